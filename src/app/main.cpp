@@ -1,0 +1,14 @@
+// ORDELUX: makes a wallpaper of an exact screen size from a picture.
+#include "window/common_dialog.h"
+#include "window/form1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QtCommonDialog dialog;
+    Form1 form(dialog);
+    dialog.setParent(&form);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,53 @@
+// The automatic border cut: four scans for the edges of nearly uniform borders, then the cut.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+
+// What the scan reports while it runs; the window shows it and pumps its events.
+class AutoCutObserver {
+public:
+    virtual ~AutoCutObserver() = default;
+    // After each pixel added in a reference line: the progress bar's value.
+    virtual void progressValue(float value) = 0;
+    // A candidate line is examined: the status line shows its index.
+    virtual void examining(int index) = 0;
+    // Pending window events run here: once after each reference line and each candidate.
+    virtual void pump() = 0;
+};
+
+// The first row and column kept on every side, both ends included.
+struct CutEdges {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    friend bool operator==(const CutEdges&, const CutEdges&) = default;
+};
+
+// The tolerance of an HScroll1 value (1 to 400): value x 0.6375 in double, kept in single.
+float autoCutTolerance(int scrollValue);
+// The progress bar's maximum for a picture: 2 x img_w + 2 x img_h.
+float autoCutProgressMax(int img_w, int img_h);
+
+// Per-channel line measure of a row or column: the first pixel counted twice, the sum divided
+// by the scan's divisor.
+struct LineMeasure {
+    float red = 0;
+    float green = 0;
+    float blue = 0;
+};
+LineMeasure rowMeasure(const QImage& picture, int y, int divisor);
+LineMeasure columnMeasure(const QImage& picture, int x, int divisor);
+// Whether two measures differ by at least the tolerance in one of the channels.
+bool linesDiffer(const LineMeasure& a, const LineMeasure& b, float tolerance);
+
+// The scans top, bottom, left, right. None when a side has no edge, when the edges cross, or
+// when the picture has no pixels.
+std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance,
+                                  AutoCutObserver& observer);
+
+// The kept rectangle of the picture.
+QImage cutToEdges(const QImage& picture, const CutEdges& edges);

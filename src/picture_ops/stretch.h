@@ -1,0 +1,8 @@
+// Stretch to the target size: the whole picture scaled to scr_w x scr_h, aspect not kept.
+#pragma once
+
+#include "workspace/work_state.h"
+
+// Replaces img by its copy scaled to the target size (area averaging when reducing, bilinear
+// when enlarging; a picture already at that size stays pixel for pixel) and puts it at (0, 0).
+void stretchToTarget(WorkState& state);

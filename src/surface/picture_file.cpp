@@ -1,0 +1,327 @@
+// Pictures on disk. Qt's decoders accept truncated files and guess formats from every plugin,
+// so the format is decided here from the content and completeness is checked before use.
+#include "surface/picture_file.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Texts of the reasons, in the user's words.
+const QString kReasonDirectory = QStringLiteral("フォルダーです。画像ファイルを選んでください。");
+const QString kReasonDanglingLink = QStringLiteral("リンク先のファイルがありません。");
+const QString kReasonNotOrdinary = QStringLiteral("通常のファイルではありません。");
+const QString kReasonNoReadPermission = QStringLiteral("ファイルを読む権限がありません。");
+const QString kReasonEmpty = QStringLiteral("ファイルが空です（0 バイト）。");
+const QString kReasonTooLargeFile = QStringLiteral("ファイルが大きすぎます。");
+const QString kReasonUnknownFormat =
+    QStringLiteral("画像ファイルではないか、対応していない形式です。"
+                   "読み込めるのは GIF、BMP、JPEG、PNG です。");
+const QString kReasonIncomplete =
+    QStringLiteral("ファイルが途中で切れているか、壊れています。");
+const QString kReasonCorrupt = QStringLiteral("画像のデータが壊れています。");
+const QString kReasonTooLargePicture =
+    QStringLiteral("画像が大きすぎます（%1×%2 ドット）。読み込めるのは %3×%3 ドットまでです。");
+const QString kReasonBmpLimit =
+    QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
+const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
+const QString kReasonNoWritePermission = QStringLiteral("書き込む権限がありません。");
+const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
+const QString kReasonReadOnly = QStringLiteral("書き込みできない場所です。");
+const QString kReasonBadName = QStringLiteral("ファイル名が正しくありません。");
+const QString kReasonOther = QStringLiteral("（%1）");
+
+// No file larger than this is read into memory (a 16384 x 16384 24-bit BMP is 805 MB).
+constexpr qint64 kMaxFileBytes = qint64(2) << 30;
+
+// Qt's default limit (256 MB) refuses pictures far smaller than cameras make; this one admits
+// kMaxPictureSide squared even at 8 bytes a pixel.
+constexpr int kAllocationLimitMB = 2 * 1024 + 64;
+
+// Warnings of Qt's decoders on the current thread: libjpeg reports truncated and corrupt data
+// only as warnings and still hands back a (partly grey) picture.
+thread_local QStringList* t_decoderWarnings = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void decoderWarningCatcher(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (t_decoderWarnings && type != QtDebugMsg && context.category &&
+        std::strncmp(context.category, "qt.gui.imageio", 14) == 0) {
+        t_decoderWarnings->append(message);
+        return;
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+void prepareDecoders() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(kAllocationLimitMB);
+        g_previousHandler = qInstallMessageHandler(decoderWarningCatcher);
+    });
+}
+
+class DecoderWarnings {
+public:
+    DecoderWarnings() { t_decoderWarnings = &warnings_; }
+    ~DecoderWarnings() { t_decoderWarnings = nullptr; }
+    DecoderWarnings(const DecoderWarnings&) = delete;
+    DecoderWarnings& operator=(const DecoderWarnings&) = delete;
+    bool any() const { return !warnings_.isEmpty(); }
+
+private:
+    QStringList warnings_;
+};
+
+std::uint32_t u16(const QByteArray& d, qint64 at) {
+    return std::uint8_t(d[at]) | std::uint32_t(std::uint8_t(d[at + 1])) << 8;
+}
+std::uint32_t u32(const QByteArray& d, qint64 at) { return u16(d, at) | u16(d, at + 2) << 16; }
+
+// The format from the first bytes; only the formats this program supports.
+QByteArray sniffFormat(const QByteArray& d) {
+    if (d.startsWith("GIF87a") || d.startsWith("GIF89a")) return "gif";
+    if (d.size() >= 26 && d.startsWith("BM")) return "bmp";
+    if (d.size() >= 3 && std::uint8_t(d[0]) == 0xFF && std::uint8_t(d[1]) == 0xD8 &&
+        std::uint8_t(d[2]) == 0xFF)
+        return "jpeg";
+    if (d.startsWith("\x89PNG\r\n\x1a\n")) return "png";
+    return {};
+}
+
+// Skips a chain of GIF data sub-blocks at p; false when the file ends inside it.
+bool skipGifSubBlocks(const QByteArray& d, qint64& p) {
+    for (;;) {
+        if (p >= d.size()) return false;
+        const int length = std::uint8_t(d[p]);
+        p += 1 + length;
+        if (length == 0) return true;
+    }
+}
+
+// Whether the first image of a GIF (the one shown) is there to its last data block.
+bool gifFirstImageComplete(const QByteArray& d) {
+    if (d.size() < 13) return false;
+    qint64 p = 13;
+    const int screenFlags = std::uint8_t(d[10]);
+    if (screenFlags & 0x80) p += 3 * (qint64(1) << ((screenFlags & 7) + 1));
+    for (;;) {
+        if (p >= d.size()) return false;
+        const int block = std::uint8_t(d[p]);
+        if (block == 0x21) {  // extension: label, then sub-blocks
+            p += 2;
+            if (!skipGifSubBlocks(d, p)) return false;
+        } else if (block == 0x2C) {  // image descriptor, local colour table, LZW data
+            if (p + 10 > d.size()) return false;
+            const int imageFlags = std::uint8_t(d[p + 9]);
+            p += 10;
+            if (imageFlags & 0x80) p += 3 * (qint64(1) << ((imageFlags & 7) + 1));
+            p += 1;  // LZW minimum code size
+            return skipGifSubBlocks(d, p);
+        } else {
+            return false;  // trailer before any image, or garbage
+        }
+    }
+}
+
+// Whether an RLE-compressed BMP reaches its end-of-bitmap mark inside the file.
+bool bmpRleComplete(const QByteArray& d, qint64 p, bool fourBit) {
+    while (p + 1 < d.size()) {
+        const int count = std::uint8_t(d[p]);
+        const int code = std::uint8_t(d[p + 1]);
+        p += 2;
+        if (count != 0) continue;      // a run of one colour
+        if (code == 1) return true;    // end of bitmap
+        if (code == 0) continue;       // end of line
+        if (code == 2) { p += 2; continue; }  // delta
+        const qint64 bytes = fourBit ? (code + 1) / 2 : code;  // absolute run, word aligned
+        p += bytes + (bytes & 1);
+    }
+    return false;
+}
+
+// Whether a BMP holds all the pixel data its header declares.
+bool bmpComplete(const QByteArray& d) {
+    if (d.size() < 26) return false;
+    const qint64 pixelsAt = u32(d, 10);
+    const std::uint32_t headerSize = u32(d, 14);
+    qint64 width = 0, height = 0, bitsPerPixel = 0, compression = 0;
+    if (headerSize == 12) {
+        width = u16(d, 18);
+        height = std::int16_t(u16(d, 20));
+        bitsPerPixel = u16(d, 24);
+    } else {
+        if (d.size() < 34) return false;
+        width = std::int32_t(u32(d, 18));
+        height = std::int32_t(u32(d, 22));
+        bitsPerPixel = u16(d, 28);
+        compression = u32(d, 30);
+    }
+    if (compression == 1 || compression == 2) return bmpRleComplete(d, pixelsAt, compression == 2);
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        return pixelsAt + rowBytes * std::abs(height) <= d.size();
+    }
+    return true;  // embedded JPEG or PNG: their decoders judge the data
+}
+
+bool completeAsDeclared(const QByteArray& format, const QByteArray& data) {
+    if (format == "gif") return gifFirstImageComplete(data);
+    if (format == "bmp") return bmpComplete(data);
+    return true;  // JPEG damage shows as decoder warnings; libpng fails on a truncated PNG
+}
+
+// The picture as an opaque RGB32 image: transparent parts show their colour over black.
+QImage opaqueOverBlack(QImage decoded) {
+    if (!decoded.hasAlphaChannel()) return decoded.convertToFormat(QImage::Format_RGB32);
+    QImage flat(decoded.size(), QImage::Format_RGB32);
+    flat.fill(Qt::black);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, decoded);
+    return flat;
+}
+
+bool tooLarge(QSize size) {
+    return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
+}
+
+QString tooLargeReason(QSize size) {
+    return kReasonTooLargePicture.arg(size.width()).arg(size.height()).arg(kMaxPictureSide);
+}
+
+// The reason of a failed open or write, from the error the system gave.
+QString fileErrorReason(int error, const QString& qtMessage) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return kReasonNoWritePermission;
+        case ENOSPC:
+        case EDQUOT: return kReasonDiskFull;
+        case EROFS: return kReasonReadOnly;
+        case EISDIR: return kReasonIsDirectory;
+        case ENAMETOOLONG:
+        case EINVAL: return kReasonBadName;
+        default: return kReasonOther.arg(qtMessage);
+    }
+}
+
+// Qt reports file errors only as text made from strerror; map it back to the error number.
+int errorNumberOf(const QString& qtMessage) {
+    for (int e : {EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EISDIR, ENAMETOOLONG, EINVAL}) {
+        if (qtMessage.contains(QString::fromLocal8Bit(std::strerror(e)), Qt::CaseInsensitive))
+            return e;
+    }
+    return 0;
+}
+
+}  // namespace
+
+PathKind examinePath(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0) return PathKind::Missing;
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0)
+        return S_ISLNK(entry.st_mode) ? PathKind::DanglingLink : PathKind::Missing;
+    if (S_ISREG(target.st_mode)) return PathKind::File;
+    if (S_ISDIR(target.st_mode)) return PathKind::Directory;
+    return PathKind::Other;
+}
+
+Result<QImage> LoadPicture(const QString& path) {
+    prepareDecoders();
+    switch (examinePath(path)) {
+        case PathKind::File: break;
+        case PathKind::Directory: return Result<QImage>::failure(kReasonDirectory);
+        case PathKind::DanglingLink: return Result<QImage>::failure(kReasonDanglingLink);
+        case PathKind::Missing:
+        case PathKind::Other: return Result<QImage>::failure(kReasonNotOrdinary);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Result<QImage>::failure(file.error() == QFileDevice::PermissionsError
+                                           ? kReasonNoReadPermission
+                                           : kReasonOther.arg(file.errorString()));
+    }
+    if (file.size() == 0) return Result<QImage>::failure(kReasonEmpty);
+    if (file.size() > kMaxFileBytes) return Result<QImage>::failure(kReasonTooLargeFile);
+    QByteArray data = file.readAll();
+    if (data.size() != file.size()) return Result<QImage>::failure(kReasonOther.arg(file.errorString()));
+
+    const QByteArray format = sniffFormat(data);
+    if (format.isEmpty()) return Result<QImage>::failure(kReasonUnknownFormat);
+
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.isValid() && tooLarge(declared))
+        return Result<QImage>::failure(tooLargeReason(declared));
+
+    QImage decoded;
+    bool warned = false;
+    {
+        DecoderWarnings warnings;
+        decoded = reader.read();
+        warned = warnings.any();
+    }
+    if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0)
+        return Result<QImage>::failure(completeAsDeclared(format, data) ? kReasonCorrupt
+                                                                       : kReasonIncomplete);
+    if (warned || !completeAsDeclared(format, data))
+        return Result<QImage>::failure(kReasonIncomplete);
+    if (tooLarge(decoded.size())) return Result<QImage>::failure(tooLargeReason(decoded.size()));
+    return Result<QImage>::success(opaqueOverBlack(std::move(decoded)));
+}
+
+bool fitsInBmp(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    // Qt's writer and the file header hold the file size in a signed 32-bit field.
+    const qint64 rowBytes = (qint64(width) * 24 + 31) / 32 * 4;
+    return 54 + rowBytes * height <= qint64(INT32_MAX);
+}
+
+Status SavePicture(const QImage& picture, const QString& path) {
+    if (!fitsInBmp(picture.width(), picture.height()))
+        return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
+    if (examinePath(path) == PathKind::Directory) return Status::failure(kReasonIsDirectory);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        const QString message = file.errorString();
+        return Status::failure(fileErrorReason(errorNumberOf(message), message));
+    }
+    QImageWriter writer(&file, "bmp");
+    const bool written = writer.write(picture.convertToFormat(QImage::Format_RGB32));
+    // The write error of the device is what tells a full disk from a writer failure.
+    if (!written || file.error() != QFileDevice::NoError) {
+        const QString message =
+            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        file.cancelWriting();
+        return Status::failure(fileErrorReason(errorNumberOf(message), message));
+    }
+    if (!file.commit()) {
+        const QString message = file.errorString();
+        return Status::failure(fileErrorReason(errorNumberOf(message), message));
+    }
+    return Status::success();
+}

@@ -1,0 +1,40 @@
+// The dialog seam: file dialogs and message boxes, real for users and scripted in tests.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class CommonDialog {
+public:
+    virtual ~CommonDialog() = default;
+
+    // Set before a dialog is shown: "description|pattern;pattern".
+    QString Filter;
+    // Set before a dialog is shown, read after it: the chosen path, unchanged on cancel.
+    QString FileName;
+
+    virtual void ShowOpen() = 0;
+    virtual void ShowSave() = 0;
+    // A modal question with Yes and No, Yes the default, no icon; true for Yes.
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
+    // A modal report of a failure.
+    virtual void showError(const QString& title, const QString& text) = 0;
+};
+
+// Qt's file dialog and message boxes.
+class QtCommonDialog : public CommonDialog {
+public:
+    explicit QtCommonDialog(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void ShowOpen() override;
+    void ShowSave() override;
+    bool askYesNo(const QString& title, const QString& text) override;
+    void showError(const QString& title, const QString& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+// "desc|*.a;*.b" in Qt's form "desc (*.a *.b)"; several entries become several filters.
+QString qtFilterOf(const QString& filter);

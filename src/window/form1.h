@@ -1,0 +1,108 @@
+// Form1: the one window, its controls and the handlers of every command.
+#pragma once
+
+#include "placement/key_adjustment.h"
+#include "surface/surface.h"
+#include "workspace/work_state.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CommonDialog;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(CommonDialog& dialog, QWidget* parent = nullptr);
+
+    // What tests and the program's entry read and set.
+    const WorkState& workState() const { return state_; }
+    WorkState& workState() { return state_; }
+    Module1& module() { return module_; }
+    const QImage& previewImage() const { return preview_.backing(); }
+    // How Command7 and a close from the window manager end the program; tests replace it.
+    void setProgramEnd(std::function<void()> end) { end_program_ = std::move(end); }
+
+    // The click and change handlers, as the controls call them.
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void Command11_Click();
+    void Slider1_Change();
+    void HScroll1_Change();
+    void HScroll2_Change();
+
+    // The status line as the last command wrote it, also between two repaints of the label.
+    QString statusText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class WindowCutObserver;
+
+    void Form_Load();
+    void Form_Resize();
+    void Form_KeyDown(int keyCode);
+    void Form_KeyUp(int keyCode);
+    void GRF();
+    void SW_OFF();
+    void SW_ON();
+    void MAX_DIS();
+    void RET_DIS();
+
+    void setStatus(const QString& status);
+    void createControls();
+    QList<QWidget*> lockedControls() const;
+    QList<QWidget*> presentationControls() const;
+    void setOuterSize(int width, int height);
+    QSize outerSize() const;
+    void placeAtStart();
+    void growPreviewToScreen();
+    void waitForNextPass(qint64 untilMs, const class QElapsedTimer& clock);
+
+    CommonDialog& dialog_;
+    WorkState state_;
+    Module1 module_;
+    Surface preview_;  // the window's persistent drawing, in device pixels
+    KeyLatch key_latch_;
+    std::function<void()> end_program_;
+    QString status_text_;
+    bool shown_once_ = false;
+
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command10 = nullptr;
+    QPushButton* Command11 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QSlider* Slider1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QScrollBar* HScroll2 = nullptr;
+};

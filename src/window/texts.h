@@ -1,0 +1,43 @@
+// The window's own texts, in one place so that tests can name them.
+#pragma once
+
+#include <QString>
+
+namespace text {
+inline const QString kInitialCaption = QStringLiteral("ORDELUX");
+inline const QString kMaximise = QStringLiteral("最大化");
+inline const QString kNormal = QStringLiteral("標準");
+inline const QString kExit = QStringLiteral("終了");
+inline const QString kLoad = QStringLiteral("読み込み");
+inline const QString kSave = QStringLiteral("保存");
+inline const QString kTopLeft = QStringLiteral("左上リセット");
+inline const QString kCentre = QStringLiteral("中央調整");
+inline const QString kTaskbar = QStringLiteral("タスクバー調整");
+inline const QString kAdjust = QStringLiteral("位置調整");
+inline const QString kStretch = QStringLiteral("画面サイズに調整");
+inline const QString kCrop = QStringLiteral("サイズ外カット");
+
+inline const QString kOpenFilter = QStringLiteral("画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg");
+inline const QString kSaveFilter = QStringLiteral("画像ファイル|*.bmp");
+
+inline const QString kLoading = QStringLiteral("読み込み中....");
+inline const QString kSaving = QStringLiteral("保存中....");
+inline const QString kSaved = QStringLiteral("保存終了");
+inline const QString kStretching = QStringLiteral("調整中......");
+inline const QString kProcessing = QStringLiteral("処理中．．．．");
+inline const QString kCutFailed = QStringLiteral("正常にカットできませんでした。");
+inline const QString kOverwriteQuestion = QStringLiteral("ファイルが存在しますが上書きしますか？");
+inline const QString kOverwriteTitle = QStringLiteral("保存");
+
+inline const QString kAutoCutPrefix = QStringLiteral("自動カット(");
+inline const QString kAutoCutSuffix = QStringLiteral("%)");
+inline const QString kStepPrefix = QStringLiteral("位置調整 ");
+inline const QString kStepSuffix = QStringLiteral("ドット単位");
+
+// Failures the window reports in a message box: what failed, the path, and why.
+inline const QString kLoadFailedTitle = QStringLiteral("読み込み");
+inline const QString kLoadFailed = QStringLiteral("次のファイルを読み込めませんでした。\n%1\n\n%2");
+inline const QString kSaveFailedTitle = QStringLiteral("保存");
+inline const QString kSaveFailed = QStringLiteral("次のファイルに保存できませんでした。\n%1\n\n%2");
+inline const QString kSaveStatusFailed = QStringLiteral("保存できませんでした");
+}  // namespace text

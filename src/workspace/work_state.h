@@ -1,0 +1,25 @@
+// The one work state every command works on, and the module-wide variables beside it.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+struct WorkState {
+    std::int32_t img_w = 0;  // width of img in dots
+    std::int32_t img_h = 0;  // height of img in dots
+    std::int32_t scr_w = 0;  // target (screen) width: the frame and the saved wallpaper
+    std::int32_t scr_h = 0;
+    std::int32_t pos_x = 0;  // from the frame's left edge to the picture's; negative allowed
+    std::int32_t pos_y = 0;
+    QImage img;                   // the working picture (implicitly shared)
+    std::uint8_t saved_state = 0;  // window state kept during the full-screen presentation
+};
+
+struct Module1 {
+    std::array<std::uint8_t, 256> key_buf{};  // 1 while the key with that code is down
+    std::int32_t frame_color = 0;             // guide-colour index, see guideColour()
+    QString file_name;                        // path of the last picture loaded
+};
