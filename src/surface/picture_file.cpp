@@ -18,6 +18,8 @@
 #include <mutex>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +185,20 @@ bool bmpComplete(const QByteArray& d) {
     return true;  // embedded JPEG or PNG: their decoders judge the data
 }
 
+// The size a GIF or BMP header declares; Qt gives none for a header without its pixels.
+QSize declaredSize(const QByteArray& format, const QByteArray& d) {
+    if (format == "gif" && d.size() >= 10) return QSize(int(u16(d, 6)), int(u16(d, 8)));
+    if (format == "bmp" && d.size() >= 26) {
+        if (u32(d, 14) == 12) return QSize(int(u16(d, 18)), int(u16(d, 20)));
+        if (d.size() >= 26) {
+            const qint64 height = std::int32_t(u32(d, 22));
+            return QSize(int(std::min<qint64>(std::int32_t(u32(d, 18)), INT32_MAX)),
+                         int(std::min<qint64>(std::abs(height), INT32_MAX)));
+        }
+    }
+    return {};
+}
+
 bool completeAsDeclared(const QByteArray& format, const QByteArray& data) {
     if (format == "gif") return gifFirstImageComplete(data);
     if (format == "bmp") return bmpComplete(data);
@@ -222,6 +238,10 @@ QString fileErrorReason(int error, const QString& qtMessage) {
     }
 }
 
+// Qt reports file errors only as text made from strerror, and a failed write of a buffered
+// writer often only as "Unknown error": the cause is looked up where the file was to go.
+QString writeFailureReason(const QString& path, qint64 neededBytes, const QString& qtMessage);
+
 // Qt reports file errors only as text made from strerror; map it back to the error number.
 int errorNumberOf(const QString& qtMessage) {
     for (int e : {EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EISDIR, ENAMETOOLONG, EINVAL}) {
@@ -229,6 +249,23 @@ int errorNumberOf(const QString& qtMessage) {
             return e;
     }
     return 0;
+}
+
+QString writeFailureReason(const QString& path, qint64 neededBytes, const QString& qtMessage) {
+    const int reported = errorNumberOf(qtMessage);
+    if (reported != 0) return fileErrorReason(reported, qtMessage);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0) return fileErrorReason(errno, qtMessage);
+    struct statvfs disk {};
+    if (::statvfs(folder.constData(), &disk) == 0 &&
+        qint64(disk.f_bavail) * qint64(disk.f_frsize) < neededBytes)
+        return kReasonDiskFull;
+    return kReasonOther.arg(qtMessage);
+}
+
+// The size of the 24-bit BMP file of a picture.
+qint64 bmpFileBytes(int width, int height) {
+    return 54 + (qint64(width) * 24 + 31) / 32 * 4 * height;
 }
 
 }  // namespace
@@ -256,7 +293,8 @@ Result<QImage> LoadPicture(const QString& path) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return Result<QImage>::failure(file.error() == QFileDevice::PermissionsError
+        const int error = errorNumberOf(file.errorString());
+        return Result<QImage>::failure(error == EACCES || error == EPERM
                                            ? kReasonNoReadPermission
                                            : kReasonOther.arg(file.errorString()));
     }
@@ -273,7 +311,8 @@ Result<QImage> LoadPicture(const QString& path) {
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    const QSize declared = reader.size();
+    const QSize header = declaredSize(format, data);
+    const QSize declared = header.isValid() ? header : reader.size();
     if (declared.isValid() && tooLarge(declared))
         return Result<QImage>::failure(tooLargeReason(declared));
 
@@ -296,8 +335,7 @@ Result<QImage> LoadPicture(const QString& path) {
 bool fitsInBmp(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     // Qt's writer and the file header hold the file size in a signed 32-bit field.
-    const qint64 rowBytes = (qint64(width) * 24 + 31) / 32 * 4;
-    return 54 + rowBytes * height <= qint64(INT32_MAX);
+    return bmpFileBytes(width, height) <= qint64(INT32_MAX);
 }
 
 Status SavePicture(const QImage& picture, const QString& path) {
@@ -305,11 +343,10 @@ Status SavePicture(const QImage& picture, const QString& path) {
         return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
     if (examinePath(path) == PathKind::Directory) return Status::failure(kReasonIsDirectory);
 
+    const qint64 needed = bmpFileBytes(picture.width(), picture.height());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const QString message = file.errorString();
-        return Status::failure(fileErrorReason(errorNumberOf(message), message));
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure(writeFailureReason(path, needed, file.errorString()));
     QImageWriter writer(&file, "bmp");
     const bool written = writer.write(picture.convertToFormat(QImage::Format_RGB32));
     // The write error of the device is what tells a full disk from a writer failure.
@@ -317,11 +354,8 @@ Status SavePicture(const QImage& picture, const QString& path) {
         const QString message =
             file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
         file.cancelWriting();
-        return Status::failure(fileErrorReason(errorNumberOf(message), message));
+        return Status::failure(writeFailureReason(path, needed, message));
     }
-    if (!file.commit()) {
-        const QString message = file.errorString();
-        return Status::failure(fileErrorReason(errorNumberOf(message), message));
-    }
+    if (!file.commit()) return Status::failure(writeFailureReason(path, needed, file.errorString()));
     return Status::success();
 }

@@ -1,0 +1,91 @@
+// Helpers every test shares.
+#include "test_support.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QPainter>
+
+QImage solidPicture(int width, int height, QColor colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+QImage borderedPicture(int width, int height, int border, QColor borderColour, QColor centre) {
+    QImage picture = solidPicture(width, height, borderColour);
+    QPainter painter(&picture);
+    painter.fillRect(border, border, width - 2 * border, height - 2 * border, centre);
+    return picture;
+}
+
+QImage patternPicture(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (y * 5 + x / 3) & 0xff, (x ^ y) & 0xff));
+    return picture;
+}
+
+QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y) {
+    QImage expected = solidPicture(width, height, Qt::black);
+    for (int py = 0; py < picture.height(); ++py) {
+        for (int px = 0; px < picture.width(); ++px) {
+            const qint64 tx = qint64(x) + px;
+            const qint64 ty = qint64(y) + py;
+            if (tx >= 0 && ty >= 0 && tx < width && ty < height)
+                expected.setPixel(int(tx), int(ty), picture.pixel(px, py));
+        }
+    }
+    return expected;
+}
+
+QString pictureDifference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) {
+        return QStringLiteral("size %1x%2, expected %3x%4")
+            .arg(actual.width()).arg(actual.height()).arg(expected.width()).arg(expected.height());
+    }
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y) | 0xff000000u;
+            const QRgb e = expected.pixel(x, y) | 0xff000000u;
+            if (a != e) {
+                return QStringLiteral("pixel (%1, %2) is #%3, expected #%4")
+                    .arg(x).arg(y).arg(a & 0xffffff, 6, 16, QLatin1Char('0'))
+                    .arg(e & 0xffffff, 6, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    return {};
+}
+
+TempFolder::TempFolder() { QVERIFY(dir_.isValid()); }
+
+TempFolder::~TempFolder() {
+    // A test may leave a folder without write permission behind; give it back first.
+    QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+            QFile::setPermissions(entry, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+QString TempFolder::path(const QString& name) const { return dir_.filePath(name); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString testData(const QString& name) {
+    return QStringLiteral(ORDELUX_TEST_DATA "/") + name;
+}

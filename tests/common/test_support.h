@@ -1,0 +1,44 @@
+// Helpers every test shares: pictures drawn in code, pixel comparison, temporary folders.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A picture of one colour.
+QImage solidPicture(int width, int height, QColor colour);
+// A picture with a border of `border` dots in one colour around a centre of another.
+QImage borderedPicture(int width, int height, int border, QColor borderColour, QColor centre);
+// A picture in which every pixel has its own colour, so that any shift shows.
+QImage patternPicture(int width, int height);
+
+// The expected placement, computed pixel by pixel: `picture` at (x, y) on a black w x h area.
+QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y);
+
+// Empty when both pictures have the same size and pixels; otherwise the first difference.
+QString pictureDifference(const QImage& actual, const QImage& expected);
+
+#define QCOMPARE_PICTURES(actual, expected)                                    \
+    do {                                                                       \
+        const QString difference_ = pictureDifference((actual), (expected));   \
+        QVERIFY2(difference_.isEmpty(), qPrintable(difference_));              \
+    } while (false)
+
+// A temporary folder that is removed with its content, even if a test made it read-only.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    QString path(const QString& name) const;
+    QString root() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray fileBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+// A committed test file.
+QString testData(const QString& name);

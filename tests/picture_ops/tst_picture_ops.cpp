@@ -1,0 +1,265 @@
+// Composing the wallpaper, stretch, crop to the frame and the automatic border cut.
+#include "picture_ops/auto_cut.h"
+#include "picture_ops/compose.h"
+#include "picture_ops/crop.h"
+#include "picture_ops/stretch.h"
+#include "test_support.h"
+
+#include <QPainter>
+
+namespace {
+
+// Records what the scan reports, in order.
+class RecordingObserver : public AutoCutObserver {
+public:
+    void progressValue(float value) override { values.append(int(value)); }
+    void examining(int index) override { examined.append(index); }
+    void pump() override { ++pumps; }
+    QList<int> values;
+    QList<int> examined;
+    int pumps = 0;
+};
+
+QList<int> range(int from, int to) {
+    QList<int> out;
+    for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1) out.append(i);
+    return out;
+}
+
+WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y) {
+    WorkState state;
+    state.img = picture;
+    state.img_w = picture.width();
+    state.img_h = picture.height();
+    state.scr_w = scrW;
+    state.scr_h = scrH;
+    state.pos_x = x;
+    state.pos_y = y;
+    return state;
+}
+
+}  // namespace
+
+class TestPictureOps : public QObject {
+    Q_OBJECT
+private slots:
+    void compose_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::newRow("inside") << 30 << 20 << 5 << 3;
+        QTest::newRow("larger than the frame") << 90 << 70 << 0 << 0;
+        QTest::newRow("negative offsets") << 40 << 30 << -12 << -7;
+        QTest::newRow("wholly right") << 10 << 10 << 64 << 0;
+        QTest::newRow("wholly above") << 10 << 10 << 0 << -10;
+        QTest::newRow("far outside") << 10 << 10 << -2147483647 << 2147483647;
+    }
+    void compose() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        const QImage picture = patternPicture(width, height);
+        const QImage wallpaper = composeWallpaper(picture, 64, 48, x, y);
+        QCOMPARE_PICTURES(wallpaper, placedOnBlack(picture, 64, 48, x, y));
+    }
+
+    void stretchFillsTheTarget() {
+        WorkState state = stateWith(borderedPicture(100, 50, 10, Qt::red, Qt::blue), 1024, 768, -30, 40);
+        stretchToTarget(state);
+        QCOMPARE(state.img.size(), QSize(1024, 768));
+        QCOMPARE(state.img_w, 1024);
+        QCOMPARE(state.img_h, 768);
+        QCOMPARE(state.pos_x, 0);
+        QCOMPARE(state.pos_y, 0);
+        // Scaled by 10.24 across and 15.36 down: the border is about 102 x 154 dots now.
+        QCOMPARE(QColor(state.img.pixel(50, 70)), QColor(Qt::red));
+        QCOMPARE(QColor(state.img.pixel(512, 384)), QColor(Qt::blue));
+        QCOMPARE(QColor(state.img.pixel(1023 - 50, 767 - 70)), QColor(Qt::red));
+        QCOMPARE(QColor(state.img.pixel(130, 200)), QColor(Qt::blue));
+    }
+    void stretchReducesByAveraging() {
+        // Alternating black and white columns average to grey when halved.
+        QImage stripes(8, 2, QImage::Format_RGB32);
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 2; ++y) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        WorkState state = stateWith(stripes, 4, 2, 0, 0);
+        stretchToTarget(state);
+        for (int x = 0; x < 4; ++x) QVERIFY(qAbs(qRed(state.img.pixel(x, 0)) - 127) <= 2);
+    }
+    void stretchAtTargetSizeIsTheSamePicture() {
+        const QImage picture = patternPicture(64, 48);
+        WorkState state = stateWith(picture, 64, 48, 0, 0);
+        stretchToTarget(state);
+        QCOMPARE_PICTURES(state.img, picture);
+        stretchToTarget(state);
+        QCOMPARE_PICTURES(state.img, picture);
+    }
+
+    void crop_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QRect>("kept");  // in the picture's own coordinates
+        // Target 64 x 48 throughout.
+        QTest::newRow("inside at 0,0") << QSize(30, 20) << QPoint(0, 0) << QRect(0, 0, 30, 20);
+        QTest::newRow("inside, centred") << QSize(30, 20) << QPoint(17, 14) << QRect(0, 0, 30, 20);
+        QTest::newRow("larger at 0,0") << QSize(90, 70) << QPoint(0, 0) << QRect(0, 0, 64, 48);
+        QTest::newRow("larger, negative") << QSize(90, 70) << QPoint(-10, -5) << QRect(10, 5, 64, 48);
+        QTest::newRow("left part off, lower part off")
+            << QSize(30, 20) << QPoint(-10, 40) << QRect(10, 0, 20, 8);
+        QTest::newRow("right part off") << QSize(30, 20) << QPoint(50, 0) << QRect(0, 0, 14, 20);
+    }
+    void crop() {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, offset);
+        QFETCH(QRect, kept);
+        const QImage picture = patternPicture(size.width(), size.height());
+        WorkState state = stateWith(picture, 64, 48, offset.x(), offset.y());
+        QVERIFY(cropToFrame(state));
+        QCOMPARE_PICTURES(state.img, picture.copy(kept));
+        QCOMPARE(state.img_w, kept.width());
+        QCOMPARE(state.img_h, kept.height());
+        QCOMPARE(state.pos_x, 0);
+        QCOMPARE(state.pos_y, 0);
+        const QImage once = state.img;
+        QVERIFY(cropToFrame(state));  // a second crop changes nothing
+        QCOMPARE_PICTURES(state.img, once);
+    }
+    void refusedCropChangesNothing_data() {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("wholly right") << QPoint(70, 10);
+        QTest::newRow("wholly left") << QPoint(-40, 10);
+        QTest::newRow("wholly below") << QPoint(5, 60);
+        QTest::newRow("touching the right edge from outside: width 0") << QPoint(64, 10);
+        QTest::newRow("right edge on the frame's left edge: width 0") << QPoint(-30, 10);
+    }
+    void refusedCropChangesNothing() {
+        QFETCH(QPoint, offset);
+        const QImage picture = patternPicture(30, 20);
+        WorkState state = stateWith(picture, 64, 48, offset.x(), offset.y());
+        QVERIFY(!cropToFrame(state));
+        QCOMPARE(state.pos_x, offset.x());
+        QCOMPARE(state.pos_y, offset.y());
+        QCOMPARE(state.img_w, 30);
+        QCOMPARE(state.img_h, 20);
+        QCOMPARE_PICTURES(state.img, picture);
+    }
+
+    void tolerance_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<float>("tolerance");
+        QTest::newRow("1") << 1 << float(0.6375);
+        QTest::newRow("40") << 40 << 25.5f;
+        QTest::newRow("400") << 400 << 255.0f;
+        QTest::newRow("3") << 3 << float(3 * 0.6375);
+    }
+    void tolerance() {
+        QFETCH(int, value);
+        QTEST(autoCutTolerance(value), "tolerance");
+    }
+
+    void lineMeasureCountsTheFirstPixelTwice() {
+        QImage row = solidPicture(10, 1, Qt::black);
+        row.setPixel(0, 0, qRgb(255, 0, 0));
+        QCOMPARE(rowMeasure(row, 0, 10).red, 51.0f);
+        QImage later = solidPicture(10, 1, Qt::black);
+        later.setPixel(4, 0, qRgb(255, 0, 0));
+        QCOMPARE(rowMeasure(later, 0, 10).red, 25.5f);
+
+        QImage column = solidPicture(1, 10, Qt::black);
+        column.setPixel(0, 0, qRgb(255, 0, 0));
+        QCOMPARE(columnMeasure(column, 0, 11).red, float(510.0 / 11.0));
+        QCOMPARE(columnMeasure(column, 0, 10).red, 51.0f);
+        QCOMPARE(columnMeasure(column, 0, 10).green, 0.0f);
+    }
+    void differenceEqualToTheToleranceCounts() {
+        QImage red = solidPicture(10, 1, Qt::black);
+        red.setPixel(3, 0, qRgb(255, 0, 0));
+        const LineMeasure black = rowMeasure(solidPicture(10, 1, Qt::black), 0, 10);
+        QVERIFY(linesDiffer(rowMeasure(red, 0, 10), black, 25.5f));
+        QVERIFY(!linesDiffer(rowMeasure(red, 0, 10), black, 25.6f));
+        QVERIFY(!linesDiffer(black, black, autoCutTolerance(1)));
+    }
+
+    // The worked example: 100 x 80, a black border of 10 around white, start-up tolerance.
+    void borderedPictureIsCutToItsCentre() {
+        const QImage picture = borderedPicture(100, 80, 10, Qt::black, Qt::white);
+        RecordingObserver observer;
+        const auto edges = scanEdges(picture, autoCutTolerance(40), observer);
+        QVERIFY(edges.has_value());
+        QCOMPARE(*edges, (CutEdges{10, 69, 10, 89}));
+        QCOMPARE(observer.examined, range(0, 10) + range(79, 69) + range(1, 10) + range(99, 89));
+        QCOMPARE(observer.values, range(0, 2 * 100 + 2 * 80 - 1));
+        QCOMPARE(observer.pumps, 4 + observer.examined.size());
+        const QImage cut = cutToEdges(picture, *edges);
+        QCOMPARE_PICTURES(cut, solidPicture(80, 60, Qt::white));
+    }
+    // At tolerance 255 a black edge line next to a white one still differs: a white line of n
+    // dots measures 255 (n + 1) / n in rows and the right scan, exactly 255 in the left scan.
+    void fullToleranceStillFindsWhiteNextToBlack() {
+        const float tolerance = autoCutTolerance(400);
+        const LineMeasure black = rowMeasure(solidPicture(10, 1, Qt::black), 0, 10);
+        const LineMeasure whiteRow = rowMeasure(solidPicture(10, 1, Qt::white), 0, 10);
+        QCOMPARE(whiteRow.red, 280.5f);
+        QVERIFY(linesDiffer(whiteRow, black, tolerance));
+        const QImage whiteColumn = solidPicture(1, 10, Qt::white);
+        QCOMPARE(columnMeasure(whiteColumn, 0, 11).blue, 255.0f);
+        QVERIFY(linesDiffer(columnMeasure(whiteColumn, 0, 11), black, tolerance));
+        QVERIFY(linesDiffer(columnMeasure(whiteColumn, 0, 10), black, tolerance));
+    }
+    void cutWithoutBorderRemovesTheOutermostLines() {
+        const QImage picture = patternPicture(40, 30);
+        RecordingObserver observer;
+        const auto edges = scanEdges(picture, autoCutTolerance(1), observer);
+        QVERIFY(edges.has_value());
+        QVERIFY(edges->top >= 1 && edges->left >= 1);
+        QVERIFY(edges->bottom <= 28 && edges->right <= 38);
+    }
+
+    void failedScans_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("lastValue");
+        QTest::newRow("one colour fails in scan 1") << solidPicture(20, 10, Qt::green) << 19;
+        QTest::newRow("1 dot high") << solidPicture(5, 1, Qt::red) << 4;
+        QTest::newRow("1 dot wide") << solidPicture(1, 9, Qt::red) << 0;
+        QTest::newRow("1 x 1") << solidPicture(1, 1, Qt::white) << 0;
+        QImage twoHigh = solidPicture(6, 2, Qt::black);
+        for (int x = 0; x < 6; ++x) twoHigh.setPixel(x, 1, qRgb(255, 255, 255));
+        QTest::newRow("2 dots high fails in scan 2") << twoHigh << 2 * 6 - 1;
+        QImage twoWide = solidPicture(2, 6, Qt::black);
+        for (int y = 0; y < 6; ++y) twoWide.setPixel(1, y, qRgb(255, 255, 255));
+        twoWide.setPixel(0, 1, qRgb(255, 255, 255));  // so that scan 1 finds an edge
+        QTest::newRow("2 dots wide fails in scan 4") << twoWide << 2 * 2 + 2 * 6 - 1;
+    }
+    void failedScans() {
+        QFETCH(QImage, picture);
+        QFETCH(int, lastValue);
+        RecordingObserver observer;
+        QVERIFY(!scanEdges(picture, autoCutTolerance(40), observer).has_value());
+        QCOMPARE(observer.values.last(), lastValue);
+    }
+    void emptyPictureFailsWithoutReading() {
+        RecordingObserver observer;
+        QVERIFY(!scanEdges(QImage(), autoCutTolerance(40), observer).has_value());
+        QVERIFY(observer.values.isEmpty());
+    }
+    // Black on the left, white on the right, red top and bottom rows: the left scan stops at
+    // column 2 and the right scan at column 1, so the edges cross.
+    void crossedEdgesFail() {
+        QImage picture = solidPicture(4, 6, Qt::black);
+        QPainter painter(&picture);
+        painter.fillRect(2, 0, 2, 6, Qt::white);
+        painter.fillRect(0, 0, 4, 1, Qt::red);
+        painter.fillRect(0, 5, 4, 1, Qt::red);
+        painter.end();
+        RecordingObserver observer;
+        QVERIFY(!scanEdges(picture, autoCutTolerance(40), observer).has_value());
+        // All four scans ran: the refusal comes from the crossing, not from a side.
+        QCOMPARE(observer.values.last(), 2 * 4 + 2 * 6 - 1);
+        QCOMPARE(observer.examined.mid(observer.examined.size() - 3), (QList<int>{3, 2, 1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictureOps)
+#include "tst_picture_ops.moc"
