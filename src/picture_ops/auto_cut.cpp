@@ -26,7 +26,7 @@ struct ChannelSums {
 constexpr int kExactLineLength = 65792;
 
 // Columns summed together in one sweep over the rows.
-constexpr int kColumnBlock = 64;
+constexpr int kColumnBlock = 256;
 
 float singleOf(double value) { return static_cast<float>(value); }
 
@@ -58,7 +58,8 @@ const QRgb* row(const QImage& picture, int y) {
     return reinterpret_cast<const QRgb*>(picture.constScanLine(y));
 }
 
-// Measures of the columns first .. first + count - 1, swept row by row.
+// Measures of the columns first .. first + count - 1, swept row by row. The sums are kept per
+// channel in plain arrays so that the inner loop runs on whole vectors of pixels.
 void columnBlockMeasures(const QImage& picture, int first, int count, int divisor,
                          std::vector<LineMeasure>& out) {
     out.resize(std::size_t(count));
@@ -66,14 +67,31 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
         for (int j = 0; j < count; ++j) out[std::size_t(j)] = columnMeasure(picture, first + j, divisor);
         return;
     }
-    std::array<ChannelSums, kColumnBlock> sums{};
-    const QRgb* top = row(picture, 0) + first;
-    for (int j = 0; j < count; ++j) sums[std::size_t(j)].add(top[j]);
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb* line = row(picture, y) + first;
-        for (int j = 0; j < count; ++j) sums[std::size_t(j)].add(line[j]);
+    alignas(64) std::array<std::uint32_t, kColumnBlock> red{}, green{}, blue{};
+    const auto addLine = [&](const QRgb* line) {
+        for (int j = 0; j < kColumnBlock; ++j) {
+            const QRgb pixel = line[j];
+            red[std::size_t(j)] += (pixel >> 16) & 0xffu;
+            green[std::size_t(j)] += (pixel >> 8) & 0xffu;
+            blue[std::size_t(j)] += pixel & 0xffu;
+        }
+    };
+    const uchar* origin = picture.constBits() + qsizetype(first) * qsizetype(sizeof(QRgb));
+    const qsizetype stride = picture.bytesPerLine();
+    const int height = picture.height();
+    std::array<QRgb, kColumnBlock> partial{};  // a short last block, padded
+    const auto lineAt = [&](int y) -> const QRgb* {
+        const auto* line = reinterpret_cast<const QRgb*>(origin + stride * y);
+        if (count == kColumnBlock) return line;
+        std::copy(line, line + count, partial.begin());
+        return partial.data();
+    };
+    addLine(lineAt(0));  // the first pixel counts twice
+    for (int y = 0; y < height; ++y) addLine(lineAt(y));
+    for (int j = 0; j < count; ++j) {
+        const ChannelSums sums{red[std::size_t(j)], green[std::size_t(j)], blue[std::size_t(j)]};
+        out[std::size_t(j)] = measureOf(sums, divisor);
     }
-    for (int j = 0; j < count; ++j) out[std::size_t(j)] = measureOf(sums[std::size_t(j)], divisor);
 }
 
 // Reports the reference line's pixels to the progress bar, one value per pixel added.
@@ -204,6 +222,16 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
 }
 
 QImage cutToEdges(const QImage& picture, const CutEdges& edges) {
-    return picture.copy(edges.left, edges.top, edges.right - edges.left + 1,
-                        edges.bottom - edges.top + 1);
+    const int width = edges.right - edges.left + 1;
+    const int height = edges.bottom - edges.top + 1;
+    // Most of a photo is kept: the cut then shares the picture's pixels instead of copying
+    // tens of megabytes, and the picture's memory lives as long as the cut. A small part is
+    // copied, so that a large picture is not held for it.
+    const bool mostIsKept = qint64(width) * height * 4 >= qint64(picture.width()) * picture.height();
+    if (!mostIsKept || picture.depth() != 32) return picture.copy(edges.left, edges.top, width, height);
+    auto* keeper = new QImage(picture);
+    const uchar* origin = keeper->constScanLine(edges.top) + qsizetype(edges.left) * 4;
+    return QImage(
+        origin, width, height, keeper->bytesPerLine(), keeper->format(),
+        [](void* shared) { delete static_cast<QImage*>(shared); }, keeper);
 }

@@ -49,5 +49,5 @@ bool linesDiffer(const LineMeasure& a, const LineMeasure& b, float tolerance);
 std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance,
                                   AutoCutObserver& observer);
 
-// The kept rectangle of the picture.
+// The kept rectangle of the picture. When most of it is kept, the result shares its pixels.
 QImage cutToEdges(const QImage& picture, const CutEdges& edges);
