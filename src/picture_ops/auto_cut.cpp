@@ -99,16 +99,25 @@ void reportReferenceProgress(AutoCutObserver& observer, int base, int length) {
     for (int i = 0; i < length; ++i) observer.progressValue(float(base) + float(i));
 }
 
+// Rows measured together before their candidates are examined: the reads then stream through
+// memory without the window's event pumps in between.
+constexpr int kRowBlock = 32;
+
 // A walk over rows: the first candidate from `from` toward `to` (inclusive) that differs.
 std::optional<int> walkRows(const QImage& picture, int from, int to, const LineMeasure& reference,
                             float tolerance, AutoCutObserver& observer) {
     const int stride = from <= to ? 1 : -1;
-    for (int y = from;; y += stride) {
-        const LineMeasure candidate = rowMeasure(picture, y, picture.width());
-        observer.examining(y);
-        observer.pump();
-        if (linesDiffer(candidate, reference, tolerance)) return y;
-        if (y == to) return std::nullopt;
+    std::array<LineMeasure, kRowBlock> block;
+    for (int y = from;;) {
+        const int count = std::min(kRowBlock, std::abs(to - y) + 1);
+        for (int k = 0; k < count; ++k)
+            block[std::size_t(k)] = rowMeasure(picture, y + k * stride, picture.width());
+        for (int k = 0; k < count; ++k, y += stride) {
+            observer.examining(y);
+            observer.pump();
+            if (linesDiffer(block[std::size_t(k)], reference, tolerance)) return y;
+            if (y == to) return std::nullopt;
+        }
     }
 }
 
