@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -215,6 +216,42 @@ QImage opaqueOverBlack(QImage decoded) {
     return flat;
 }
 
+// Room for a decoded picture of many megabytes, handed to the decoder to fill. Taken in huge
+// pages and mapped at once where the system allows it: touching 100 MB page by page costs
+// more than a third of decoding a 24-megapixel JPEG.
+QImage largePictureBuffer(QSize size, QImage::Format format) {
+    constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (!size.isValid() || depth != 32) return {};
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+    if (qsizetype(bytes) < kLargeBytes) return {};
+    const std::size_t mapped = bytes + kHugePage;
+    void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return {};
+    auto* start = reinterpret_cast<uchar*>(
+        (reinterpret_cast<std::uintptr_t>(mapping) + kHugePage - 1) / kHugePage * kHugePage);
+#ifdef MADV_HUGEPAGE
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(start, bytes, MADV_POPULATE_WRITE);  // older kernels refuse: pages come on use
+#endif
+    struct Mapping {
+        void* address;
+        std::size_t length;
+    };
+    return QImage(
+        start, size.width(), size.height(), bytesPerLine, format,
+        [](void* info) {
+            auto* region = static_cast<Mapping*>(info);
+            ::munmap(region->address, region->length);
+            delete region;
+        },
+        new Mapping{mapping, mapped});
+}
+
 bool tooLarge(QSize size) {
     return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
 }
@@ -300,6 +337,7 @@ Result<QImage> LoadPicture(const QString& path) {
     }
     if (file.size() == 0) return Result<QImage>::failure(kReasonEmpty);
     if (file.size() > kMaxFileBytes) return Result<QImage>::failure(kReasonTooLargeFile);
+    // Read, not mapped: a file that shrinks while mapped would end the program.
     QByteArray data = file.readAll();
     if (data.size() != file.size()) return Result<QImage>::failure(kReasonOther.arg(file.errorString()));
 
@@ -316,11 +354,12 @@ Result<QImage> LoadPicture(const QString& path) {
     if (declared.isValid() && tooLarge(declared))
         return Result<QImage>::failure(tooLargeReason(declared));
 
-    QImage decoded;
+    QImage decoded = largePictureBuffer(declared, reader.imageFormat());
     bool warned = false;
     {
         DecoderWarnings warnings;
-        decoded = reader.read();
+        // The decoder fills a prepared picture of its size and format, or makes its own.
+        if (!reader.read(&decoded)) decoded = QImage();
         warned = warnings.any();
     }
     if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0)
@@ -338,8 +377,9 @@ bool fitsInBmp(int width, int height) {
     return bmpFileBytes(width, height) <= qint64(INT32_MAX);
 }
 
-Status SavePicture(const QImage& picture, const QString& path) {
-    if (!fitsInBmp(picture.width(), picture.height()))
+Status SavePicture(const QImage& picture, const QString& path, const char* format) {
+    const bool bmp = std::strcmp(format, "bmp") == 0;
+    if (picture.isNull() || (bmp && !fitsInBmp(picture.width(), picture.height())))
         return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
     if (examinePath(path) == PathKind::Directory) return Status::failure(kReasonIsDirectory);
 
@@ -347,7 +387,7 @@ Status SavePicture(const QImage& picture, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(writeFailureReason(path, needed, file.errorString()));
-    QImageWriter writer(&file, "bmp");
+    QImageWriter writer(&file, format);
     const bool written = writer.write(picture.convertToFormat(QImage::Format_RGB32));
     // The write error of the device is what tells a full disk from a writer failure.
     if (!written || file.error() != QFileDevice::NoError) {

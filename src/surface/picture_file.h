@@ -25,9 +25,9 @@ inline constexpr int kMaxPictureSide = 16384;
 // whole, and one beyond kMaxPictureSide; the error says why in the user's words.
 Result<QImage> LoadPicture(const QString& path);
 
-// Writes the picture as a 24-bit BMP file at exactly this path, atomically: an existing file
-// keeps its old content unless the new one was written completely.
-Status SavePicture(const QImage& picture, const QString& path);
+// Writes the picture as a 24-bit BMP file (or a PNG file, format "png") at exactly this path,
+// atomically: an existing file keeps its old content unless the new one was written completely.
+Status SavePicture(const QImage& picture, const QString& path, const char* format = "bmp");
 
 // Whether a BMP of this size stays within the format's 32-bit size fields.
 bool fitsInBmp(int width, int height);

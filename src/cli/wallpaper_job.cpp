@@ -1,0 +1,105 @@
+// One picture of ordelux-cli.
+#include "cli/wallpaper_job.h"
+
+#include "picture_ops/auto_cut.h"
+#include "picture_ops/compose.h"
+#include "picture_ops/crop.h"
+#include "picture_ops/fit_fill.h"
+#include "picture_ops/stretch.h"
+#include "placement/quick_placement.h"
+#include "surface/picture_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+// The auto cut without a window: nothing to show and no events to pump.
+class SilentCutObserver : public AutoCutObserver {
+public:
+    void progressValue(float) override {}
+    void examining(int) override {}
+    void pump() override {}
+};
+
+}  // namespace
+
+QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
+    WorkState state;
+    state.img = picture;
+    state.img_w = picture.width();
+    state.img_h = picture.height();
+    state.scr_w = options.scr_w;
+    state.scr_h = options.scr_h;
+
+    if (options.autoCutValue) {
+        SilentCutObserver observer;
+        const auto edges =
+            scanEdges(state.img, autoCutTolerance(*options.autoCutValue), observer);
+        if (edges) {
+            state.img = cutToEdges(state.img, *edges);
+            state.img_w = state.img.width();
+            state.img_h = state.img.height();
+        } else {
+            warnings << QStringLiteral("auto cut found no border to cut; kept the whole picture");
+        }
+    }
+    switch (options.scaling) {
+        case Scaling::None: break;
+        case Scaling::Stretch: stretchToTarget(state); break;
+        case Scaling::Fit: scaleToFit(state); break;
+        case Scaling::Fill: scaleToFill(state); break;
+    }
+    switch (options.placement) {
+        case Placement::TopLeft: placeTopLeft(state); break;
+        case Placement::Centre: placeCentre(state); break;
+        case Placement::At:
+            state.pos_x = options.place_x;
+            state.pos_y = options.place_y;
+            break;
+    }
+    for (int lift = 0; lift < options.taskbarLifts; ++lift) liftForTaskbar(state);
+    if (options.crop && !cropToFrame(state))
+        warnings << QStringLiteral("nothing of the picture lies inside the frame; not cropped");
+    return composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+}
+
+Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
+                      QStringList& warnings) {
+    if (!options.overwrite && examinePath(output) != PathKind::Missing)
+        return Status::failure(QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
+    if (options.format == "bmp" && !fitsInBmp(options.scr_w, options.scr_h))
+        return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
+                                   .arg(options.scr_w).arg(options.scr_h));
+    if (examinePath(input) == PathKind::Missing)
+        return Status::failure(QStringLiteral("no such file"));
+    Result<QImage> loaded = LoadPicture(input);
+    if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
+    const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
+    loaded.value = QImage();  // the decoded photo is not needed while the file is written
+    const Status saved = SavePicture(wallpaper, output, options.format.constData());
+    if (!saved.ok()) return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
+    return Status::success();
+}
+
+Result<QStringList> outputPaths(const CliOptions& options) {
+    using R = Result<QStringList>;
+    const bool intoFolder =
+        options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
+    if (!intoFolder) return R::success({options.output});
+    if (examinePath(options.output) != PathKind::Directory && !QDir().mkpath(options.output))
+        return R::failure(QStringLiteral("cannot make the output folder ") + options.output);
+    QStringList paths;
+    QSet<QString> taken;
+    for (const QString& input : options.inputs) {
+        const QString name =
+            QFileInfo(input).completeBaseName() + QLatin1Char('.') + QString::fromLatin1(options.format);
+        const QString path = QDir(options.output).filePath(name);
+        if (taken.contains(path))
+            return R::failure(QStringLiteral("two pictures would both be written to ") + path);
+        taken.insert(path);
+        paths << path;
+    }
+    return R::success(paths);
+}

@@ -1,0 +1,24 @@
+// One picture of ordelux-cli: loaded, reshaped and placed by the window's rules, and saved.
+#pragma once
+
+#include "cli/cli_options.h"
+#include "surface/result.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// The wallpaper of a picture: the steps in their fixed order, each the window's own rule.
+// Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
+// frame) leave the picture as it was and add a warning.
+QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings);
+
+// Loads the input, makes its wallpaper and writes it to the output path, atomically; an
+// existing output is replaced only with options.overwrite.
+Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
+                      QStringList& warnings);
+
+// The output path of each input: the -o file for one input (or a file in the -o folder), a file
+// named after the input in the -o folder for several. Two inputs that would share an output
+// are refused.
+Result<QStringList> outputPaths(const CliOptions& options);

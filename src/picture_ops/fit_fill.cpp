@@ -1,0 +1,51 @@
+// Scaling that keeps the aspect ratio.
+#include "picture_ops/fit_fill.h"
+
+#include "surface/surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSize scaledBy(QSize picture, QSize frame, double scale) {
+    // The side that decides the scale gets exactly the frame's length, free of rounding.
+    const auto side = [scale](int length) {
+        const double scaled = std::round(double(length) * scale);
+        return std::max(1, int(std::min(scaled, double(1 << 30))));
+    };
+    QSize result(side(picture.width()), side(picture.height()));
+    if (double(frame.width()) / picture.width() == scale) result.setWidth(frame.width());
+    if (double(frame.height()) / picture.height() == scale) result.setHeight(frame.height());
+    return result;
+}
+
+void replaceScaled(WorkState& state, QSize size) {
+    Surface canvas(size.width(), size.height());
+    canvas.PaintPictureScaled(state.img, QRect(QPoint(0, 0), size));
+    state.img = canvas.Image();
+    state.img_w = size.width();
+    state.img_h = size.height();
+}
+
+}  // namespace
+
+QSize fitSize(QSize picture, QSize frame) {
+    const double scale = std::min(double(frame.width()) / picture.width(),
+                                  double(frame.height()) / picture.height());
+    return scaledBy(picture, frame, scale);
+}
+
+QSize fillSize(QSize picture, QSize frame) {
+    const double scale = std::max(double(frame.width()) / picture.width(),
+                                  double(frame.height()) / picture.height());
+    return scaledBy(picture, frame, scale);
+}
+
+void scaleToFit(WorkState& state) {
+    replaceScaled(state, fitSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+}
+
+void scaleToFill(WorkState& state) {
+    replaceScaled(state, fillSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+}

@@ -1,0 +1,17 @@
+// Scaling that keeps the aspect ratio: fit the whole picture inside the frame, or fill it.
+#pragma once
+
+#include "workspace/work_state.h"
+
+#include <QSize>
+
+// The picture's size scaled by min(frame / picture) on both axes: it fits inside the frame and
+// touches it on at least one axis. Each side is rounded to the nearest dot, at least 1.
+QSize fitSize(QSize picture, QSize frame);
+// The same with max(frame / picture): the picture covers the frame, overhanging on one axis.
+QSize fillSize(QSize picture, QSize frame);
+
+// Replace img by its copy scaled to fitSize or fillSize of the target; the offset is left for
+// the placement that follows.
+void scaleToFit(WorkState& state);
+void scaleToFill(WorkState& state);
