@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -216,41 +218,65 @@ QImage opaqueOverBlack(QImage decoded) {
     return flat;
 }
 
-// Room for a decoded picture of many megabytes, handed to the decoder to fill. Taken in huge
-// pages and mapped at once where the system allows it: touching 100 MB page by page costs
-// more than a third of decoding a 24-megapixel JPEG.
-QImage largePictureBuffer(QSize size, QImage::Format format) {
-    constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (!size.isValid() || depth != 32) return {};
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    if (qsizetype(bytes) < kLargeBytes) return {};
-    const std::size_t mapped = bytes + kHugePage;
-    void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) return {};
-    auto* start = reinterpret_cast<uchar*>(
-        (reinterpret_cast<std::uintptr_t>(mapping) + kHugePage - 1) / kHugePage * kHugePage);
+// Room for a decoded picture of many megabytes, for the decoder to fill. It is taken in huge
+// pages, and a helper thread maps them ahead of the decoder: touching 100 MB page by page costs
+// a fifth of decoding a 24-megapixel JPEG, time the decoder need not wait for.
+class LargePictureBuffer {
+public:
+    LargePictureBuffer(QSize size, QImage::Format format) {
+        constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
+        constexpr std::size_t kHugePage = std::size_t(2) << 20;
+        if (!size.isValid() || QImage::toPixelFormat(format).bitsPerPixel() != 32) return;
+        const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+        const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+        if (qsizetype(bytes) < kLargeBytes) return;
+        auto mapping = std::make_shared<Mapping>(bytes + kHugePage);
+        if (!mapping->address) return;
+        auto* start = reinterpret_cast<uchar*>(
+            (reinterpret_cast<std::uintptr_t>(mapping->address) + kHugePage - 1) / kHugePage *
+            kHugePage);
 #ifdef MADV_HUGEPAGE
-    ::madvise(start, bytes, MADV_HUGEPAGE);
+        ::madvise(start, bytes, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    ::madvise(start, bytes, MADV_POPULATE_WRITE);  // older kernels refuse: pages come on use
+        // From the top down, as the decoder writes; older kernels refuse, and pages come on use.
+        pager_ = std::thread([mapping, start, bytes] {
+            constexpr std::size_t kChunk = 8 * kHugePage;
+            for (std::size_t at = 0; at < bytes; at += kChunk)
+                if (::madvise(start + at, std::min(kChunk, bytes - at), MADV_POPULATE_WRITE) != 0) break;
+        });
 #endif
+        // The picture owns a share of the mapping, the helper another: it lives until both end.
+        image_ = QImage(
+            start, size.width(), size.height(), bytesPerLine, format,
+            [](void* share) { delete static_cast<std::shared_ptr<Mapping>*>(share); },
+            new std::shared_ptr<Mapping>(std::move(mapping)));
+    }
+    ~LargePictureBuffer() {
+        if (pager_.joinable()) pager_.join();
+    }
+    LargePictureBuffer(const LargePictureBuffer&) = delete;
+    LargePictureBuffer& operator=(const LargePictureBuffer&) = delete;
+
+    // Empty when the picture is small or the memory could not be had: the decoder then makes
+    // its own.
+    QImage& image() { return image_; }
+
+private:
     struct Mapping {
-        void* address;
-        std::size_t length;
+        explicit Mapping(std::size_t bytes) : length(bytes) {
+            address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (address == MAP_FAILED) address = nullptr;
+        }
+        ~Mapping() {
+            if (address) ::munmap(address, length);
+        }
+        void* address = nullptr;
+        std::size_t length = 0;
     };
-    return QImage(
-        start, size.width(), size.height(), bytesPerLine, format,
-        [](void* info) {
-            auto* region = static_cast<Mapping*>(info);
-            ::munmap(region->address, region->length);
-            delete region;
-        },
-        new Mapping{mapping, mapped});
-}
+    QImage image_;
+    std::thread pager_;
+};
 
 bool tooLarge(QSize size) {
     return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
@@ -354,12 +380,13 @@ Result<QImage> LoadPicture(const QString& path) {
     if (declared.isValid() && tooLarge(declared))
         return Result<QImage>::failure(tooLargeReason(declared));
 
-    QImage decoded = largePictureBuffer(declared, reader.imageFormat());
+    QImage decoded;
     bool warned = false;
     {
+        LargePictureBuffer buffer(declared, reader.imageFormat());
         DecoderWarnings warnings;
         // The decoder fills a prepared picture of its size and format, or makes its own.
-        if (!reader.read(&decoded)) decoded = QImage();
+        if (reader.read(&buffer.image())) decoded = std::move(buffer.image());
         warned = warnings.any();
     }
     if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0)
