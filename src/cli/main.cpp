@@ -2,7 +2,7 @@
 #include "cli/cli_options.h"
 #include "cli/wallpaper_job.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -35,9 +35,8 @@ void drawProgress(int done, int total, int failed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // No display is needed: pictures are decoded and written off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // No display is needed: pictures are decoded, drawn and written in memory.
+    QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
 

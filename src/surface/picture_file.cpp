@@ -372,6 +372,8 @@ Result<QImage> LoadPicture(const QString& path) {
 
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
+    // Every word of the decoder counts, from the header on.
+    DecoderWarnings warnings;
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
@@ -381,14 +383,12 @@ Result<QImage> LoadPicture(const QString& path) {
         return Result<QImage>::failure(tooLargeReason(declared));
 
     QImage decoded;
-    bool warned = false;
     {
-        LargePictureBuffer buffer(declared, reader.imageFormat());
-        DecoderWarnings warnings;
+        LargePictureBuffer prepared(declared, reader.imageFormat());
         // The decoder fills a prepared picture of its size and format, or makes its own.
-        if (reader.read(&buffer.image())) decoded = std::move(buffer.image());
-        warned = warnings.any();
+        if (reader.read(&prepared.image())) decoded = std::move(prepared.image());
     }
+    const bool warned = warnings.any();
     if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0)
         return Result<QImage>::failure(completeAsDeclared(format, data) ? kReasonCorrupt
                                                                        : kReasonIncomplete);
@@ -415,7 +415,14 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(writeFailureReason(path, needed, file.errorString()));
     QImageWriter writer(&file, format);
-    const bool written = writer.write(picture.convertToFormat(QImage::Format_RGB32));
+    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    // The same file whatever the screen: 96 dots per inch in the header, as is usual.
+    constexpr int kDotsPerMeter = 3780;
+    if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
+        opaque.setDotsPerMeterX(kDotsPerMeter);
+        opaque.setDotsPerMeterY(kDotsPerMeter);
+    }
+    const bool written = writer.write(opaque);
     // The write error of the device is what tells a full disk from a writer failure.
     if (!written || file.error() != QFileDevice::NoError) {
         const QString message =

@@ -1,0 +1,232 @@
+// ordelux-cli: its arguments, fit and fill, a batch with a broken file, and the same wallpaper
+// as the window's save.
+#include "cli/cli_options.h"
+#include "picture_ops/fit_fill.h"
+#include "test_support.h"
+#include "window/common_dialog.h"
+#include "window/form1.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QProcess>
+#include <QPushButton>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(ORDELUX_CLI), arguments);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QString savedBmp(const TempFolder& folder, const QString& name, const QImage& picture) {
+    const QString path = folder.path(name);
+    QImageWriter(path, "bmp").write(picture);
+    return path;
+}
+
+class OneAnswerDialog : public CommonDialog {
+public:
+    QString open, save;
+    void ShowOpen() override { FileName = open; }
+    void ShowSave() override { FileName = save; }
+    bool askYesNo(const QString&, const QString&) override { return true; }
+    void showError(const QString&, const QString& text) override { qWarning("%s", qPrintable(text)); }
+};
+
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void validArguments() {
+        const auto parsed = parseCliArguments({"a.jpg", "b.png", "-o", "out", "--preset", "3",
+                                               "--autocut", "10", "--fit", "--taskbar", "2",
+                                               "--crop", "--jobs", "3", "--format=png"});
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        const CliOptions& o = parsed.value;
+        QCOMPARE(o.inputs, (QStringList{"a.jpg", "b.png"}));
+        QCOMPARE(o.output, QStringLiteral("out"));
+        QCOMPARE(o.scr_w, 920);
+        QCOMPARE(o.scr_h, 688);
+        QCOMPARE(o.autoCutValue.value(), 40);
+        QVERIFY(o.scaling == Scaling::Fit);
+        QVERIFY(o.placement == Placement::Centre);  // the default after --fit
+        QCOMPARE(o.taskbarLifts, 2);
+        QVERIFY(o.crop);
+        QCOMPARE(o.jobs, 3);
+        QCOMPARE(o.format, QByteArray("png"));
+    }
+    void defaults() {
+        const auto parsed = parseCliArguments({"a.jpg", "-o", "x.bmp"});
+        QVERIFY(parsed.ok());
+        QCOMPARE(parsed.value.scr_w, 1024);
+        QCOMPARE(parsed.value.scr_h, 768);
+        QVERIFY(parsed.value.placement == Placement::TopLeft);
+        QVERIFY(!parsed.value.autoCutValue.has_value());
+        QCOMPARE(parsed.value.format, QByteArray("bmp"));
+        const auto placed = parseCliArguments({"a.jpg", "-o", "x", "--fill", "--place", "-5,7",
+                                               "--autocut", "0.25", "--size", "1920x1080"});
+        QVERIFY(placed.ok());
+        QVERIFY(placed.value.placement == Placement::At);
+        QCOMPARE(placed.value.place_x, -5);
+        QCOMPARE(placed.value.place_y, 7);
+        QCOMPARE(placed.value.autoCutValue.value(), 1);
+        QCOMPARE(placed.value.scr_w, 1920);
+    }
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("no picture") << QStringList{"-o", "x"} << "no picture";
+        QTest::newRow("no output") << QStringList{"a.jpg"} << "-o";
+        QTest::newRow("unknown option") << QStringList{"a.jpg", "-o", "x", "--zoom"} << "--zoom";
+        QTest::newRow("missing value") << QStringList{"a.jpg", "-o", "x", "--size"} << "--size";
+        QTest::newRow("bad size") << QStringList{"a.jpg", "-o", "x", "--size", "10x"} << "WxH";
+        QTest::newRow("zero size") << QStringList{"a.jpg", "-o", "x", "--size", "0x10"} << "WxH";
+        QTest::newRow("preset 9") << QStringList{"a.jpg", "-o", "x", "--preset", "9"} << "1 to 8";
+        QTest::newRow("size and preset") << QStringList{"a.jpg", "-o", "x", "--preset", "1", "--size", "9x9"} << "once";
+        QTest::newRow("autocut not a quarter") << QStringList{"a.jpg", "-o", "x", "--autocut", "0.3"} << "quarter";
+        QTest::newRow("autocut 0") << QStringList{"a.jpg", "-o", "x", "--autocut", "0"} << "quarter";
+        QTest::newRow("autocut over 100") << QStringList{"a.jpg", "-o", "x", "--autocut", "100.25"} << "quarter";
+        QTest::newRow("two scalings") << QStringList{"a.jpg", "-o", "x", "--fit", "--fill"} << "only one";
+        QTest::newRow("bad place") << QStringList{"a.jpg", "-o", "x", "--place", "middle"} << "topleft";
+        QTest::newRow("place beyond 32 bits") << QStringList{"a.jpg", "-o", "x", "--place", "3000000000,0"} << "X,Y";
+        QTest::newRow("negative taskbar") << QStringList{"a.jpg", "-o", "x", "--taskbar", "-1"} << "--taskbar";
+        QTest::newRow("jobs 0") << QStringList{"a.jpg", "-o", "x", "--jobs", "0"} << "--jobs";
+        QTest::newRow("format jpeg") << QStringList{"a.jpg", "-o", "x", "--format", "jpeg"} << "bmp or png";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, mentions);
+        const auto parsed = parseCliArguments(arguments);
+        QVERIFY(!parsed.ok());
+        QVERIFY2(parsed.error.contains(mentions), qPrintable(parsed.error));
+    }
+    void usageErrorExitsWithTwo() {
+        const Run run = runCli({"--size", "big", "a.jpg", "-o", "x"});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("--size"));
+        QVERIFY(run.err.contains("usage: ordelux-cli"));
+        const Run help = runCli({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains("--autocut"));
+        QCOMPARE(runCli({"--version"}).out.trimmed(), QStringLiteral("ordelux-cli 1.0.0"));
+    }
+
+    void fitAndFill_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("fit");
+        QTest::addColumn<QSize>("fill");
+        QTest::newRow("wider than the frame") << QSize(4000, 1000) << QSize(1920, 1080)
+                                              << QSize(1920, 480) << QSize(4320, 1080);
+        QTest::newRow("taller than the frame") << QSize(1000, 3000) << QSize(1024, 768)
+                                               << QSize(256, 768) << QSize(1024, 3072);
+        QTest::newRow("same aspect") << QSize(640, 480) << QSize(1280, 960)
+                                     << QSize(1280, 960) << QSize(1280, 960);
+        QTest::newRow("odd: rounds to the nearest dot") << QSize(333, 200) << QSize(1024, 768)
+                                                        << QSize(1024, 615) << QSize(1279, 768);
+        QTest::newRow("one dot") << QSize(1, 1) << QSize(800, 600) << QSize(600, 600) << QSize(800, 800);
+        QTest::newRow("thin line keeps at least one dot") << QSize(10000, 1) << QSize(640, 480)
+                                                          << QSize(640, 1) << QSize(4800000, 480);
+    }
+    void fitAndFill() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, frame);
+        QTEST(fitSize(picture, frame), "fit");
+        QTEST(fillSize(picture, frame), "fill");
+    }
+    void fitThenCentreInTheFrame() {
+        WorkState state;
+        state.img = patternPicture(333, 200);
+        state.scr_w = 1024;
+        state.scr_h = 768;
+        scaleToFit(state);
+        QCOMPARE(state.img.size(), QSize(1024, 615));
+        QCOMPARE(state.img_w, 1024);
+        QCOMPARE(state.img_h, 615);
+    }
+
+    void batchWithABrokenFile() {
+        TempFolder folder;
+        const QString good1 = savedBmp(folder, "one.bmp", patternPicture(50, 40));
+        const QString good2 = savedBmp(folder, "two.bmp", solidPicture(20, 30, Qt::red));
+        const QString broken = folder.path("broken.jpg");
+        writeBytes(broken, QByteArray("\xff\xd8\xff\xe0 not really a jpeg", 24));
+        const QString out = folder.path("out");
+        const Run run = runCli({good1, broken, good2, "-o", out, "--size", "64x48", "--jobs", "2"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(broken), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);  // one line for the one failure
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"one.bmp", "two.bmp"}));
+        QImage two;
+        QVERIFY(two.load(out + "/two.bmp"));
+        QCOMPARE_PICTURES(two, placedOnBlack(solidPicture(20, 30, Qt::red), 64, 48, 0, 0));
+    }
+    void existingOutputIsKeptWithoutOverwrite() {
+        TempFolder folder;
+        const QString input = savedBmp(folder, "in.bmp", patternPicture(10, 10));
+        const QString output = folder.path("wall.bmp");
+        writeBytes(output, "old");
+        const Run kept = runCli({input, "-o", output});
+        QCOMPARE(kept.exitCode, 1);
+        QVERIFY(kept.err.contains("--overwrite"));
+        QCOMPARE(fileBytes(output), QByteArray("old"));
+        QCOMPARE(runCli({input, "-o", output, "--overwrite", "--size", "16x16"}).exitCode, 0);
+        QImage replaced;
+        QVERIFY(replaced.load(output));
+        QCOMPARE(replaced.size(), QSize(16, 16));
+    }
+    void twoInputsWithOneName() {
+        TempFolder folder;
+        QDir(folder.root()).mkdir("a");
+        QDir(folder.root()).mkdir("b");
+        const QString a = savedBmp(folder, "a/p.bmp", patternPicture(5, 5));
+        const QString b = savedBmp(folder, "b/p.bmp", patternPicture(6, 6));
+        const Run run = runCli({a, b, "-o", folder.path("out")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("p.bmp"));
+    }
+
+    // The same work through the window (auto cut at 10 %, centre, save) and the command line.
+    void sameWallpaperAsTheWindow() {
+        TempFolder folder;
+        const QString input =
+            savedBmp(folder, "photo.bmp", borderedPicture(900, 500, 40, Qt::black, QColor(30, 160, 90)));
+        OneAnswerDialog dialog;
+        dialog.open = input;
+        dialog.save = folder.path("window.bmp");
+        Form1 form(dialog);
+        form.setProgramEnd([] {});
+        form.show();
+        const auto click = [&form](const char* name) {
+            QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton);
+        };
+        click("Command3");
+        click("Command9");
+        click("Command2");
+        click("Command4");
+        QCOMPARE(form.workState().img_w, 820);
+
+        const QString cliOut = folder.path("cli.bmp");
+        const Run run = runCli({input, "--autocut", "10", "--place", "center", "-o", cliOut});
+        QCOMPARE(run.exitCode, 0);
+        QImage fromWindow, fromCli;
+        QVERIFY(fromWindow.load(dialog.save));
+        QVERIFY(fromCli.load(cliOut));
+        QCOMPARE_PICTURES(fromCli, fromWindow);
+        QCOMPARE(fileBytes(cliOut), fileBytes(dialog.save));
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
