@@ -478,15 +478,10 @@ void Form1::Command4_Click() {
     const std::int32_t width = state_.scr_w;
     const std::int32_t height = state_.scr_h;
     DoEvents();
-    Status saved = Status::failure({});
-    if (!fitsInBmp(width, height)) {
-        saved = SavePicture(QImage(), chosen);  // refused before anything is composed
-    } else {
-        const QImage wallpaper =
-            composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
-        DoEvents();
-        saved = SavePicture(wallpaper, chosen);
-    }
+    const QImage wallpaper =
+        composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
+    DoEvents();
+    const Status saved = SavePicture(wallpaper, chosen);
     if (!saved.ok()) {
         setStatus(text::kSaveStatusFailed);
         dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, saved.error));

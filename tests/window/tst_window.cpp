@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -410,6 +411,27 @@ private slots:
         QCOMPARE(form_->workState().img_w, 100);
         QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 99);
         QCOMPARE(enabledCommands().size(), kAllCommands.size() + 3);
+    }
+    // A long run pumps events after every line but repaints the status at a screen's pace.
+    void longCutRepaintsAtScreenPace() {
+        load(savePicture("tall.bmp", solidPicture(8, 16000, Qt::gray)));  // fails after 16,000 rows
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        control("Label1")->installEventFilter(&counter);
+        QElapsedTimer clock;
+        clock.start();
+        click("Command9");
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(status(), QStringLiteral("正常にカットできませんでした。"));
+        QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 8 - 1);
+        // At most one repaint a frame, and a few for the lock and the result.
+        QVERIFY2(counter.paints <= ms / 16 + 10,
+                 qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(counter.paints).arg(ms)));
     }
     void autoCutCaption_data() {
         QTest::addColumn<int>("value");
