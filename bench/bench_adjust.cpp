@@ -1,6 +1,6 @@
 // The keyboard adjustment mode: CPU time while no key is pressed, and passes per second while
 // an arrow key is held.
-#include "window/common_dialog.h"
+#include "bench_support.h"
 #include "window/form1.h"
 
 #include <QApplication>
@@ -13,14 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-class NoDialog : public CommonDialog {
-public:
-    void ShowOpen() override {}
-    void ShowSave() override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    void showError(const QString&, const QString&) override {}
-};
 
 double cpuSeconds() {
     rusage usage{};

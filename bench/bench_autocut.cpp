@@ -1,7 +1,7 @@
 // The automatic border cut on a 6000 x 4000 photo with a 1000-dot border: the whole command
 // through the window against the windowless scan and cut, and that against decoding the JPEG.
 #include "picture_ops/auto_cut.h"
-#include "window/common_dialog.h"
+#include "bench_support.h"
 #include "window/form1.h"
 
 #include <QApplication>
@@ -18,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-class NoDialog : public CommonDialog {
-public:
-    void ShowOpen() override {}
-    void ShowSave() override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    void showError(const QString&, const QString&) override {}
-};
 
 class QuietObserver : public AutoCutObserver {
 public:

@@ -29,6 +29,7 @@ namespace {
 // Texts of the reasons, in the user's words.
 const QString kReasonDirectory = QStringLiteral("フォルダーです。画像ファイルを選んでください。");
 const QString kReasonDanglingLink = QStringLiteral("リンク先のファイルがありません。");
+const QString kReasonMissing = QStringLiteral("ファイルが見つかりません。");
 const QString kReasonNotOrdinary = QStringLiteral("通常のファイルではありません。");
 const QString kReasonNoReadPermission = QStringLiteral("ファイルを読む権限がありません。");
 const QString kReasonEmpty = QStringLiteral("ファイルが空です（0 バイト）。");
@@ -351,7 +352,7 @@ Result<QImage> LoadPicture(const QString& path) {
         case PathKind::File: break;
         case PathKind::Directory: return Result<QImage>::failure(kReasonDirectory);
         case PathKind::DanglingLink: return Result<QImage>::failure(kReasonDanglingLink);
-        case PathKind::Missing:
+        case PathKind::Missing: return Result<QImage>::failure(kReasonMissing);
         case PathKind::Other: return Result<QImage>::failure(kReasonNotOrdinary);
     }
     QFile file(path);

@@ -55,6 +55,18 @@ int asNobody(const std::function<int()>& work) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
+// Root reads and writes everything: a refusal by permission bits is checked as nobody.
+// `attempt` returns 0 when the refusal came as expected.
+void expectRefusedForOthers(const TempFolder& folder, const std::function<int()>& attempt) {
+    if (geteuid() == 0) {
+        QFile::setPermissions(folder.root(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ExeOther);
+        QCOMPARE(asNobody(attempt), 0);
+    } else {
+        QCOMPARE(attempt(), 0);
+    }
+}
+
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
@@ -230,18 +242,10 @@ private slots:
         const QString path = folder.path("secret.bmp");
         writeBytes(path, encoded(patternPicture(5, 5), "bmp"));
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-        // Root reads everything: the refusal is checked as another user.
-        const auto attempt = [&path] {
+        expectRefusedForOthers(folder, [&path] {
             const Result<QImage> loaded = LoadPicture(path);
             return !loaded.ok() && loaded.error.contains("権限") ? 0 : 1;
-        };
-        if (geteuid() == 0) {
-            QFile::setPermissions(folder.root(), QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ExeOwner | QFile::ExeOther);
-            QCOMPARE(asNobody(attempt), 0);
-        } else {
-            QCOMPARE(attempt(), 0);
-        }
+        });
     }
 
     void savesA24BitBmpUnderTheExactName() {
@@ -300,17 +304,10 @@ private slots:
                                                 QFile::ReadOther | QFile::WriteOther));
         QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner |
                                                QFile::ReadOther | QFile::ExeOther));
-        const auto attempt = [&path] {
+        expectRefusedForOthers(folder, [&path] {
             const Status saved = SavePicture(patternPicture(8, 8), path);
             return !saved.ok() && saved.error.contains("権限") ? 0 : 1;
-        };
-        if (geteuid() == 0) {
-            QFile::setPermissions(folder.root(), QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ExeOwner | QFile::ExeOther);
-            QCOMPARE(asNobody(attempt), 0);
-        } else {
-            QCOMPARE(attempt(), 0);
-        }
+        });
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(sub), QStringList{"old.bmp"});
     }

@@ -1,0 +1,14 @@
+// What the benchmarks share: a window whose dialogs are never shown.
+#pragma once
+
+#include "window/common_dialog.h"
+
+#include <QString>
+
+class NoDialog : public CommonDialog {
+public:
+    void ShowOpen() override {}
+    void ShowSave() override {}
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    void showError(const QString&, const QString&) override {}
+};
