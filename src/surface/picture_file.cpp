@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStringList>
@@ -77,11 +78,20 @@ void decoderWarningCatcher(QtMsgType type, const QMessageLogContext& context,
     }
 }
 
+// The decoders' warnings stay on whatever logging rules say: they are how damage shows.
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+void keepDecoderWarnings(QLoggingCategory* category) {
+    if (g_previousFilter) g_previousFilter(category);
+    if (std::strncmp(category->categoryName(), "qt.gui.imageio", 14) == 0)
+        category->setEnabled(QtWarningMsg, true);
+}
+
 void prepareDecoders() {
     static std::once_flag once;
     std::call_once(once, [] {
         QImageReader::setAllocationLimit(kAllocationLimitMB);
         g_previousHandler = qInstallMessageHandler(decoderWarningCatcher);
+        g_previousFilter = QLoggingCategory::installFilter(keepDecoderWarnings);
     });
 }
 
@@ -91,7 +101,13 @@ public:
     ~DecoderWarnings() { t_decoderWarnings = nullptr; }
     DecoderWarnings(const DecoderWarnings&) = delete;
     DecoderWarnings& operator=(const DecoderWarnings&) = delete;
-    bool any() const { return !warnings_.isEmpty(); }
+    // Whether a warning tells of lost picture data. Stray bytes just before the end marker,
+    // which some cameras write, come after the last of the picture: that picture is whole.
+    bool anyDamage() const {
+        for (const QString& warning : warnings_)
+            if (!warning.contains(QLatin1String("extraneous bytes before marker 0xd9"))) return true;
+        return false;
+    }
 
 private:
     QStringList warnings_;
@@ -389,7 +405,7 @@ Result<QImage> LoadPicture(const QString& path) {
         // The decoder fills a prepared picture of its size and format, or makes its own.
         if (reader.read(&prepared.image())) decoded = std::move(prepared.image());
     }
-    const bool warned = warnings.any();
+    const bool warned = warnings.anyDamage();
     if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0)
         return Result<QImage>::failure(completeAsDeclared(format, data) ? kReasonCorrupt
                                                                        : kReasonIncomplete);

@@ -151,6 +151,17 @@ private slots:
         QVERIFY(qAbs(qRed(png.value.pixel(0, 0)) - 128) <= 1);
         QCOMPARE(qGreen(png.value.pixel(0, 0)), 0);
     }
+    // Some cameras write a few stray bytes before the end marker; the picture is whole.
+    void strayBytesBeforeTheEndMarkerLoad() {
+        TempFolder folder;
+        QByteArray jpeg = encoded(patternPicture(64, 48), "jpeg");
+        QCOMPARE(jpeg.right(2), QByteArray("\xff\xd9"));
+        jpeg.insert(jpeg.size() - 2, QByteArray("\x00\x01\x02", 3));
+        writeBytes(folder.path("camera.jpg"), jpeg);
+        const Result<QImage> loaded = LoadPicture(folder.path("camera.jpg"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(64, 48));
+    }
     void exifOrientationIsApplied() {
         TempFolder folder;
         QImage picture = solidPicture(40, 20, Qt::white);
