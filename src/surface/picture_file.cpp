@@ -2,6 +2,8 @@
 // so the format is decided here from the content and completeness is checked before use.
 #include "surface/picture_file.h"
 
+#include "surface/surface.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -433,8 +435,7 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
         return Status::failure(writeFailureReason(path, needed, file.errorString()));
     QImageWriter writer(&file, format);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    // The same file whatever the screen: 96 dots per inch in the header, as is usual.
-    constexpr int kDotsPerMeter = 3780;
+    // The same file whatever the screen; a wallpaper composed on a surface has it already.
     if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
         opaque.setDotsPerMeterX(kDotsPerMeter);
         opaque.setDotsPerMeterY(kDotsPerMeter);

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// Surfaces and the files made from them say 96 dots per inch, as is usual, whatever the screen.
+inline constexpr int kDotsPerMeter = 3780;
+
 // One pixel of a picture is one pixel of the surface; there is no unit conversion here.
 class Surface {
 public:
