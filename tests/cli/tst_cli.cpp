@@ -161,7 +161,7 @@ private slots:
         const QString good1 = savedBmp(folder, "one.bmp", patternPicture(50, 40));
         const QString good2 = savedBmp(folder, "two.bmp", solidPicture(20, 30, Qt::red));
         const QString broken = folder.path("broken.jpg");
-        writeBytes(broken, QByteArray("\xff\xd8\xff\xe0 not really a jpeg", 24));
+        writeBytes(broken, QByteArray("\xff\xd8\xff\xe0") + " not really a jpeg");
         const QString out = folder.path("out");
         const Run run = runCli({good1, broken, good2, "-o", out, "--size", "64x48", "--jobs", "2"});
         QCOMPARE(run.exitCode, 1);
