@@ -1,16 +1,15 @@
 // The keyboard adjustment mode: CPU time while no key is pressed, and passes per second while
 // an arrow key is held.
-#include "bench_support.h"
-#include "window/form1.h"
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/resource.h>
-
 #include <cstdio>
+
+#include "bench_support.h"
+#include "window/form1.h"
 
 namespace {
 

@@ -1,26 +1,25 @@
 // The automatic border cut on a 6000 x 4000 photo with a 1000-dot border: the whole command
 // through the window against the windowless scan and cut, and that against decoding the JPEG.
-#include "picture_ops/auto_cut.h"
-#include "bench_support.h"
-#include "window/form1.h"
-
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
+#include "picture_ops/auto_cut.h"
+#include "window/form1.h"
+
 namespace {
 
 class QuietObserver : public AutoCutObserver {
-public:
+  public:
     void progressValue(float) override {}
     void examining(int) override {}
     void pump() override {}

@@ -1,12 +1,12 @@
 // What the benchmarks share: a window whose dialogs are never shown.
 #pragma once
 
-#include "window/common_dialog.h"
-
 #include <QString>
 
+#include "window/common_dialog.h"
+
 class NoDialog : public CommonDialog {
-public:
+  public:
     void ShowOpen() override {}
     void ShowSave() override {}
     bool askYesNo(const QString&, const QString&) override { return false; }

@@ -1,8 +1,8 @@
 // ORDELUX: makes a wallpaper of an exact screen size from a picture.
+#include <QApplication>
+
 #include "window/common_dialog.h"
 #include "window/form1.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,11 +1,10 @@
 // Parsing the command line of ordelux-cli.
 #include "cli/cli_options.h"
 
-#include "placement/presets.h"
-
 #include <QRegularExpression>
-
 #include <cmath>
+
+#include "placement/presets.h"
 
 namespace {
 
@@ -63,7 +62,9 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             if (i + 1 >= arguments.size()) return std::nullopt;
             return arguments[++i];
         };
-        const auto missing = [&name] { return R::failure(name + QStringLiteral(" needs a value")); };
+        const auto missing = [&name] {
+            return R::failure(name + QStringLiteral(" needs a value"));
+        };
 
         if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
             options.help = true;
@@ -80,18 +81,23 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             sizeGiven = true;
             if (name == QLatin1String("--preset")) {
                 const auto position = wholeNumber(*v, kFirstPreset, kLastPreset);
-                if (!position) return R::failure(QStringLiteral("--preset takes 1 to 8, not ") + *v);
+                if (!position)
+                    return R::failure(QStringLiteral("--preset takes 1 to 8, not ") + *v);
                 const auto preset = presetAt(int(*position));
                 options.scr_w = preset->scr_w;
                 options.scr_h = preset->scr_h;
             } else {
                 static const QRegularExpression pattern(QStringLiteral("^(\\d+)[xX](\\d+)$"));
                 const auto match = pattern.match(*v);
-                // Every side up to the largest picture that loads; the BMP limit is checked on save.
-                const auto w = match.hasMatch() ? wholeNumber(match.captured(1), 1, 65535) : std::nullopt;
-                const auto h = match.hasMatch() ? wholeNumber(match.captured(2), 1, 65535) : std::nullopt;
+                // Every side up to the largest picture that loads; the BMP limit is checked on
+                // save.
+                const auto w =
+                    match.hasMatch() ? wholeNumber(match.captured(1), 1, 65535) : std::nullopt;
+                const auto h =
+                    match.hasMatch() ? wholeNumber(match.captured(2), 1, 65535) : std::nullopt;
                 if (!w || !h)
-                    return R::failure(QStringLiteral("--size takes WxH, 1 to 65535 each, not ") + *v);
+                    return R::failure(QStringLiteral("--size takes WxH, 1 to 65535 each, not ") +
+                                      *v);
                 options.scr_w = std::int32_t(*w);
                 options.scr_h = std::int32_t(*h);
             }
@@ -127,7 +133,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
                 const auto x = xy.size() == 2 ? wholeNumber(xy[0], low, high) : std::nullopt;
                 const auto y = xy.size() == 2 ? wholeNumber(xy[1], low, high) : std::nullopt;
                 if (!x || !y)
-                    return R::failure(QStringLiteral("--place takes topleft, center or X,Y, not ") + *v);
+                    return R::failure(QStringLiteral("--place takes topleft, center or X,Y, not ") +
+                                      *v);
                 options.placement = Placement::At;
                 options.place_x = std::int32_t(*x);
                 options.place_y = std::int32_t(*y);
@@ -136,7 +143,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             const auto v = value();
             if (!v) return missing();
             const auto n = wholeNumber(*v, 0, 1000000);
-            if (!n) return R::failure(QStringLiteral("--taskbar takes a count 0 or more, not ") + *v);
+            if (!n)
+                return R::failure(QStringLiteral("--taskbar takes a count 0 or more, not ") + *v);
             options.taskbarLifts = int(*n);
         } else if (name == QLatin1String("--crop")) {
             options.crop = true;

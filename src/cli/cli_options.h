@@ -1,20 +1,19 @@
 // The command line of ordelux-cli: what it is asked to do, parsed and checked.
 #pragma once
 
-#include "surface/result.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
+
+#include "surface/result.h"
 
 enum class Scaling { None, Stretch, Fit, Fill };
 enum class Placement { TopLeft, Centre, At };
 
 struct CliOptions {
     QStringList inputs;
-    QString output;            // a file for one input, a folder for several
+    QString output;             // a file for one input, a folder for several
     std::int32_t scr_w = 1024;  // as the window starts
     std::int32_t scr_h = 768;
     std::optional<int> autoCutValue;  // the window's tolerance scroll value, 1 to 400

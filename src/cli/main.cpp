@@ -1,9 +1,7 @@
 // ordelux-cli: the window's wallpaper work from the command line, for many pictures at once.
-#include "cli/cli_options.h"
-#include "cli/wallpaper_job.h"
+#include <unistd.h>
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
+#include "cli/cli_options.h"
+#include "cli/wallpaper_job.h"
 
 namespace {
 
@@ -42,7 +41,8 @@ int main(int argc, char** argv) {
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
     if (!parsed.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + parsed.error + QStringLiteral("\n\n") + cliUsage());
+        print(stderr,
+              QStringLiteral("ordelux-cli: ") + parsed.error + QStringLiteral("\n\n") + cliUsage());
         return 2;
     }
     const CliOptions& options = parsed.value;
@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
     }
 
     const int total = int(options.inputs.size());
-    const int jobs = std::clamp(options.jobs > 0 ? options.jobs
-                                                 : int(std::max(1u, std::thread::hardware_concurrency())),
-                                1, total);
+    const int jobs = std::clamp(
+        options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
+        total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
     std::atomic<int> next{0};
     std::atomic<int> failed{0};
@@ -79,10 +79,12 @@ int main(int argc, char** argv) {
             ++done;
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
-            if (!status.ok()) print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
+            if (!status.ok())
+                print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
             if (!options.quiet)
                 for (const QString& warning : warnings)
-                    print(stderr, input + QStringLiteral(": warning: ") + warning + QLatin1Char('\n'));
+                    print(stderr,
+                          input + QStringLiteral(": warning: ") + warning + QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
     };

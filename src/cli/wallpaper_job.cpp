@@ -1,6 +1,10 @@
 // One picture of ordelux-cli.
 #include "cli/wallpaper_job.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/crop.h"
@@ -9,15 +13,11 @@
 #include "placement/quick_placement.h"
 #include "surface/picture_file.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
-
 namespace {
 
 // The auto cut without a window: nothing to show and no events to pump.
 class SilentCutObserver : public AutoCutObserver {
-public:
+  public:
     void progressValue(float) override {}
     void examining(int) override {}
     void pump() override {}
@@ -35,8 +35,7 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
 
     if (options.autoCutValue) {
         SilentCutObserver observer;
-        const auto edges =
-            scanEdges(state.img, autoCutTolerance(*options.autoCutValue), observer);
+        const auto edges = scanEdges(state.img, autoCutTolerance(*options.autoCutValue), observer);
         if (edges) {
             state.img = cutToEdges(state.img, *edges);
             state.img_w = state.img.width();
@@ -46,14 +45,25 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
         }
     }
     switch (options.scaling) {
-        case Scaling::None: break;
-        case Scaling::Stretch: stretchToTarget(state); break;
-        case Scaling::Fit: scaleToFit(state); break;
-        case Scaling::Fill: scaleToFill(state); break;
+        case Scaling::None:
+            break;
+        case Scaling::Stretch:
+            stretchToTarget(state);
+            break;
+        case Scaling::Fit:
+            scaleToFit(state);
+            break;
+        case Scaling::Fill:
+            scaleToFill(state);
+            break;
     }
     switch (options.placement) {
-        case Placement::TopLeft: placeTopLeft(state); break;
-        case Placement::Centre: placeCentre(state); break;
+        case Placement::TopLeft:
+            placeTopLeft(state);
+            break;
+        case Placement::Centre:
+            placeCentre(state);
+            break;
         case Placement::At:
             state.pos_x = options.place_x;
             state.pos_y = options.place_y;
@@ -68,10 +78,12 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
 Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
                       QStringList& warnings) {
     if (!options.overwrite && examinePath(output) != PathKind::Missing)
-        return Status::failure(QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
+        return Status::failure(
+            QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
     if (options.format == "bmp" && !fitsInBmp(options.scr_w, options.scr_h))
         return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
-                                   .arg(options.scr_w).arg(options.scr_h));
+                                   .arg(options.scr_w)
+                                   .arg(options.scr_h));
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(QStringLiteral("no such file"));
     Result<QImage> loaded = LoadPicture(input);
@@ -79,7 +91,8 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
     const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
     const Status saved = SavePicture(wallpaper, output, options.format.constData());
-    if (!saved.ok()) return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
+    if (!saved.ok())
+        return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
     return Status::success();
 }
 
@@ -93,8 +106,8 @@ Result<QStringList> outputPaths(const CliOptions& options) {
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
-        const QString name =
-            QFileInfo(input).completeBaseName() + QLatin1Char('.') + QString::fromLatin1(options.format);
+        const QString name = QFileInfo(input).completeBaseName() + QLatin1Char('.') +
+                             QString::fromLatin1(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
             return R::failure(QStringLiteral("two pictures would both be written to ") + path);

@@ -1,12 +1,12 @@
 // One picture of ordelux-cli: loaded, reshaped and placed by the window's rules, and saved.
 #pragma once
 
-#include "cli/cli_options.h"
-#include "surface/result.h"
-
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include "cli/cli_options.h"
+#include "surface/result.h"
 
 // The wallpaper of a picture: the steps in their fixed order, each the window's own rule.
 // Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the

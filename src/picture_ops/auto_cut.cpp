@@ -64,7 +64,8 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
                          std::vector<LineMeasure>& out) {
     out.resize(std::size_t(count));
     if (picture.height() > kExactLineLength) {
-        for (int j = 0; j < count; ++j) out[std::size_t(j)] = columnMeasure(picture, first + j, divisor);
+        for (int j = 0; j < count; ++j)
+            out[std::size_t(j)] = columnMeasure(picture, first + j, divisor);
         return;
     }
     alignas(64) std::array<std::uint32_t, kColumnBlock> red{}, green{}, blue{};
@@ -145,9 +146,7 @@ std::optional<int> walkColumns(const QImage& picture, int from, int to, int divi
 
 float autoCutTolerance(int scrollValue) { return singleOf(double(scrollValue) * 0.6375); }
 
-float autoCutProgressMax(int img_w, int img_h) {
-    return singleOf(2.0 * img_w + 2.0 * img_h);
-}
+float autoCutProgressMax(int img_w, int img_h) { return singleOf(2.0 * img_w + 2.0 * img_h); }
 
 LineMeasure rowMeasure(const QImage& picture, int y, int divisor) {
     const QRgb* line = row(picture, y);
@@ -182,10 +181,10 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     const int w = source.width();
     const int h = source.height();
     if (w <= 0 || h <= 0) return std::nullopt;
-    const QImage picture = source.format() == QImage::Format_RGB32 ||
-                                   source.format() == QImage::Format_ARGB32
-                               ? source
-                               : source.convertToFormat(QImage::Format_RGB32);
+    const QImage picture =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+            ? source
+            : source.convertToFormat(QImage::Format_RGB32);
     CutEdges edges;
 
     // 1: top. Reference row 0, candidates rows 0 .. h - 1.
@@ -209,9 +208,9 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     const LineMeasure leftReference = columnMeasure(picture, 0, h + 1);
     reportReferenceProgress(observer, 2 * w, h);
     observer.pump();
-    const auto left = w >= 2 ? walkColumns(picture, 1, w - 1, h + 1, leftReference, tolerance,
-                                           observer)
-                             : std::nullopt;
+    const auto left =
+        w >= 2 ? walkColumns(picture, 1, w - 1, h + 1, leftReference, tolerance, observer)
+               : std::nullopt;
     if (!left) return std::nullopt;
     edges.left = *left;
 
@@ -219,9 +218,9 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     const LineMeasure rightReference = columnMeasure(picture, w - 1, h);
     reportReferenceProgress(observer, 2 * w + h, h);
     observer.pump();
-    const auto right =
-        w >= 2 ? walkColumns(picture, w - 1, 1, h, rightReference, tolerance, observer)
-               : std::nullopt;
+    const auto right = w >= 2
+                           ? walkColumns(picture, w - 1, 1, h, rightReference, tolerance, observer)
+                           : std::nullopt;
     if (!right) return std::nullopt;
     edges.right = *right;
 
@@ -236,8 +235,10 @@ QImage cutToEdges(const QImage& picture, const CutEdges& edges) {
     // Most of a photo is kept: the cut then shares the picture's pixels instead of copying
     // tens of megabytes, and the picture's memory lives as long as the cut. A small part is
     // copied, so that a large picture is not held for it.
-    const bool mostIsKept = qint64(width) * height * 4 >= qint64(picture.width()) * picture.height();
-    if (!mostIsKept || picture.depth() != 32) return picture.copy(edges.left, edges.top, width, height);
+    const bool mostIsKept =
+        qint64(width) * height * 4 >= qint64(picture.width()) * picture.height();
+    if (!mostIsKept || picture.depth() != 32)
+        return picture.copy(edges.left, edges.top, width, height);
     auto* keeper = new QImage(picture);
     const uchar* origin = keeper->constScanLine(edges.top) + qsizetype(edges.left) * 4;
     return QImage(

@@ -2,13 +2,12 @@
 #pragma once
 
 #include <QImage>
-
 #include <cstdint>
 #include <optional>
 
 // What the scan reports while it runs; the window shows it and pumps its events.
 class AutoCutObserver {
-public:
+  public:
     virtual ~AutoCutObserver() = default;
     // After each pixel added in a reference line: the progress bar's value.
     virtual void progressValue(float value) = 0;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <cstdint>
 
 // scr_w x scr_h pixels of black with the whole picture at 1:1 at (pos_x, pos_y), clipped.

@@ -1,9 +1,9 @@
 // Crop to the target frame.
 #include "picture_ops/crop.h"
 
-#include "surface/surface.h"
-
 #include <algorithm>
+
+#include "surface/surface.h"
 
 std::int64_t keptExtent(std::int32_t pos, std::int32_t size, std::int32_t frame) {
     const std::int64_t farEdge = std::int64_t(pos) + size;

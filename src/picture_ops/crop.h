@@ -1,9 +1,9 @@
 // Crop to the target frame: keep the part of the picture inside the frame, put it at (0, 0).
 #pragma once
 
-#include "workspace/work_state.h"
-
 #include <cstdint>
+
+#include "workspace/work_state.h"
 
 // The width of the stretch of a picture at offset `pos` and size `size` that lies inside a
 // frame of `frame`: min(pos + size, frame) - max(pos, 0). Negative or 0 when it lies beside it.

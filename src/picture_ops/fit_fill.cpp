@@ -1,10 +1,10 @@
 // Scaling that keeps the aspect ratio.
 #include "picture_ops/fit_fill.h"
 
-#include "surface/surface.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "surface/surface.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Scaling that keeps the aspect ratio: fit the whole picture inside the frame, or fill it.
 #pragma once
 
-#include "workspace/work_state.h"
-
 #include <QSize>
+
+#include "workspace/work_state.h"
 
 // The picture's size scaled by min(frame / picture) on both axes: it fits inside the frame and
 // touches it on at least one axis. Each side is rounded to the nearest dot, at least 1.

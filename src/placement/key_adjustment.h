@@ -1,10 +1,10 @@
 // The keyboard adjustment: virtual-key codes, the map from Qt's keys, one pass of the loop.
 #pragma once
 
-#include "workspace/work_state.h"
-
 #include <array>
 #include <cstdint>
+
+#include "workspace/work_state.h"
 
 namespace vk {
 inline constexpr int Return = 13;
@@ -26,7 +26,7 @@ int virtualKeyOf(int qtKey, bool keypad);
 // Keys seen by a pass: those down now, and those that went down since the last pass although
 // they are up again, so that a quick tap between two passes still acts once.
 class KeyLatch {
-public:
+  public:
     void keyDown(KeyTable& key_buf, int code);
     void keyUp(KeyTable& key_buf, int code);
     // Clears entries 1 to 255 of the table and forgets every latched key.
@@ -34,7 +34,7 @@ public:
     // The table as the next pass reads it; the latch is emptied.
     KeyTable takePassView(const KeyTable& key_buf);
 
-private:
+  private:
     KeyTable pressed_since_pass_{};
 };
 

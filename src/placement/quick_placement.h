@@ -1,9 +1,9 @@
 // Quick placement: top-left, centre and the taskbar lift, and the centring rule they share.
 #pragma once
 
-#include "workspace/work_state.h"
-
 #include <cstdint>
+
+#include "workspace/work_state.h"
 
 inline constexpr std::int32_t kTaskbarLift = 29;  // dots, not 30
 

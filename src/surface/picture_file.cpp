@@ -2,7 +2,10 @@
 // so the format is decided here from the content and completeness is checked before use.
 #include "surface/picture_file.h"
 
-#include "surface/surface.h"
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -13,7 +16,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QStringList>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,10 +24,7 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include "surface/surface.h"
 
 namespace {
 
@@ -37,11 +36,10 @@ const QString kReasonNotOrdinary = QStringLiteral("通常のファイルでは�
 const QString kReasonNoReadPermission = QStringLiteral("ファイルを読む権限がありません。");
 const QString kReasonEmpty = QStringLiteral("ファイルが空です（0 バイト）。");
 const QString kReasonTooLargeFile = QStringLiteral("ファイルが大きすぎます。");
-const QString kReasonUnknownFormat =
-    QStringLiteral("画像ファイルではないか、対応していない形式です。"
-                   "読み込めるのは GIF、BMP、JPEG、PNG です。");
-const QString kReasonIncomplete =
-    QStringLiteral("ファイルが途中で切れているか、壊れています。");
+const QString kReasonUnknownFormat = QStringLiteral(
+    "画像ファイルではないか、対応していない形式です。"
+    "読み込めるのは GIF、BMP、JPEG、PNG です。");
+const QString kReasonIncomplete = QStringLiteral("ファイルが途中で切れているか、壊れています。");
 const QString kReasonCorrupt = QStringLiteral("画像のデータが壊れています。");
 const QString kReasonTooLargePicture =
     QStringLiteral("画像が大きすぎます（%1×%2 ドット）。読み込めるのは %3×%3 ドットまでです。");
@@ -98,7 +96,7 @@ void prepareDecoders() {
 }
 
 class DecoderWarnings {
-public:
+  public:
     DecoderWarnings() { t_decoderWarnings = &warnings_; }
     ~DecoderWarnings() { t_decoderWarnings = nullptr; }
     DecoderWarnings(const DecoderWarnings&) = delete;
@@ -107,11 +105,12 @@ public:
     // which some cameras write, come after the last of the picture: that picture is whole.
     bool anyDamage() const {
         for (const QString& warning : warnings_)
-            if (!warning.contains(QLatin1String("extraneous bytes before marker 0xd9"))) return true;
+            if (!warning.contains(QLatin1String("extraneous bytes before marker 0xd9")))
+                return true;
         return false;
     }
 
-private:
+  private:
     QStringList warnings_;
 };
 
@@ -172,10 +171,13 @@ bool bmpRleComplete(const QByteArray& d, qint64 p, bool fourBit) {
         const int count = std::uint8_t(d[p]);
         const int code = std::uint8_t(d[p + 1]);
         p += 2;
-        if (count != 0) continue;      // a run of one colour
-        if (code == 1) return true;    // end of bitmap
-        if (code == 0) continue;       // end of line
-        if (code == 2) { p += 2; continue; }  // delta
+        if (count != 0) continue;    // a run of one colour
+        if (code == 1) return true;  // end of bitmap
+        if (code == 0) continue;     // end of line
+        if (code == 2) {
+            p += 2;
+            continue;
+        }                                                      // delta
         const qint64 bytes = fourBit ? (code + 1) / 2 : code;  // absolute run, word aligned
         p += bytes + (bytes & 1);
     }
@@ -241,7 +243,7 @@ QImage opaqueOverBlack(QImage decoded) {
 // pages, and a helper thread maps them ahead of the decoder: touching 100 MB page by page costs
 // a fifth of decoding a 24-megapixel JPEG, time the decoder need not wait for.
 class LargePictureBuffer {
-public:
+  public:
     LargePictureBuffer(QSize size, QImage::Format format) {
         constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
         constexpr std::size_t kHugePage = std::size_t(2) << 20;
@@ -262,7 +264,8 @@ public:
         pager_ = std::thread([mapping, start, bytes] {
             constexpr std::size_t kChunk = 8 * kHugePage;
             for (std::size_t at = 0; at < bytes; at += kChunk)
-                if (::madvise(start + at, std::min(kChunk, bytes - at), MADV_POPULATE_WRITE) != 0) break;
+                if (::madvise(start + at, std::min(kChunk, bytes - at), MADV_POPULATE_WRITE) != 0)
+                    break;
         });
 #endif
         // The picture owns a share of the mapping, the helper another: it lives until both end.
@@ -281,10 +284,11 @@ public:
     // its own.
     QImage& image() { return image_; }
 
-private:
+  private:
     struct Mapping {
         explicit Mapping(std::size_t bytes) : length(bytes) {
-            address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            address =
+                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (address == MAP_FAILED) address = nullptr;
         }
         ~Mapping() {
@@ -309,14 +313,20 @@ QString tooLargeReason(QSize size) {
 QString fileErrorReason(int error, const QString& qtMessage) {
     switch (error) {
         case EACCES:
-        case EPERM: return kReasonNoWritePermission;
+        case EPERM:
+            return kReasonNoWritePermission;
         case ENOSPC:
-        case EDQUOT: return kReasonDiskFull;
-        case EROFS: return kReasonReadOnly;
-        case EISDIR: return kReasonIsDirectory;
+        case EDQUOT:
+            return kReasonDiskFull;
+        case EROFS:
+            return kReasonReadOnly;
+        case EISDIR:
+            return kReasonIsDirectory;
         case ENAMETOOLONG:
-        case EINVAL: return kReasonBadName;
-        default: return kReasonOther.arg(qtMessage);
+        case EINVAL:
+            return kReasonBadName;
+        default:
+            return kReasonOther.arg(qtMessage);
     }
 }
 
@@ -367,11 +377,16 @@ PathKind examinePath(const QString& path) {
 Result<QImage> LoadPicture(const QString& path) {
     prepareDecoders();
     switch (examinePath(path)) {
-        case PathKind::File: break;
-        case PathKind::Directory: return Result<QImage>::failure(kReasonDirectory);
-        case PathKind::DanglingLink: return Result<QImage>::failure(kReasonDanglingLink);
-        case PathKind::Missing: return Result<QImage>::failure(kReasonMissing);
-        case PathKind::Other: return Result<QImage>::failure(kReasonNotOrdinary);
+        case PathKind::File:
+            break;
+        case PathKind::Directory:
+            return Result<QImage>::failure(kReasonDirectory);
+        case PathKind::DanglingLink:
+            return Result<QImage>::failure(kReasonDanglingLink);
+        case PathKind::Missing:
+            return Result<QImage>::failure(kReasonMissing);
+        case PathKind::Other:
+            return Result<QImage>::failure(kReasonNotOrdinary);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -384,7 +399,8 @@ Result<QImage> LoadPicture(const QString& path) {
     if (file.size() > kMaxFileBytes) return Result<QImage>::failure(kReasonTooLargeFile);
     // Read, not mapped: a file that shrinks while mapped would end the program.
     QByteArray data = file.readAll();
-    if (data.size() != file.size()) return Result<QImage>::failure(kReasonOther.arg(file.errorString()));
+    if (data.size() != file.size())
+        return Result<QImage>::failure(kReasonOther.arg(file.errorString()));
 
     const QByteArray format = sniffFormat(data);
     if (format.isEmpty()) return Result<QImage>::failure(kReasonUnknownFormat);
@@ -410,7 +426,7 @@ Result<QImage> LoadPicture(const QString& path) {
     const bool warned = warnings.anyDamage();
     if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0)
         return Result<QImage>::failure(completeAsDeclared(format, data) ? kReasonCorrupt
-                                                                       : kReasonIncomplete);
+                                                                        : kReasonIncomplete);
     if (warned || !completeAsDeclared(format, data))
         return Result<QImage>::failure(kReasonIncomplete);
     if (tooLarge(decoded.size())) return Result<QImage>::failure(tooLargeReason(decoded.size()));
@@ -448,6 +464,7 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
         file.cancelWriting();
         return Status::failure(writeFailureReason(path, needed, message));
     }
-    if (!file.commit()) return Status::failure(writeFailureReason(path, needed, file.errorString()));
+    if (!file.commit())
+        return Status::failure(writeFailureReason(path, needed, file.errorString()));
     return Status::success();
 }

@@ -1,10 +1,10 @@
 // Pictures on disk: what a chosen path is, decoding a picture file, writing a BMP file.
 #pragma once
 
-#include "surface/result.h"
-
 #include <QImage>
 #include <QString>
+
+#include "surface/result.h"
 
 // What stands at a path, for the existence tests of the load and the save.
 enum class PathKind {

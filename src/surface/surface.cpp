@@ -80,9 +80,9 @@ void Surface::PaintPictureScaled(const QImage& picture, const QRect& destination
         return;
     }
     // Qt's smooth scaling averages areas when reducing and interpolates when enlarging.
-    PaintPicture(picture.scaled(destination.size(), Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation),
-                 destination.left(), destination.top());
+    PaintPicture(
+        picture.scaled(destination.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+        destination.left(), destination.top());
 }
 
 std::uint32_t Surface::Point(int x, int y) const {

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
-
 #include <cstdint>
 
 // Surfaces and the files made from them say 96 dots per inch, as is usual, whatever the screen.
@@ -12,7 +11,7 @@ inline constexpr int kDotsPerMeter = 3780;
 
 // One pixel of a picture is one pixel of the surface; there is no unit conversion here.
 class Surface {
-public:
+  public:
     Surface() = default;
     Surface(int width, int height);  // black
 
@@ -40,7 +39,7 @@ public:
     // Colour as 0x00BBGGRR: red in bits 0-7, green 8-15, blue 16-23.
     std::uint32_t Point(int x, int y) const;
 
-private:
+  private:
     QImage image_;
 };
 

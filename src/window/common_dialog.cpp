@@ -22,17 +22,16 @@ constexpr QFileDialog::Options kDialogOptions = QFileDialog::DontUseNativeDialog
 }  // namespace
 
 void QtCommonDialog::ShowOpen() {
-    const QString chosen =
-        QFileDialog::getOpenFileName(parent_, {}, FileName, qtFilterOf(Filter), nullptr,
-                                     kDialogOptions);
+    const QString chosen = QFileDialog::getOpenFileName(parent_, {}, FileName, qtFilterOf(Filter),
+                                                        nullptr, kDialogOptions);
     if (!chosen.isEmpty()) FileName = chosen;
 }
 
 void QtCommonDialog::ShowSave() {
     // The command asks its own overwrite question, and the name is used exactly as typed.
-    const QString chosen = QFileDialog::getSaveFileName(
-        parent_, {}, FileName, qtFilterOf(Filter), nullptr,
-        kDialogOptions | QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent_, {}, FileName, qtFilterOf(Filter), nullptr,
+                                     kDialogOptions | QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty()) FileName = chosen;
 }
 

@@ -6,7 +6,7 @@
 class QWidget;
 
 class CommonDialog {
-public:
+  public:
     virtual ~CommonDialog() = default;
 
     // Set before a dialog is shown: "description|pattern;pattern".
@@ -24,7 +24,7 @@ public:
 
 // Qt's file dialog and message boxes.
 class QtCommonDialog : public CommonDialog {
-public:
+  public:
     explicit QtCommonDialog(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void ShowOpen() override;
@@ -32,7 +32,7 @@ public:
     bool askYesNo(const QString& title, const QString& text) override;
     void showError(const QString& title, const QString& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

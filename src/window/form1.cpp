@@ -1,19 +1,6 @@
 // Form1: the window, its controls, the command lock and every command handler.
 #include "window/form1.h"
 
-#include "picture_ops/auto_cut.h"
-#include "picture_ops/compose.h"
-#include "picture_ops/crop.h"
-#include "picture_ops/stretch.h"
-#include "placement/presets.h"
-#include "placement/quick_placement.h"
-#include "surface/event_pump.h"
-#include "surface/picture_file.h"
-#include "window/common_dialog.h"
-#include "window/texts.h"
-#include "workspace/grf.h"
-#include "workspace/number_text.h"
-
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,10 +13,22 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "picture_ops/auto_cut.h"
+#include "picture_ops/compose.h"
+#include "picture_ops/crop.h"
+#include "picture_ops/stretch.h"
+#include "placement/presets.h"
+#include "placement/quick_placement.h"
+#include "surface/event_pump.h"
+#include "surface/picture_file.h"
+#include "window/common_dialog.h"
+#include "window/texts.h"
+#include "workspace/grf.h"
+#include "workspace/number_text.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ constexpr qint64 kFrameMs = 16;
 // Shows the progress of the automatic border cut: the texts and values follow every line,
 // the labels are repainted at most once a frame.
 class WindowCutObserver : public AutoCutObserver {
-public:
+  public:
     explicit WindowCutObserver(Form1& form) : form_(form) { clock_.start(); }
 
     void progressValue(float value) override {
@@ -78,7 +77,7 @@ public:
         if (value_ >= 0) form_.ProgressBar1->setValue(value_);
     }
 
-private:
+  private:
     void showIfDue() {
         if (clock_.elapsed() < next_show_ms_) return;
         next_show_ms_ = clock_.elapsed() + kFrameMs;
@@ -198,14 +197,14 @@ void Form1::createControls() {
 }
 
 QList<QWidget*> Form1::lockedControls() const {
-    return {Command1, Command2, Command3, Command4, Command5,  Command6,
+    return {Command1, Command2, Command3, Command4,  Command5,  Command6,
             Command7, Command8, Command9, Command10, Command11, Slider1};
 }
 
 QList<QWidget*> Form1::presentationControls() const {
-    return {Command1, Command2, Command3,  Command4, Command5, Command6,
-            Command7, Command8, Command9,  Command10, Command11, Label1,
-            Label2,   Slider1,  HScroll1, HScroll2, ProgressBar1};
+    return {Command1, Command2, Command3, Command4,  Command5,    Command6,
+            Command7, Command8, Command9, Command10, Command11,   Label1,
+            Label2,   Slider1,  HScroll1, HScroll2,  ProgressBar1};
 }
 
 QString Form1::statusText() const { return status_text_; }
@@ -384,9 +383,7 @@ void Form1::HScroll2_Change() {
 void Form1::MAX_DIS() {
     for (QWidget* control : presentationControls()) control->setVisible(false);
     const Qt::WindowStates current = windowState();
-    state_.saved_state = current & Qt::WindowMaximized   ? 2
-                         : current & Qt::WindowMinimized ? 1
-                                                         : 0;
+    state_.saved_state = current & Qt::WindowMaximized ? 2 : current & Qt::WindowMinimized ? 1 : 0;
     setWindowState(Qt::WindowNoState);
     DoEvents();
     setWindowTitle(QString());
@@ -400,9 +397,15 @@ void Form1::MAX_DIS() {
 void Form1::RET_DIS() {
     for (QWidget* control : presentationControls()) control->setVisible(true);
     switch (state_.saved_state) {
-        case 2: setWindowState(Qt::WindowMaximized); break;
-        case 1: setWindowState(Qt::WindowMinimized); break;
-        default: setWindowState(Qt::WindowNoState); break;
+        case 2:
+            setWindowState(Qt::WindowMaximized);
+            break;
+        case 1:
+            setWindowState(Qt::WindowMinimized);
+            break;
+        default:
+            setWindowState(Qt::WindowNoState);
+            break;
     }
     setWindowTitle(module_.file_name);
 }
@@ -428,8 +431,8 @@ void Form1::Command5_Click() {
         nextPassMs = std::max(nextPassMs + kFrameMs, clock.elapsed());
         DoEvents();
         const KeyTable keys = key_latch_.takePassView(module_.key_buf);
-        const PassOutcome pass = adjustmentPass(keys, HScroll2->value(), state_,
-                                                module_.frame_color);
+        const PassOutcome pass =
+            adjustmentPass(keys, HScroll2->value(), state_, module_.frame_color);
         if (pass.leave) break;
         if (pass.redraw) GRF();
     }
@@ -507,8 +510,7 @@ void Form1::Command10_Click() {
 }
 
 void Form1::HScroll1_Change() {
-    Command9->setText(text::kAutoCutPrefix +
-                      numberText(double(float(HScroll1->value()) / 4.0f)) +
+    Command9->setText(text::kAutoCutPrefix + numberText(double(float(HScroll1->value()) / 4.0f)) +
                       text::kAutoCutSuffix);
 }
 

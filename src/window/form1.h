@@ -1,13 +1,12 @@
 // Form1: the one window, its controls and the handlers of every command.
 #pragma once
 
+#include <QWidget>
+#include <functional>
+
 #include "placement/key_adjustment.h"
 #include "surface/surface.h"
 #include "workspace/work_state.h"
-
-#include <QWidget>
-
-#include <functional>
 
 class CommonDialog;
 class QLabel;
@@ -18,7 +17,7 @@ class QSlider;
 
 class Form1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Form1(CommonDialog& dialog, QWidget* parent = nullptr);
 
     // What tests and the program's entry read and set.
@@ -48,7 +47,7 @@ public:
     // The status line as the last command wrote it, also between two repaints of the label.
     QString statusText() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -56,7 +55,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     friend class WindowCutObserver;
 
     void Form_Load();

@@ -1,13 +1,13 @@
 // GRF.
 #include "workspace/grf.h"
 
-#include "workspace/number_text.h"
-
 #include <array>
+
+#include "workspace/number_text.h"
 
 QRgb guideColour(std::int32_t frame_color) {
     static constexpr std::array<QRgb, 8> kColours = {
-        qRgb(0, 0, 0),   qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
+        qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
         qRgb(255, 0, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 255, 255)};
     if (frame_color < 1 || frame_color > 7) return kColours[0];
     return kColours[std::size_t(frame_color)];

@@ -1,11 +1,11 @@
 // GRF: the one redraw of the preview and the status line.
 #pragma once
 
-#include "surface/surface.h"
-#include "workspace/work_state.h"
-
 #include <QRgb>
 #include <QString>
+
+#include "surface/surface.h"
+#include "workspace/work_state.h"
 
 // The guide colour of an index: 1 to 7 are colours, everything else is black.
 QRgb guideColour(std::int32_t frame_color);

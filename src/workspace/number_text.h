@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // Decimal digits preceded by a blank for 0 or more and by "-" for a negative value.

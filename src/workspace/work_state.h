@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -14,7 +13,7 @@ struct WorkState {
     std::int32_t scr_h = 0;
     std::int32_t pos_x = 0;  // from the frame's left edge to the picture's; negative allowed
     std::int32_t pos_y = 0;
-    QImage img;                   // the working picture (implicitly shared)
+    QImage img;                    // the working picture (implicitly shared)
     std::uint8_t saved_state = 0;  // window state kept during the full-screen presentation
 };
 

@@ -1,15 +1,15 @@
 // ordelux-cli: its arguments, fit and fill, a batch with a broken file, and the same wallpaper
 // as the window's save.
+#include <QDir>
+#include <QImageWriter>
+#include <QProcess>
+#include <QPushButton>
+
 #include "cli/cli_options.h"
 #include "picture_ops/fit_fill.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
-
-#include <QDir>
-#include <QImageWriter>
-#include <QProcess>
-#include <QPushButton>
 
 namespace {
 
@@ -35,23 +35,25 @@ QString savedBmp(const TempFolder& folder, const QString& name, const QImage& pi
 }
 
 class OneAnswerDialog : public CommonDialog {
-public:
+  public:
     QString open, save;
     void ShowOpen() override { FileName = open; }
     void ShowSave() override { FileName = save; }
     bool askYesNo(const QString&, const QString&) override { return true; }
-    void showError(const QString&, const QString& text) override { qWarning("%s", qPrintable(text)); }
+    void showError(const QString&, const QString& text) override {
+        qWarning("%s", qPrintable(text));
+    }
 };
 
 }  // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void validArguments() {
-        const auto parsed = parseCliArguments({"a.jpg", "b.png", "-o", "out", "--preset", "3",
-                                               "--autocut", "10", "--fit", "--taskbar", "2",
-                                               "--crop", "--jobs", "3", "--format=png"});
+        const auto parsed =
+            parseCliArguments({"a.jpg", "b.png", "-o", "out", "--preset", "3", "--autocut", "10",
+                               "--fit", "--taskbar", "2", "--crop", "--jobs", "3", "--format=png"});
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
         const CliOptions& o = parsed.value;
         QCOMPARE(o.inputs, (QStringList{"a.jpg", "b.png"}));
@@ -93,16 +95,25 @@ private slots:
         QTest::newRow("bad size") << QStringList{"a.jpg", "-o", "x", "--size", "10x"} << "WxH";
         QTest::newRow("zero size") << QStringList{"a.jpg", "-o", "x", "--size", "0x10"} << "WxH";
         QTest::newRow("preset 9") << QStringList{"a.jpg", "-o", "x", "--preset", "9"} << "1 to 8";
-        QTest::newRow("size and preset") << QStringList{"a.jpg", "-o", "x", "--preset", "1", "--size", "9x9"} << "once";
-        QTest::newRow("autocut not a quarter") << QStringList{"a.jpg", "-o", "x", "--autocut", "0.3"} << "quarter";
-        QTest::newRow("autocut 0") << QStringList{"a.jpg", "-o", "x", "--autocut", "0"} << "quarter";
-        QTest::newRow("autocut over 100") << QStringList{"a.jpg", "-o", "x", "--autocut", "100.25"} << "quarter";
-        QTest::newRow("two scalings") << QStringList{"a.jpg", "-o", "x", "--fit", "--fill"} << "only one";
-        QTest::newRow("bad place") << QStringList{"a.jpg", "-o", "x", "--place", "middle"} << "topleft";
-        QTest::newRow("place beyond 32 bits") << QStringList{"a.jpg", "-o", "x", "--place", "3000000000,0"} << "X,Y";
-        QTest::newRow("negative taskbar") << QStringList{"a.jpg", "-o", "x", "--taskbar", "-1"} << "--taskbar";
+        QTest::newRow("size and preset")
+            << QStringList{"a.jpg", "-o", "x", "--preset", "1", "--size", "9x9"} << "once";
+        QTest::newRow("autocut not a quarter")
+            << QStringList{"a.jpg", "-o", "x", "--autocut", "0.3"} << "quarter";
+        QTest::newRow("autocut 0")
+            << QStringList{"a.jpg", "-o", "x", "--autocut", "0"} << "quarter";
+        QTest::newRow("autocut over 100")
+            << QStringList{"a.jpg", "-o", "x", "--autocut", "100.25"} << "quarter";
+        QTest::newRow("two scalings")
+            << QStringList{"a.jpg", "-o", "x", "--fit", "--fill"} << "only one";
+        QTest::newRow("bad place")
+            << QStringList{"a.jpg", "-o", "x", "--place", "middle"} << "topleft";
+        QTest::newRow("place beyond 32 bits")
+            << QStringList{"a.jpg", "-o", "x", "--place", "3000000000,0"} << "X,Y";
+        QTest::newRow("negative taskbar")
+            << QStringList{"a.jpg", "-o", "x", "--taskbar", "-1"} << "--taskbar";
         QTest::newRow("jobs 0") << QStringList{"a.jpg", "-o", "x", "--jobs", "0"} << "--jobs";
-        QTest::newRow("format jpeg") << QStringList{"a.jpg", "-o", "x", "--format", "jpeg"} << "bmp or png";
+        QTest::newRow("format jpeg")
+            << QStringList{"a.jpg", "-o", "x", "--format", "jpeg"} << "bmp or png";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
@@ -127,17 +138,18 @@ private slots:
         QTest::addColumn<QSize>("frame");
         QTest::addColumn<QSize>("fit");
         QTest::addColumn<QSize>("fill");
-        QTest::newRow("wider than the frame") << QSize(4000, 1000) << QSize(1920, 1080)
-                                              << QSize(1920, 480) << QSize(4320, 1080);
-        QTest::newRow("taller than the frame") << QSize(1000, 3000) << QSize(1024, 768)
-                                               << QSize(256, 768) << QSize(1024, 3072);
-        QTest::newRow("same aspect") << QSize(640, 480) << QSize(1280, 960)
-                                     << QSize(1280, 960) << QSize(1280, 960);
-        QTest::newRow("odd: rounds to the nearest dot") << QSize(333, 200) << QSize(1024, 768)
-                                                        << QSize(1024, 615) << QSize(1279, 768);
-        QTest::newRow("one dot") << QSize(1, 1) << QSize(800, 600) << QSize(600, 600) << QSize(800, 800);
-        QTest::newRow("thin line keeps at least one dot") << QSize(10000, 1) << QSize(640, 480)
-                                                          << QSize(640, 1) << QSize(4800000, 480);
+        QTest::newRow("wider than the frame")
+            << QSize(4000, 1000) << QSize(1920, 1080) << QSize(1920, 480) << QSize(4320, 1080);
+        QTest::newRow("taller than the frame")
+            << QSize(1000, 3000) << QSize(1024, 768) << QSize(256, 768) << QSize(1024, 3072);
+        QTest::newRow("same aspect")
+            << QSize(640, 480) << QSize(1280, 960) << QSize(1280, 960) << QSize(1280, 960);
+        QTest::newRow("odd: rounds to the nearest dot")
+            << QSize(333, 200) << QSize(1024, 768) << QSize(1024, 615) << QSize(1279, 768);
+        QTest::newRow("one dot") << QSize(1, 1) << QSize(800, 600) << QSize(600, 600)
+                                 << QSize(800, 800);
+        QTest::newRow("thin line keeps at least one dot")
+            << QSize(10000, 1) << QSize(640, 480) << QSize(640, 1) << QSize(4800000, 480);
     }
     void fitAndFill() {
         QFETCH(QSize, picture);
@@ -200,8 +212,8 @@ private slots:
     // The same work through the window (auto cut at 10 %, centre, save) and the command line.
     void sameWallpaperAsTheWindow() {
         TempFolder folder;
-        const QString input =
-            savedBmp(folder, "photo.bmp", borderedPicture(900, 500, 40, Qt::black, QColor(30, 160, 90)));
+        const QString input = savedBmp(
+            folder, "photo.bmp", borderedPicture(900, 500, 40, Qt::black, QColor(30, 160, 90)));
         OneAnswerDialog dialog;
         dialog.open = input;
         dialog.save = folder.path("window.bmp");

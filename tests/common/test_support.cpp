@@ -22,7 +22,8 @@ QImage patternPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (y * 5 + x / 3) & 0xff, (x ^ y) & 0xff));
+            picture.setPixel(x, y,
+                             qRgb((x * 7 + y) & 0xff, (y * 5 + x / 3) & 0xff, (x ^ y) & 0xff));
     return picture;
 }
 
@@ -42,7 +43,10 @@ QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y)
 QString pictureDifference(const QImage& actual, const QImage& expected) {
     if (actual.size() != expected.size()) {
         return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(actual.width()).arg(actual.height()).arg(expected.width()).arg(expected.height());
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
     }
     for (int y = 0; y < actual.height(); ++y) {
         for (int x = 0; x < actual.width(); ++x) {
@@ -50,7 +54,9 @@ QString pictureDifference(const QImage& actual, const QImage& expected) {
             const QRgb e = expected.pixel(x, y) | 0xff000000u;
             if (a != e) {
                 return QStringLiteral("pixel (%1, %2) is #%3, expected #%4")
-                    .arg(x).arg(y).arg(a & 0xffffff, 6, 16, QLatin1Char('0'))
+                    .arg(x)
+                    .arg(y)
+                    .arg(a & 0xffffff, 6, 16, QLatin1Char('0'))
                     .arg(e & 0xffffff, 6, 16, QLatin1Char('0'));
             }
         }
@@ -86,6 +92,4 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QString testData(const QString& name) {
-    return QStringLiteral(ORDELUX_TEST_DATA "/") + name;
-}
+QString testData(const QString& name) { return QStringLiteral(ORDELUX_TEST_DATA "/") + name; }

@@ -20,21 +20,21 @@ QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y)
 // Empty when both pictures have the same size and pixels; otherwise the first difference.
 QString pictureDifference(const QImage& actual, const QImage& expected);
 
-#define QCOMPARE_PICTURES(actual, expected)                                    \
-    do {                                                                       \
-        const QString difference_ = pictureDifference((actual), (expected));   \
-        QVERIFY2(difference_.isEmpty(), qPrintable(difference_));              \
+#define QCOMPARE_PICTURES(actual, expected)                                  \
+    do {                                                                     \
+        const QString difference_ = pictureDifference((actual), (expected)); \
+        QVERIFY2(difference_.isEmpty(), qPrintable(difference_));            \
     } while (false)
 
 // A temporary folder that is removed with its content, even if a test made it read-only.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     QString path(const QString& name) const;
     QString root() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

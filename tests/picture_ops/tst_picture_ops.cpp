@@ -1,17 +1,17 @@
 // Composing the wallpaper, stretch, crop to the frame and the automatic border cut.
+#include <QPainter>
+
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/stretch.h"
 #include "test_support.h"
 
-#include <QPainter>
-
 namespace {
 
 // Records what the scan reports, in order.
 class RecordingObserver : public AutoCutObserver {
-public:
+  public:
     void progressValue(float value) override { values.append(int(value)); }
     void examining(int index) override { examined.append(index); }
     void pump() override { ++pumps; }
@@ -42,7 +42,7 @@ WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y) {
 
 class TestPictureOps : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void compose_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -66,7 +66,8 @@ private slots:
     }
 
     void stretchFillsTheTarget() {
-        WorkState state = stateWith(borderedPicture(100, 50, 10, Qt::red, Qt::blue), 1024, 768, -30, 40);
+        WorkState state =
+            stateWith(borderedPicture(100, 50, 10, Qt::red, Qt::blue), 1024, 768, -30, 40);
         stretchToTarget(state);
         QCOMPARE(state.img.size(), QSize(1024, 768));
         QCOMPARE(state.img_w, 1024);
@@ -83,7 +84,8 @@ private slots:
         // Alternating black and white columns average to grey when halved.
         QImage stripes(8, 2, QImage::Format_RGB32);
         for (int x = 0; x < 8; ++x)
-            for (int y = 0; y < 2; ++y) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            for (int y = 0; y < 2; ++y)
+                stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         WorkState state = stateWith(stripes, 4, 2, 0, 0);
         stretchToTarget(state);
         for (int x = 0; x < 4; ++x) QVERIFY(qAbs(qRed(state.img.pixel(x, 0)) - 127) <= 2);
@@ -105,7 +107,8 @@ private slots:
         QTest::newRow("inside at 0,0") << QSize(30, 20) << QPoint(0, 0) << QRect(0, 0, 30, 20);
         QTest::newRow("inside, centred") << QSize(30, 20) << QPoint(17, 14) << QRect(0, 0, 30, 20);
         QTest::newRow("larger at 0,0") << QSize(90, 70) << QPoint(0, 0) << QRect(0, 0, 64, 48);
-        QTest::newRow("larger, negative") << QSize(90, 70) << QPoint(-10, -5) << QRect(10, 5, 64, 48);
+        QTest::newRow("larger, negative")
+            << QSize(90, 70) << QPoint(-10, -5) << QRect(10, 5, 64, 48);
         QTest::newRow("left part off, lower part off")
             << QSize(30, 20) << QPoint(-10, 40) << QRect(10, 0, 20, 8);
         QTest::newRow("right part off") << QSize(30, 20) << QPoint(50, 0) << QRect(0, 0, 14, 20);

@@ -1,10 +1,10 @@
 // Presets, the centring rule, the key map and one pass of the keyboard adjustment.
+#include <limits>
+
 #include "placement/key_adjustment.h"
 #include "placement/presets.h"
 #include "placement/quick_placement.h"
 #include "test_support.h"
-
-#include <limits>
 
 Q_DECLARE_METATYPE(KeyTable)
 
@@ -18,7 +18,7 @@ KeyTable keysDown(std::initializer_list<int> codes) {
 
 class TestPlacement : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void presets_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("caption");

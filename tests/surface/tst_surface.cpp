@@ -1,18 +1,18 @@
 // Pictures in memory and on disk: drawing, decoding (and refusing), writing BMP files atomically.
-#include "surface/picture_file.h"
-#include "surface/surface.h"
-#include "test_support.h"
-
-#include <QDir>
-#include <QFile>
-#include <QBuffer>
-#include <QImageWriter>
-#include <QScopeGuard>
-
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QScopeGuard>
+
+#include "surface/picture_file.h"
+#include "surface/surface.h"
+#include "test_support.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ qint64 freeBytes(const QString& folder) {
 
 class TestSurface : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void resizingKeepsWhatWasDrawn() {
         Surface surface(4, 3);
         surface.fillBox(0, 0, 4, 3, qRgb(1, 2, 3));
@@ -121,7 +121,8 @@ private slots:
     }
     void loadsJpeg() {
         TempFolder folder;
-        writeBytes(folder.path("p.jpeg"), encoded(solidPicture(40, 30, QColor(200, 40, 40)), "jpeg"));
+        writeBytes(folder.path("p.jpeg"),
+                   encoded(solidPicture(40, 30, QColor(200, 40, 40)), "jpeg"));
         const Result<QImage> loaded = LoadPicture(folder.path("p.jpeg"));
         QVERIFY2(loaded.ok(), qPrintable(loaded.error));
         QCOMPARE(loaded.value.size(), QSize(40, 30));
@@ -190,7 +191,8 @@ private slots:
         writeBytes(folder.path("wide.jpg"), encoded(solidPicture(width, 2, Qt::gray), "jpeg"));
         const Result<QImage> loaded = LoadPicture(folder.path("wide.jpg"));
         QCOMPARE(loaded.ok(), loads);
-        if (!loads) QVERIFY2(loaded.error.contains(QString::number(width)), qPrintable(loaded.error));
+        if (!loads)
+            QVERIFY2(loaded.error.contains(QString::number(width)), qPrintable(loaded.error));
     }
     // Far more than Qt's default allocation limit allows, well inside ours.
     void largePhotoLoads() {
@@ -311,10 +313,10 @@ private slots:
         const QString path = sub + "/old.bmp";
         const QByteArray old = encoded(patternPicture(3, 3), "bmp");
         writeBytes(path, old);
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ReadOther | QFile::WriteOther));
-        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner |
-                                               QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(
+            sub, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         expectRefusedForOthers(folder, [&path] {
             const Status saved = SavePicture(patternPicture(8, 8), path);
             return !saved.ok() && saved.error.contains("権限") ? 0 : 1;
@@ -331,7 +333,8 @@ private slots:
     // A really full disk: a small tmpfs, filled so that the wallpaper cannot be written.
     void fullDisk() {
         QFETCH(qint64, shortBy);
-        if (geteuid() != 0) QSKIP("mounting a small tmpfs needs root; run as root to check a full disk");
+        if (geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root; run as root to check a full disk");
         TempFolder folder;
         const QByteArray mountPoint = QFile::encodeName(folder.path("disk"));
         QVERIFY(QDir(folder.root()).mkdir("disk"));

@@ -1,27 +1,26 @@
 // The window on the offscreen platform: real buttons clicked, dialogs answered by a script.
-#include "picture_ops/compose.h"
-#include "test_support.h"
-#include "window/common_dialog.h"
-#include "window/form1.h"
-#include "window/texts.h"
-
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QElapsedTimer>
 #include <QTimer>
-
 #include <functional>
+
+#include "picture_ops/compose.h"
+#include "test_support.h"
+#include "window/common_dialog.h"
+#include "window/form1.h"
+#include "window/texts.h"
 
 namespace {
 
 // Answers the dialogs from a script and records what was asked.
 class ScriptedDialog : public CommonDialog {
-public:
+  public:
     QStringList openAnswers;  // a path, or "" for cancel
     QStringList saveAnswers;
     QList<bool> yesNoAnswers;
@@ -39,7 +38,7 @@ public:
         errors << title + "|" + text;
     }
 
-private:
+  private:
     void answer(QStringList& answers) {
         filtersShown << Filter + "|FileName=" + FileName;
         const QString chosen = answers.isEmpty() ? QString() : answers.takeFirst();
@@ -47,8 +46,8 @@ private:
     }
 };
 
-const QStringList kAllCommands = {"Command1", "Command2", "Command3", "Command4",
-                                  "Command5", "Command6", "Command7", "Command8",
+const QStringList kAllCommands = {"Command1", "Command2",  "Command3", "Command4",
+                                  "Command5", "Command6",  "Command7", "Command8",
                                   "Command9", "Command10", "Command11"};
 
 }  // namespace
@@ -90,7 +89,7 @@ class TestWindow : public QObject {
     }
     QString status() { return control<QLabel>("Label1")->text(); }
 
-private slots:
+  private slots:
     void init() {
         dialog_ = ScriptedDialog();
         folder_ = new TempFolder;
@@ -108,7 +107,8 @@ private slots:
     void startUp() {
         QCOMPARE(form_->windowTitle(), QStringLiteral("ORDELUX"));
         QCOMPARE(form_->frameGeometry().size(), QSize(640, 480));
-        QCOMPARE(enabledCommands(), (QStringList{"Command3", "Command7", "Slider1", "HScroll1", "HScroll2"}));
+        QCOMPARE(enabledCommands(),
+                 (QStringList{"Command3", "Command7", "Slider1", "HScroll1", "HScroll2"}));
         QCOMPARE(form_->workState().scr_w, 1024);
         QCOMPARE(form_->workState().scr_h, 768);
         QCOMPARE(control<QLabel>("Label2")->text(), QStringLiteral("１０２４×７６８"));
@@ -118,8 +118,9 @@ private slots:
         QCOMPARE(control<QPushButton>("Command5")->text(), QStringLiteral("位置調整"));
         QCOMPARE(control<QPushButton>("Command11")->text(), QStringLiteral("最大化"));
         QVERIFY(status().isEmpty());
-        QCOMPARE_PICTURES(form_->previewImage(),
-                          solidPicture(form_->previewImage().width(), form_->previewImage().height(), Qt::black));
+        QCOMPARE_PICTURES(
+            form_->previewImage(),
+            solidPicture(form_->previewImage().width(), form_->previewImage().height(), Qt::black));
     }
 
     void controlPlaces_data() {
@@ -185,7 +186,8 @@ private slots:
         const QImage picture = patternPicture(30, 20);
         const QString path = savePicture("photo.bmp", picture);
         load(path);
-        QCOMPARE(dialog_.filtersShown, QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg|FileName="});
+        QCOMPARE(dialog_.filtersShown,
+                 QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg|FileName="});
         QCOMPARE(form_->windowTitle(), path);
         QCOMPARE(form_->module().file_name, path);
         QCOMPARE(form_->workState().img_w, 30);
@@ -222,7 +224,8 @@ private slots:
         dialog_.openAnswers << answer;
         click("Command3");
         QCOMPARE(form_->windowTitle(), QStringLiteral("ORDELUX"));
-        QCOMPARE(enabledCommands(), (QStringList{"Command3", "Command7", "Slider1", "HScroll1", "HScroll2"}));
+        QCOMPARE(enabledCommands(),
+                 (QStringList{"Command3", "Command7", "Slider1", "HScroll1", "HScroll2"}));
         QVERIFY(dialog_.errors.isEmpty());
         QVERIFY(status().isEmpty());
     }
@@ -285,14 +288,15 @@ private slots:
         click("Command1");
         QCOMPARE(form_->workState().pos_x, 0);
         QCOMPARE(form_->workState().pos_y, 0);
-        QCOMPARE(QColor(form_->previewImage().pixel(0, 0)), QColor(patternPicture(1, 1).pixel(0, 0)));
+        QCOMPARE(QColor(form_->previewImage().pixel(0, 0)),
+                 QColor(patternPicture(1, 1).pixel(0, 0)));
     }
 
     void saveWritesTheWallpaper() {
         const QImage picture = patternPicture(300, 200);
         load(savePicture("p.bmp", picture));
         click("Command2");
-        form_->module().frame_color = 5;  // the guide colour never reaches the file
+        form_->module().frame_color = 5;           // the guide colour never reaches the file
         control<QSlider>("Slider1")->setValue(1);  // no redraw: the save uses 640 x 480 anyway
         const QString target = folder_->path("wallpaper");
         dialog_.saveAnswers << target;
@@ -370,7 +374,8 @@ private slots:
         click("Command10");
         QCOMPARE(form_->workState().img_w, 1024);
         QCOMPARE(form_->workState().img_h, 768);
-        QCOMPARE_PICTURES(form_->workState().img, patternPicture(1200, 900).copy(100, 50, 1024, 768));
+        QCOMPARE_PICTURES(form_->workState().img,
+                          patternPicture(1200, 900).copy(100, 50, 1024, 768));
     }
     void refusedCropChangesNothing() {
         load(savePicture("p.bmp", patternPicture(30, 20)));
@@ -449,7 +454,8 @@ private slots:
     }
     void stepCaption() {
         control<QScrollBar>("HScroll2")->setValue(100);
-        QCOMPARE(control<QPushButton>("Command5")->text(), QStringLiteral("位置調整  100ドット単位"));
+        QCOMPARE(control<QPushButton>("Command5")->text(),
+                 QStringLiteral("位置調整  100ドット単位"));
     }
 
     void adjustmentMode_data() {
@@ -496,7 +502,8 @@ private slots:
         QVERIFY(hiddenDuring);
         QVERIFY(fullScreenDuring);
         QCOMPARE(titleDuring, QString());
-        QVERIFY2(afterRight.x() > 0 && afterRight.x() % 5 == 0, qPrintable(QString::number(afterRight.x())));
+        QVERIFY2(afterRight.x() > 0 && afterRight.x() % 5 == 0,
+                 qPrintable(QString::number(afterRight.x())));
         QCOMPARE(afterTap.y(), afterRight.y() - 5);
         QCOMPARE(form_->workState().pos_x, 111);
         QCOMPARE(form_->workState().pos_y, 84);

@@ -1,23 +1,22 @@
 // The number text, the status line and GRF drawn into an off-screen surface.
+#include <limits>
+
 #include "test_support.h"
 #include "workspace/grf.h"
 #include "workspace/number_text.h"
 
-#include <limits>
-
 class TestWorkspace : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void wholeNumberText_data() {
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << qint64(0) << " 0";
         QTest::newRow("positive") << qint64(800) << " 800";
         QTest::newRow("negative") << qint64(-29) << "-29";
-        QTest::newRow("int32 min") << qint64(std::numeric_limits<std::int32_t>::min())
-                                   << "-2147483648";
-        QTest::newRow("int64 min") << std::numeric_limits<qint64>::min()
-                                   << "-9223372036854775808";
+        QTest::newRow("int32 min")
+            << qint64(std::numeric_limits<std::int32_t>::min()) << "-2147483648";
+        QTest::newRow("int64 min") << std::numeric_limits<qint64>::min() << "-9223372036854775808";
     }
     void wholeNumberText() {
         QFETCH(qint64, value);
@@ -122,8 +121,8 @@ private slots:
         QTest::addColumn<int>("y");
         QTest::newRow("left and above") << -7 << -5;
         QTest::newRow("beyond the far edges") << 25 << 18;
-        QTest::newRow("far outside") << std::numeric_limits<int>::min()
-                                     << std::numeric_limits<int>::max();
+        QTest::newRow("far outside")
+            << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
     }
     void grfClipsAtTheSurfaceEdges() {
         QFETCH(int, x);
