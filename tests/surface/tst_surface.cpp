@@ -203,6 +203,18 @@ class TestSurface : public QObject {
         QCOMPARE(loaded.value.size(), QSize(9000, 7000));
     }
 
+    // A large JPEG is decoded into memory prepared ahead of the decoder: the very same pixels.
+    void largeJpegDecodesAsQtDoes() {
+        TempFolder folder;
+        const QByteArray jpeg = encoded(patternPicture(3000, 2000), "jpeg");
+        writeBytes(folder.path("large.jpg"), jpeg);
+        const Result<QImage> loaded = LoadPicture(folder.path("large.jpg"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QImage plain;
+        QVERIFY(plain.loadFromData(jpeg, "jpeg"));
+        QCOMPARE_PICTURES(loaded.value, plain);
+    }
+
     void brokenFilesAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reasonPart");
