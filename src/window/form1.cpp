@@ -66,7 +66,6 @@ class WindowCutObserver : public AutoCutObserver {
     }
     void examining(int index) override {
         status_ = text::kProcessing + numberText(std::int64_t(index));
-        form_.status_text_ = status_;
         showIfDue();
     }
     void pump() override { DoEvents(); }
@@ -207,13 +206,6 @@ QList<QWidget*> Form1::presentationControls() const {
             Label2,   Slider1,  HScroll1, HScroll2,  ProgressBar1};
 }
 
-QString Form1::statusText() const { return status_text_; }
-
-void Form1::setStatus(const QString& status) {
-    status_text_ = status;
-    Label1->setText(status);
-}
-
 // ---- the window -----------------------------------------------------------------------------
 
 void Form1::Form_Load() {
@@ -316,7 +308,7 @@ void Form1::Form_KeyUp(int keyCode) { key_latch_.keyUp(module_.key_buf, keyCode)
 
 void Form1::GRF() {
     growPreviewToScreen();
-    setStatus(::GRF(state_, module_, preview_));
+    Label1->setText(::GRF(state_, module_, preview_));
     update();
 }
 
@@ -455,7 +447,7 @@ void Form1::Command3_Click() {
         return;
     }
     state_.img = std::move(decoded.value);
-    setStatus(text::kLoading);
+    Label1->setText(text::kLoading);
     DoEvents();
     module_.file_name = chosen;
     state_.img_h = state_.img.height();
@@ -476,7 +468,7 @@ void Form1::Command4_Click() {
         !dialog_.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion))
         return;
 
-    setStatus(text::kSaving);
+    Label1->setText(text::kSaving);
     DoEvents();
     const std::int32_t width = state_.scr_w;
     const std::int32_t height = state_.scr_h;
@@ -486,16 +478,16 @@ void Form1::Command4_Click() {
     DoEvents();
     const Status saved = SavePicture(wallpaper, chosen);
     if (!saved.ok()) {
-        setStatus(text::kSaveStatusFailed);
+        Label1->setText(text::kSaveStatusFailed);
         dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, saved.error));
         return;
     }
-    setStatus(text::kSaved);
+    Label1->setText(text::kSaved);
 }
 
 void Form1::Command8_Click() {
     SW_OFF();
-    setStatus(text::kStretching);
+    Label1->setText(text::kStretching);
     DoEvents();
     stretchToTarget(state_);
     DoEvents();
@@ -526,7 +518,7 @@ void Form1::Command9_Click() {
     observer.flush();
     if (!edges) {
         SW_ON();
-        setStatus(text::kCutFailed);
+        Label1->setText(text::kCutFailed);
         return;
     }
     DoEvents();

@@ -44,9 +44,6 @@ class Form1 : public QWidget {
     void HScroll1_Change();
     void HScroll2_Change();
 
-    // The status line as the last command wrote it, also between two repaints of the label.
-    QString statusText() const;
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -68,7 +65,6 @@ class Form1 : public QWidget {
     void MAX_DIS();
     void RET_DIS();
 
-    void setStatus(const QString& status);
     void createControls();
     QList<QWidget*> lockedControls() const;
     QList<QWidget*> presentationControls() const;
@@ -84,7 +80,6 @@ class Form1 : public QWidget {
     Surface preview_;  // the window's persistent drawing, in device pixels
     KeyLatch key_latch_;
     std::function<void()> end_program_;
-    QString status_text_;
     bool shown_once_ = false;
 
     QPushButton* Command1 = nullptr;
