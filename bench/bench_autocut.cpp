@@ -18,13 +18,6 @@
 
 namespace {
 
-class QuietObserver : public AutoCutObserver {
-  public:
-    void progressValue(float) override {}
-    void examining(int) override {}
-    void pump() override {}
-};
-
 // The median of several runs, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
@@ -77,7 +70,7 @@ int main(int argc, char** argv) {
 
     std::optional<CutEdges> edges;
     const double windowlessMs = medianMs(runs, [&] {
-        QuietObserver observer;
+        SilentCutObserver observer;
         edges = scanEdges(decoded, autoCutTolerance(40), observer);
         const QImage cut = cutToEdges(decoded, *edges);
         if (cut.isNull()) std::abort();

@@ -13,18 +13,6 @@
 #include "placement/quick_placement.h"
 #include "surface/picture_file.h"
 
-namespace {
-
-// The auto cut without a window: nothing to show and no events to pump.
-class SilentCutObserver : public AutoCutObserver {
-  public:
-    void progressValue(float) override {}
-    void examining(int) override {}
-    void pump() override {}
-};
-
-}  // namespace
-
 QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
     WorkState state;
     state.img = picture;

@@ -17,6 +17,14 @@ class AutoCutObserver {
     virtual void pump() = 0;
 };
 
+// A cut without a window: nothing to show and no events to pump.
+class SilentCutObserver : public AutoCutObserver {
+  public:
+    void progressValue(float) override {}
+    void examining(int) override {}
+    void pump() override {}
+};
+
 // The first row and column kept on every side, both ends included.
 struct CutEdges {
     int top = 0;
