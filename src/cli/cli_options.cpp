@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "placement/presets.h"
+#include "surface/picture_file.h"
 
 namespace {
 
@@ -89,14 +90,16 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             } else {
                 static const QRegularExpression pattern(QStringLiteral("^(\\d+)[xX](\\d+)$"));
                 const auto match = pattern.match(*v);
-                // Every side up to the largest picture that loads; the BMP limit is checked on
-                // save.
-                const auto w =
-                    match.hasMatch() ? wholeNumber(match.captured(1), 1, 65535) : std::nullopt;
-                const auto h =
-                    match.hasMatch() ? wholeNumber(match.captured(2), 1, 65535) : std::nullopt;
+                // Every side up to the largest picture that loads, so the canvas fits in memory.
+                const auto side = [&match](int group) {
+                    return match.hasMatch() ? wholeNumber(match.captured(group), 1, kMaxPictureSide)
+                                            : std::nullopt;
+                };
+                const auto w = side(1);
+                const auto h = side(2);
                 if (!w || !h)
-                    return R::failure(QStringLiteral("--size takes WxH, 1 to 65535 each, not ") +
+                    return R::failure(QStringLiteral("--size takes WxH, 1 to %1 each, not ")
+                                          .arg(kMaxPictureSide) +
                                       *v);
                 options.scr_w = std::int32_t(*w);
                 options.scr_h = std::int32_t(*h);

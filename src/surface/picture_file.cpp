@@ -45,6 +45,7 @@ const QString kReasonTooLargePicture =
     QStringLiteral("画像が大きすぎます（%1×%2 ドット）。読み込めるのは %3×%3 ドットまでです。");
 const QString kReasonBmpLimit =
     QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
+const QString kReasonNothingToSave = QStringLiteral("保存する画像がありません。");
 const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
 const QString kReasonNoWritePermission = QStringLiteral("書き込む権限がありません。");
 const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
@@ -441,7 +442,8 @@ bool fitsInBmp(int width, int height) {
 
 Status SavePicture(const QImage& picture, const QString& path, const char* format) {
     const bool bmp = std::strcmp(format, "bmp") == 0;
-    if (picture.isNull() || (bmp && !fitsInBmp(picture.width(), picture.height())))
+    if (picture.isNull()) return Status::failure(kReasonNothingToSave);
+    if (bmp && !fitsInBmp(picture.width(), picture.height()))
         return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
     if (examinePath(path) == PathKind::Directory) return Status::failure(kReasonIsDirectory);
 

@@ -94,6 +94,8 @@ class TestCli : public QObject {
         QTest::newRow("missing value") << QStringList{"a.jpg", "-o", "x", "--size"} << "--size";
         QTest::newRow("bad size") << QStringList{"a.jpg", "-o", "x", "--size", "10x"} << "WxH";
         QTest::newRow("zero size") << QStringList{"a.jpg", "-o", "x", "--size", "0x10"} << "WxH";
+        QTest::newRow("side beyond 16384")
+            << QStringList{"a.jpg", "-o", "x", "--size", "16385x10"} << "16384";
         QTest::newRow("preset 9") << QStringList{"a.jpg", "-o", "x", "--preset", "9"} << "1 to 8";
         QTest::newRow("size and preset")
             << QStringList{"a.jpg", "-o", "x", "--preset", "1", "--size", "9x9"} << "once";
