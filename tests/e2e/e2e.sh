@@ -111,7 +111,7 @@ answer_overwrite_yes() {
 }
 
 click_load
-answer_file_dialog "Open" "$work/picture.bmp"
+answer_file_dialog "^Open$" "$work/picture.bmp"
 wait_for "the caption to become the path" 20 bash -c \
   "[ \"\$(xdotool getwindowname $wid)\" = '$work/picture.bmp' ]"
 import -window root "$artifacts/after-load.png"
@@ -120,7 +120,7 @@ echo "ok: loading through the typed path sets the caption to the path"
 click_centre
 sleep 0.3
 click_save
-answer_file_dialog "Save" "$work/wall.bmp"
+answer_file_dialog "^Save As$" "$work/wall.bmp"
 wait_for "the saved wallpaper" 20 test -s "$work/wall.bmp"
 wait_for "the centred wallpaper" 10 same_picture "$work/wall.bmp" "$work/centred.png"
 echo "ok: the centred wallpaper is saved pixel for pixel"
@@ -128,7 +128,7 @@ echo "ok: the centred wallpaper is saved pixel for pixel"
 click_taskbar
 sleep 0.3
 click_save
-answer_file_dialog "Save" "$work/wall.bmp"
+answer_file_dialog "^Save As$" "$work/wall.bmp"
 answer_overwrite_yes
 wait_for "the lifted wallpaper" 20 same_picture "$work/wall.bmp" "$work/lifted.png"
 echo "ok: the overwrite question answered Yes replaces the file"
@@ -154,7 +154,7 @@ wait_for "the normal window" 20 bash -c "! xprop -id $wid _NET_WM_STATE | grep -
 echo "ok: the adjustment mode takes the screen, centres with Home and returns with Escape"
 
 click_save
-answer_file_dialog "Save" "$work/wall.bmp"
+answer_file_dialog "^Save As$" "$work/wall.bmp"
 answer_overwrite_yes
 wait_for "the centred wallpaper after the mode" 20 same_picture "$work/wall.bmp" "$work/centred.png"
 echo "ok: the wallpaper saved after the mode shows the centred picture"
