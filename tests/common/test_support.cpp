@@ -27,6 +27,18 @@ QImage patternPicture(int width, int height) {
     return picture;
 }
 
+WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y) {
+    WorkState state;
+    state.img = picture;
+    state.img_w = picture.width();
+    state.img_h = picture.height();
+    state.scr_w = scrW;
+    state.scr_h = scrH;
+    state.pos_x = x;
+    state.pos_y = y;
+    return state;
+}
+
 QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y) {
     QImage expected = solidPicture(width, height, Qt::black);
     for (int py = 0; py < picture.height(); ++py) {

@@ -7,12 +7,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "workspace/work_state.h"
+
 // A picture of one colour.
 QImage solidPicture(int width, int height, QColor colour);
 // A picture with a border of `border` dots in one colour around a centre of another.
 QImage borderedPicture(int width, int height, int border, QColor borderColour, QColor centre);
 // A picture in which every pixel has its own colour, so that any shift shows.
 QImage patternPicture(int width, int height);
+
+// A work state holding the picture at (x, y) in a target of scrW x scrH.
+WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y);
 
 // The expected placement, computed pixel by pixel: `picture` at (x, y) on a black w x h area.
 QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y);

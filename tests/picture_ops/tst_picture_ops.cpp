@@ -26,18 +26,6 @@ QList<int> range(int from, int to) {
     return out;
 }
 
-WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y) {
-    WorkState state;
-    state.img = picture;
-    state.img_w = picture.width();
-    state.img_h = picture.height();
-    state.scr_w = scrW;
-    state.scr_h = scrH;
-    state.pos_x = x;
-    state.pos_y = y;
-    return state;
-}
-
 }  // namespace
 
 class TestPictureOps : public QObject {

@@ -73,14 +73,7 @@ class TestWorkspace : public QObject {
         QFETCH(int, indexAfter);
         Surface preview(60, 50);
         preview.fillBox(0, 0, 60, 50, qRgb(10, 20, 30));  // an earlier drawing around the frame
-        WorkState state;
-        state.scr_w = 40;
-        state.scr_h = 30;
-        state.img = patternPicture(10, 8);
-        state.img_w = 10;
-        state.img_h = 8;
-        state.pos_x = 3;
-        state.pos_y = 4;
+        const WorkState state = stateWith(patternPicture(10, 8), 40, 30, 3, 4);
         Module1 module;
         module.frame_color = index;
         const QString status = GRF(state, module, preview);
@@ -128,14 +121,7 @@ class TestWorkspace : public QObject {
         QFETCH(int, x);
         QFETCH(int, y);
         Surface preview(30, 20);
-        WorkState state;
-        state.scr_w = 30;
-        state.scr_h = 20;
-        state.img = patternPicture(12, 9);
-        state.img_w = 12;
-        state.img_h = 9;
-        state.pos_x = x;
-        state.pos_y = y;
+        const WorkState state = stateWith(patternPicture(12, 9), 30, 20, x, y);
         Module1 module;
         GRF(state, module, preview);
         QCOMPARE_PICTURES(preview.backing(), placedOnBlack(state.img, 30, 20, x, y));
