@@ -43,14 +43,6 @@ const QString kReasonIncomplete = QStringLiteral("ファイルが途中で切れ
 const QString kReasonCorrupt = QStringLiteral("画像のデータが壊れています。");
 const QString kReasonTooLargePicture =
     QStringLiteral("画像が大きすぎます（%1×%2 ドット）。読み込めるのは %3×%3 ドットまでです。");
-const QString kReasonBmpLimit =
-    QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
-const QString kReasonNothingToSave = QStringLiteral("保存する画像がありません。");
-const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
-const QString kReasonNoWritePermission = QStringLiteral("書き込む権限がありません。");
-const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
-const QString kReasonReadOnly = QStringLiteral("書き込みできない場所です。");
-const QString kReasonBadName = QStringLiteral("ファイル名が正しくありません。");
 const QString kReasonOther = QStringLiteral("（%1）");
 
 // No file larger than this is read into memory (a 16384 x 16384 24-bit BMP is 805 MB).
@@ -310,70 +302,7 @@ QString tooLargeReason(QSize size) {
     return kReasonTooLargePicture.arg(size.width()).arg(size.height()).arg(kMaxPictureSide);
 }
 
-// The reason of a failed open or write, from the error the system gave.
-QString fileErrorReason(int error, const QString& qtMessage) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return kReasonNoWritePermission;
-        case ENOSPC:
-        case EDQUOT:
-            return kReasonDiskFull;
-        case EROFS:
-            return kReasonReadOnly;
-        case EISDIR:
-            return kReasonIsDirectory;
-        case ENAMETOOLONG:
-        case EINVAL:
-            return kReasonBadName;
-        default:
-            return kReasonOther.arg(qtMessage);
-    }
-}
-
-// Qt reports file errors only as text made from strerror, and a failed write of a buffered
-// writer often only as "Unknown error": the cause is looked up where the file was to go.
-QString writeFailureReason(const QString& path, qint64 neededBytes, const QString& qtMessage);
-
-// Qt reports file errors only as text made from strerror; map it back to the error number.
-int errorNumberOf(const QString& qtMessage) {
-    for (int e : {EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EISDIR, ENAMETOOLONG, EINVAL}) {
-        if (qtMessage.contains(QString::fromLocal8Bit(std::strerror(e)), Qt::CaseInsensitive))
-            return e;
-    }
-    return 0;
-}
-
-QString writeFailureReason(const QString& path, qint64 neededBytes, const QString& qtMessage) {
-    const int reported = errorNumberOf(qtMessage);
-    if (reported != 0) return fileErrorReason(reported, qtMessage);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::access(folder.constData(), W_OK) != 0) return fileErrorReason(errno, qtMessage);
-    struct statvfs disk {};
-    if (::statvfs(folder.constData(), &disk) == 0 &&
-        qint64(disk.f_bavail) * qint64(disk.f_frsize) < neededBytes)
-        return kReasonDiskFull;
-    return kReasonOther.arg(qtMessage);
-}
-
-// The size of the 24-bit BMP file of a picture.
-qint64 bmpFileBytes(int width, int height) {
-    return 54 + (qint64(width) * 24 + 31) / 32 * 4 * height;
-}
-
 }  // namespace
-
-PathKind examinePath(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat entry {};
-    if (::lstat(native.constData(), &entry) != 0) return PathKind::Missing;
-    struct stat target {};
-    if (::stat(native.constData(), &target) != 0)
-        return S_ISLNK(entry.st_mode) ? PathKind::DanglingLink : PathKind::Missing;
-    if (S_ISREG(target.st_mode)) return PathKind::File;
-    if (S_ISDIR(target.st_mode)) return PathKind::Directory;
-    return PathKind::Other;
-}
 
 Result<QImage> LoadPicture(const QString& path) {
     prepareDecoders();
@@ -432,41 +361,4 @@ Result<QImage> LoadPicture(const QString& path) {
         return Result<QImage>::failure(kReasonIncomplete);
     if (tooLarge(decoded.size())) return Result<QImage>::failure(tooLargeReason(decoded.size()));
     return Result<QImage>::success(opaqueOverBlack(std::move(decoded)));
-}
-
-bool fitsInBmp(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    // Qt's writer and the file header hold the file size in a signed 32-bit field.
-    return bmpFileBytes(width, height) <= qint64(INT32_MAX);
-}
-
-Status SavePicture(const QImage& picture, const QString& path, const char* format) {
-    const bool bmp = std::strcmp(format, "bmp") == 0;
-    if (picture.isNull()) return Status::failure(kReasonNothingToSave);
-    if (bmp && !fitsInBmp(picture.width(), picture.height()))
-        return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
-    if (examinePath(path) == PathKind::Directory) return Status::failure(kReasonIsDirectory);
-
-    const qint64 needed = bmpFileBytes(picture.width(), picture.height());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(writeFailureReason(path, needed, file.errorString()));
-    QImageWriter writer(&file, format);
-    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    // The same file whatever the screen; a wallpaper composed on a surface has it already.
-    if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
-        opaque.setDotsPerMeterX(kDotsPerMeter);
-        opaque.setDotsPerMeterY(kDotsPerMeter);
-    }
-    const bool written = writer.write(opaque);
-    // The write error of the device is what tells a full disk from a writer failure.
-    if (!written || file.error() != QFileDevice::NoError) {
-        const QString message =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        return Status::failure(writeFailureReason(path, needed, message));
-    }
-    if (!file.commit())
-        return Status::failure(writeFailureReason(path, needed, file.errorString()));
-    return Status::success();
 }

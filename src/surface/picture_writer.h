@@ -1,0 +1,14 @@
+// Writing wallpapers to disk: atomically, with the reason of a failure in the user's words.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "surface/result.h"
+
+// Writes the picture as a 24-bit BMP file (or a PNG file, format "png") at exactly this path,
+// atomically: an existing file keeps its old content unless the new one was written completely.
+Status SavePicture(const QImage& picture, const QString& path, const char* format = "bmp");
+
+// Whether a BMP of this size stays within the format's 32-bit size fields.
+bool fitsInBmp(int width, int height);
