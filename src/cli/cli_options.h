@@ -1,6 +1,9 @@
 // The command line of ordelux-cli: what it is asked to do, parsed and checked.
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,12 +13,19 @@
 
 enum class Scaling { None, Stretch, Fit, Fill };
 enum class Placement { TopLeft, Centre, At };
+// Where the frame's size comes from: the options, the primary screen, or every screen.
+enum class SizeSource { Given, Screen, Screens };
+// What lies wherever the picture does not reach.
+enum class Backdrop { Colour, Blur };
 
 struct CliOptions {
     QStringList inputs;
     QString output;             // a file for one input, a folder for several
     std::int32_t scr_w = 1024;  // as the window starts
     std::int32_t scr_h = 768;
+    SizeSource sizeSource = SizeSource::Given;
+    bool sizeGiven = false;  // --size WxH or --preset
+    bool span = false;       // one wallpaper over the bounding box of every screen
     std::optional<int> autoCutValue;  // the window's tolerance scroll value, 1 to 400
     Scaling scaling = Scaling::None;
     Placement placement = Placement::TopLeft;
@@ -23,15 +33,29 @@ struct CliOptions {
     std::int32_t place_y = 0;
     int taskbarLifts = 0;
     bool crop = false;
+    bool tile = false;
+    Backdrop backdrop = Backdrop::Colour;
+    QRgb backgroundColour = 0xff000000;  // black, as the window saves
     bool overwrite = false;
+    bool apply = false;
     int jobs = 0;  // 0: the number of cores
     bool quiet = false;
-    QByteArray format = "bmp";
+    QByteArray format = "bmp";  // bmp, png, jpeg or webp
+    int quality = -1;           // the writer's quality, 1 to 100; -1 for the format's default
+    bool lossless = false;      // WebP only
     bool help = false;
     bool version = false;
+    // Filled once the screens are known: with span, each screen's rectangle within the frame.
+    QList<QRect> spanParts;
 };
 
 // The options of these arguments (without the program's name), or what is wrong with them.
 Result<CliOptions> parseCliArguments(const QStringList& arguments);
 
 QString cliUsage();
+
+// The file name extension of a format: "bmp", "png", "jpg", "webp".
+QString formatExtension(const QByteArray& format);
+
+// Whether the options need the screens of a display (and so a connection to it).
+bool needsScreens(const CliOptions& options);

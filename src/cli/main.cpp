@@ -2,14 +2,18 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/desktop_apply.h"
+#include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 
 namespace {
@@ -34,10 +38,8 @@ void drawProgress(int done, int total, int failed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // No display is needed: pictures are decoded, drawn and written in memory.
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
     if (!parsed.ok()) {
@@ -54,13 +56,33 @@ int main(int argc, char** argv) {
         print(stdout, QString::fromLatin1(kVersion) + QLatin1Char('\n'));
         return 0;
     }
-    const Result<QStringList> outputs = outputPaths(options);
-    if (!outputs.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + outputs.error + QLatin1Char('\n'));
+    // Pictures are decoded, drawn and written in memory: only the screens need a display.
+    std::unique_ptr<QCoreApplication> app;
+    QList<ScreenArea> screens;
+    if (needsScreens(options)) {
+        const QString problem = displayProblem();
+        if (!problem.isEmpty()) {
+            print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));
+            return 1;
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        const Result<QList<ScreenArea>> found = desktopScreens();
+        if (!found.ok()) {
+            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            return 1;
+        }
+        screens = found.value;
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
+    if (!planned.ok()) {
+        print(stderr, QStringLiteral("ordelux-cli: ") + planned.error + QLatin1Char('\n'));
         return 2;
     }
+    const QList<WallpaperTask>& tasks = planned.value;
 
-    const int total = int(options.inputs.size());
+    const int total = int(tasks.size());
     const int jobs = std::clamp(
         options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
         total);
@@ -73,8 +95,9 @@ int main(int argc, char** argv) {
     const auto worker = [&] {
         for (int i = next++; i < total; i = next++) {
             QStringList warnings;
-            const QString& input = options.inputs[i];
-            const Status status = writeWallpaper(input, outputs.value[i], options, warnings);
+            const WallpaperTask& task = tasks[i];
+            const QString& input = task.input;
+            const Status status = writeWallpaper(input, task.output, task.options, warnings);
             std::lock_guard lock(reporting);
             ++done;
             if (!status.ok()) ++failed;
@@ -93,5 +116,18 @@ int main(int argc, char** argv) {
     worker();
     for (std::thread& thread : pool) thread.join();
     if (showProgress) std::fputs("\n", stderr);
-    return failed ? 1 : 0;
+    if (failed) return 1;
+    if (options.apply) {
+        ApplyRequest request{tasks[0].output, options.span, screens,
+                             options.backdrop == Backdrop::Colour ? options.backgroundColour
+                                                                  : qRgb(0, 0, 0)};
+        const Result<QString> applied =
+            applyWallpaper(request, desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+        if (!applied.ok()) {
+            print(stderr, QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
+                              .arg(applied.error, tasks[0].output));
+            return 1;
+        }
+    }
+    return 0;
 }

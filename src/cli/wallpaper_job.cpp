@@ -3,17 +3,24 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QStandardPaths>
 #include <QSet>
 
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
+#include "picture_ops/composition.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/fit_fill.h"
 #include "picture_ops/stretch.h"
 #include "placement/quick_placement.h"
 #include "surface/picture_file.h"
+#include "surface/surface.h"
 
-QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
+namespace {
+
+// The steps up to the placement and the composition, for one frame.
+QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& warnings) {
     WorkState state;
     state.img = picture;
     state.img_w = picture.width();
@@ -32,6 +39,8 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
             warnings << QStringLiteral("auto cut found no border to cut; kept the whole picture");
         }
     }
+    // The blurred backdrop is the trimmed picture as a whole, whatever the steps after make of it.
+    const QImage trimmed = state.img;
     switch (options.scaling) {
         case Scaling::None:
             break;
@@ -60,7 +69,36 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
     for (int lift = 0; lift < options.taskbarLifts; ++lift) liftForTaskbar(state);
     if (options.crop && !cropToFrame(state))
         warnings << QStringLiteral("nothing of the picture lies inside the frame; not cropped");
+    if (options.tile)
+        return tiledWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+    if (options.backdrop == Backdrop::Blur)
+        return wallpaperOnBackdrop(state.img, blurredBackdrop(trimmed, state.scr_w, state.scr_h),
+                                   state.pos_x, state.pos_y);
+    if (options.backgroundColour != qRgb(0, 0, 0))
+        return wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
+                                 options.backgroundColour);
     return composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+}
+
+}  // namespace
+
+QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
+    if (options.spanParts.isEmpty()) return makeFrame(picture, options, warnings);
+    // Spanned: every screen's part made as a frame of its own, where the screen lies.
+    const QRgb gap = options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0);
+    Surface canvas(options.scr_w, options.scr_h);
+    canvas.fillBox(0, 0, options.scr_w, options.scr_h, gap);
+    for (const QRect& part : options.spanParts) {
+        CliOptions screen = options;
+        screen.spanParts.clear();
+        screen.scr_w = part.width();
+        screen.scr_h = part.height();
+        QStringList partWarnings;
+        canvas.PaintPicture(makeFrame(picture, screen, partWarnings), part.left(), part.top());
+        for (const QString& warning : partWarnings)
+            if (!warnings.contains(warning)) warnings << warning;
+    }
+    return canvas.Image();
 }
 
 Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
@@ -72,13 +110,17 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
         return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(options.scr_w)
                                    .arg(options.scr_h));
+    if (!QImageWriter::supportedImageFormats().contains(options.format))
+        return Status::failure(
+            QStringLiteral("this system cannot write %1 files (Qt's image format plugins are missing)")
+                .arg(QString::fromLatin1(options.format.toUpper())));
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(QStringLiteral("no such file"));
     Result<QImage> loaded = LoadPicture(input);
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
     const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
-    const Status saved = SavePicture(wallpaper, output, options.format.constData());
+    const Status saved = SavePicture(wallpaper, output, options.format.constData(), options.quality);
     if (!saved.ok())
         return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
     return Status::success();
@@ -94,8 +136,8 @@ Result<QStringList> outputPaths(const CliOptions& options) {
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
-        const QString name = QFileInfo(input).completeBaseName() + QLatin1Char('.') +
-                             QString::fromLatin1(options.format);
+        const QString name =
+            QFileInfo(input).completeBaseName() + QLatin1Char('.') + formatExtension(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
             return R::failure(QStringLiteral("two pictures would both be written to ") + path);
@@ -103,4 +145,73 @@ Result<QStringList> outputPaths(const CliOptions& options) {
         paths << path;
     }
     return R::success(paths);
+}
+
+namespace {
+
+// A per-screen name: the screen's name before the extension.
+QString screenOutput(const QString& path, const QString& screenName) {
+    const QFileInfo file(path);
+    const QString suffix = file.suffix();
+    const QString name = file.completeBaseName() + QLatin1Char('-') + fileNamePart(screenName) +
+                         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return path.contains(QLatin1Char('/')) ? file.path() + QLatin1Char('/') + name : name;
+}
+
+}  // namespace
+
+QString appliedWallpaperPath(const QByteArray& format) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ordelux/wallpaper.") + formatExtension(format);
+}
+
+Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens) {
+    using R = Result<QList<WallpaperTask>>;
+    if (needsScreens(options) && screens.isEmpty())
+        return R::failure(QStringLiteral("no screen to take the size from"));
+    if (options.apply && options.output.isEmpty()) {
+        // A place of its own that the desktop can still read after a restart.
+        options.output = appliedWallpaperPath(options.format);
+        options.overwrite = true;
+        if (!QDir().mkpath(QFileInfo(options.output).path()))
+            return R::failure(QStringLiteral("cannot make the folder ") +
+                              QFileInfo(options.output).path());
+    }
+    if (options.span) {
+        const QRect box = boundingBox(screens);
+        for (const ScreenArea& screen : screens)
+            options.spanParts << screen.rect.translated(-box.topLeft());
+        options.scr_w = box.width();
+        options.scr_h = box.height();
+    } else if (options.sizeSource != SizeSource::Given) {
+        options.scr_w = screens[0].rect.width();
+        options.scr_h = screens[0].rect.height();
+    }
+    if (options.scr_w > kMaxPictureSide || options.scr_h > kMaxPictureSide)
+        return R::failure(QStringLiteral("the screens make a frame of %1x%2, beyond %3 a side")
+                              .arg(options.scr_w)
+                              .arg(options.scr_h)
+                              .arg(kMaxPictureSide));
+    const Result<QStringList> outputs = outputPaths(options);
+    if (!outputs.ok()) return R::failure(outputs.error);
+
+    QList<WallpaperTask> tasks;
+    if (options.sizeSource != SizeSource::Screens) {
+        for (qsizetype i = 0; i < options.inputs.size(); ++i)
+            tasks.append({options.inputs[i], outputs.value[i], options});
+        return R::success(tasks);
+    }
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < options.inputs.size(); ++i)
+        for (const ScreenArea& screen : screens) {
+            CliOptions forScreen = options;
+            forScreen.scr_w = screen.rect.width();
+            forScreen.scr_h = screen.rect.height();
+            const QString path = screenOutput(outputs.value[i], screen.name);
+            if (taken.contains(path))
+                return R::failure(QStringLiteral("two wallpapers would both be written to ") + path);
+            taken.insert(path);
+            tasks.append({options.inputs[i], path, forScreen});
+        }
+    return R::success(tasks);
 }

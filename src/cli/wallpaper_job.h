@@ -6,11 +6,13 @@
 #include <QStringList>
 
 #include "cli/cli_options.h"
+#include "cli/screens.h"
 #include "surface/result.h"
 
 // The wallpaper of a picture: the steps in their fixed order, each the window's own rule.
 // Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
-// frame) leave the picture as it was and add a warning.
+// frame) leave the picture as it was and add a warning. With options.spanParts, each part is a
+// frame of its own at its place in the whole.
 QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings);
 
 // Loads the input, makes its wallpaper and writes it to the output path, atomically; an
@@ -22,3 +24,19 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
 // named after the input in the -o folder for several. Two inputs that would share an output
 // are refused.
 Result<QStringList> outputPaths(const CliOptions& options);
+
+// One wallpaper to make: a picture, where it goes, and the options of its frame.
+struct WallpaperTask {
+    QString input;
+    QString output;
+    CliOptions options;
+};
+
+// Every wallpaper of a run: one per picture, or one per picture and screen with --size screens
+// (each named after its screen). The screens, the primary first, give the size where the
+// options ask for it; --span makes one frame of their bounding box. With --apply and no -o
+// the wallpaper goes to appliedWallpaperPath.
+Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens);
+
+// Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).
+QString appliedWallpaperPath(const QByteArray& format);

@@ -75,7 +75,7 @@ bool fitsInBmp(int width, int height) {
     return bmpFileBytes(width, height) <= qint64(INT32_MAX);
 }
 
-Status SavePicture(const QImage& picture, const QString& path, const char* format) {
+Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality) {
     const bool bmp = std::strcmp(format, "bmp") == 0;
     if (picture.isNull()) return Status::failure(kReasonNothingToSave);
     if (bmp && !fitsInBmp(picture.width(), picture.height()))
@@ -87,6 +87,7 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(writeFailureReason(path, needed, file.errorString()));
     QImageWriter writer(&file, format);
+    if (quality >= 0) writer.setQuality(quality);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
     // The same file whatever the screen; a wallpaper composed on a surface has it already.
     if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {

@@ -114,8 +114,8 @@ class TestCli : public QObject {
         QTest::newRow("negative taskbar")
             << QStringList{"a.jpg", "-o", "x", "--taskbar", "-1"} << "--taskbar";
         QTest::newRow("jobs 0") << QStringList{"a.jpg", "-o", "x", "--jobs", "0"} << "--jobs";
-        QTest::newRow("format jpeg")
-            << QStringList{"a.jpg", "-o", "x", "--format", "jpeg"} << "bmp or png";
+        QTest::newRow("format tiff")
+            << QStringList{"a.jpg", "-o", "x", "--format", "tiff"} << "bmp, png, jpeg or webp";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);

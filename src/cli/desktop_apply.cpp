@@ -1,0 +1,207 @@
+// Setting the wallpaper through gsettings, xfconf-query, plasma-apply-wallpaperimage or the
+// X11 root window. External programs are run directly with their arguments, never by a shell.
+#include "cli/desktop_apply.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "cli/x11_root.h"
+#include "surface/surface.h"
+
+namespace {
+
+// Runs a program with its arguments; its standard output, or why it failed.
+Result<QString> run(const QString& program, const QStringList& arguments) {
+    using R = Result<QString>;
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return R::failure(program + QStringLiteral(" is not installed"));
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return R::failure(QStringLiteral("cannot run %1: %2").arg(program, process.errorString()));
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return R::failure(program + QStringLiteral(" did not finish"));
+    }
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return R::failure(QStringLiteral("%1 %2 failed%3")
+                              .arg(program, arguments.value(0),
+                                   err.isEmpty() ? QString() : QStringLiteral(": ") + err));
+    return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
+}
+
+struct GsettingsDesktop {
+    QString schema;
+    QString pictureKey;
+    bool uri;  // the key holds a file URI; otherwise a plain path
+};
+
+Result<QString> applyThroughGsettings(const ApplyRequest& request, const GsettingsDesktop& d) {
+    using R = Result<QString>;
+    const QString gsettings = QStringLiteral("gsettings");
+    const Result<QString> keys = run(gsettings, {QStringLiteral("list-keys"), d.schema});
+    if (!keys.ok()) return R::failure(keys.error);
+    const QStringList known = keys.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString path = QFileInfo(request.file).absoluteFilePath();
+    const QString value =
+        d.uri ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : path;
+    QStringList pictureKeys{d.pictureKey};
+    // The dark style has its own picture where the desktop knows one; both show the wallpaper.
+    if (known.contains(d.pictureKey + QStringLiteral("-dark")))
+        pictureKeys << d.pictureKey + QStringLiteral("-dark");
+    for (const QString& key : pictureKeys) {
+        const Result<QString> set =
+            run(gsettings, {QStringLiteral("set"), d.schema, key, gvariantString(value)});
+        if (!set.ok()) return R::failure(set.error);
+    }
+    const QString optionsKey = QStringLiteral("picture-options");
+    if (known.contains(optionsKey)) {
+        const Result<QString> current = run(gsettings, {QStringLiteral("get"), d.schema, optionsKey});
+        // A spanned wallpaper must be shown spanned; "none" would show no picture at all.
+        QString wanted;
+        if (request.span)
+            wanted = QStringLiteral("spanned");
+        else if (current.ok() && current.value.trimmed() == QLatin1String("'none'"))
+            wanted = QStringLiteral("zoom");
+        if (!wanted.isEmpty()) {
+            const Result<QString> set =
+                run(gsettings, {QStringLiteral("set"), d.schema, optionsKey, gvariantString(wanted)});
+            if (!set.ok()) return R::failure(set.error);
+        }
+    }
+    return R::success(QStringLiteral("gsettings %1 %2").arg(d.schema, pictureKeys.join(QStringLiteral(", "))));
+}
+
+Result<QString> applyThroughXfconf(const ApplyRequest& request) {
+    using R = Result<QString>;
+    const QString tool = QStringLiteral("xfconf-query");
+    const QString channel = QStringLiteral("xfce4-desktop");
+    const Result<QString> listed = run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")});
+    // A channel that does not exist yet lists nothing and fails; the properties are made below.
+    const QStringList properties =
+        listed.ok() ? listed.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    static const QRegularExpression image(
+        QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+/workspace\\d+)/last-image$"));
+    QStringList prefixes;
+    for (const QString& property : properties) {
+        const auto match = image.match(property.trimmed());
+        if (match.hasMatch()) prefixes << match.captured(1);
+    }
+    const bool fresh = prefixes.isEmpty();
+    if (fresh)
+        for (const ScreenArea& screen : request.screens)
+            prefixes << QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(screen.name);
+    if (prefixes.isEmpty()) prefixes << QStringLiteral("/backdrop/screen0/monitor0/workspace0");
+    const QString path = QFileInfo(request.file).absoluteFilePath();
+    const auto set = [&](const QString& property, const QString& type, const QString& value) {
+        QStringList arguments{QStringLiteral("-c"), channel, QStringLiteral("-p"), property};
+        if (!properties.contains(property))
+            arguments << QStringLiteral("-n") << QStringLiteral("-t") << type;
+        return run(tool, arguments << QStringLiteral("-s") << value);
+    };
+    for (const QString& prefix : prefixes) {
+        const Result<QString> done = set(prefix + QStringLiteral("/last-image"), QStringLiteral("string"), path);
+        if (!done.ok()) return R::failure(done.error);
+        // Xfce's styles: 5 zoomed (for a new entry), 6 spanning.
+        if (request.span || fresh) {
+            const Result<QString> style =
+                set(prefix + QStringLiteral("/image-style"), QStringLiteral("int"),
+                    request.span ? QStringLiteral("6") : QStringLiteral("5"));
+            if (!style.ok()) return R::failure(style.error);
+        }
+    }
+    return R::success(QStringLiteral("xfconf-query %1 (%2 backdrops)").arg(channel).arg(prefixes.size()));
+}
+
+}  // namespace
+
+DesktopKind desktopNamed(const QString& currentDesktop) {
+    for (const QString& name : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString n = name.trimmed().toUpper();
+        if (n == QLatin1String("GNOME") || n == QLatin1String("UNITY") ||
+            n == QLatin1String("BUDGIE"))
+            return DesktopKind::Gnome;
+        if (n == QLatin1String("X-CINNAMON") || n == QLatin1String("CINNAMON"))
+            return DesktopKind::Cinnamon;
+        if (n == QLatin1String("MATE")) return DesktopKind::Mate;
+        if (n == QLatin1String("XFCE")) return DesktopKind::Xfce;
+        if (n == QLatin1String("KDE")) return DesktopKind::Plasma;
+    }
+    return DesktopKind::Other;
+}
+
+QString gvariantString(const QString& text) {
+    QString quoted = QStringLiteral("'");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\''))
+            quoted += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            quoted += c;
+    }
+    return quoted + QLatin1Char('\'');
+}
+
+QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& request) {
+    Surface canvas(rootSize.width(), rootSize.height());
+    canvas.fillBox(0, 0, rootSize.width(), rootSize.height(), request.gapColour);
+    if (request.screens.isEmpty()) {
+        canvas.PaintPicture(wallpaper, 0, 0);
+    } else if (request.span) {
+        const QRect box = boundingBox(request.screens);
+        canvas.PaintPicture(wallpaper, box.left(), box.top());
+    } else {
+        // Each screen shows the wallpaper from its own top-left corner, within its own bounds.
+        for (const ScreenArea& screen : request.screens) {
+            const QRect shown = screen.rect.intersected(QRect(QPoint(0, 0), wallpaper.size())
+                                                            .translated(screen.rect.topLeft()));
+            if (shown.isEmpty()) continue;
+            canvas.PaintPicture(wallpaper.copy(QRect(QPoint(0, 0), shown.size())), shown.left(),
+                                shown.top());
+        }
+    }
+    return canvas.Image();
+}
+
+Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop) {
+    using R = Result<QString>;
+    switch (desktop) {
+        case DesktopKind::Gnome:
+            return applyThroughGsettings(
+                request, {QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), true});
+        case DesktopKind::Cinnamon:
+            return applyThroughGsettings(request, {QStringLiteral("org.cinnamon.desktop.background"),
+                                                   QStringLiteral("picture-uri"), true});
+        case DesktopKind::Mate:
+            return applyThroughGsettings(
+                request, {QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), false});
+        case DesktopKind::Xfce:
+            return applyThroughXfconf(request);
+        case DesktopKind::Plasma: {
+            const Result<QString> done = run(QStringLiteral("plasma-apply-wallpaperimage"),
+                                             {QFileInfo(request.file).absoluteFilePath()});
+            if (!done.ok()) return R::failure(done.error);
+            return R::success(QStringLiteral("plasma-apply-wallpaperimage"));
+        }
+        case DesktopKind::Other:
+            break;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return R::failure(QStringLiteral(
+            "no desktop to set the wallpaper on: XDG_CURRENT_DESKTOP names none known and "
+            "DISPLAY is not set"));
+    QImage wallpaper;
+    if (!wallpaper.load(request.file))
+        return R::failure(QStringLiteral("cannot read back ") + request.file);
+    const Status set = setRootBackground(
+        [&](QSize rootSize) { return rootPicture(wallpaper, rootSize, request); });
+    if (!set.ok()) return R::failure(set.error);
+    return R::success(QStringLiteral("the X11 root window"));
+}
