@@ -116,6 +116,34 @@ class TestCli : public QObject {
         QTest::newRow("jobs 0") << QStringList{"a.jpg", "-o", "x", "--jobs", "0"} << "--jobs";
         QTest::newRow("format tiff")
             << QStringList{"a.jpg", "-o", "x", "--format", "tiff"} << "bmp, png, jpeg or webp";
+        QTest::newRow("unknown extension")
+            << QStringList{"a.jpg", "-o", "wall.tif"} << "bmp, png, jpg, jpeg, webp";
+        QTest::newRow("extension against format")
+            << QStringList{"a.jpg", "-o", "wall.png", "--format", "jpeg"} << "does not match";
+        QTest::newRow("quality 0")
+            << QStringList{"a.jpg", "-o", "w.jpg", "--quality", "0"} << "1 to 100";
+        QTest::newRow("quality of a PNG")
+            << QStringList{"a.jpg", "-o", "w.png", "--quality", "50"} << "jpeg and webp";
+        QTest::newRow("lossless JPEG")
+            << QStringList{"a.jpg", "-o", "w.jpg", "--lossless"} << "webp";
+        QTest::newRow("lossless and quality")
+            << QStringList{"a.jpg", "-o", "w.webp", "--lossless", "--quality", "80"} << "not both";
+        QTest::newRow("size of no kind")
+            << QStringList{"a.jpg", "-o", "x", "--size", "screen2"} << "screens";
+        QTest::newRow("span with a size")
+            << QStringList{"a.jpg", "-o", "x", "--span", "--size", "9x9"} << "--span";
+        QTest::newRow("bad colour")
+            << QStringList{"a.jpg", "-o", "x", "--background", "#12"} << "#rrggbb";
+        QTest::newRow("no colour name")
+            << QStringList{"a.jpg", "-o", "x", "--background", "transparent"} << "SVG";
+        QTest::newRow("tile and background")
+            << QStringList{"a.jpg", "-o", "x", "--tile", "--background", "red"} << "--tile";
+        QTest::newRow("apply two pictures")
+            << QStringList{"a.jpg", "b.jpg", "--apply"} << "one picture";
+        QTest::newRow("apply per screen")
+            << QStringList{"a.jpg", "--apply", "--size", "screens"} << "--span";
+        QTest::newRow("value of a flag")
+            << QStringList{"a.jpg", "-o", "x", "--crop=yes"} << "--crop";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
