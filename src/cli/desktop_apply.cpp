@@ -30,9 +30,8 @@ Result<QString> run(const QString& program, const QStringList& arguments) {
     }
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return R::failure(QStringLiteral("%1 %2 failed%3")
-                              .arg(program, arguments.value(0),
-                                   err.isEmpty() ? QString() : QStringLiteral(": ") + err));
+        return R::failure(QStringLiteral("%1 failed%2").arg(
+            program, err.isEmpty() ? QString() : QStringLiteral(": ") + err));
     return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
 }
 
