@@ -44,8 +44,7 @@ const QList<OptionGroup>& optionGroups() {
                  "bmp|png|jpeg|webp"),
           option({"quality"}, "JPEG or WebP quality (default 90; WebP at 100 is lossless)",
                  "1..100"),
-          option({"lossless"}, "lossless WebP"),
-          option({"overwrite"}, "replace existing files")}},
+          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files")}},
         {QStringLiteral("Size of the frame"),
          {option({"size"},
                  "target size; screen: the primary screen of this display, in physical pixels; "
@@ -80,8 +79,8 @@ const QList<OptionGroup>& optionGroups() {
                  "says otherwise; without -o it is kept under the user's data folder)")}},
         {QStringLiteral("Running"),
          {option({"j", "jobs"}, "pictures worked on at once (default: the number of cores)", "N"),
-          option({"q", "quiet"}, "no progress and no warnings"),
-          option({"h", "help"}, "this text"), option({"version"}, "the version")}},
+          option({"q", "quiet"}, "no progress and no warnings"), option({"h", "help"}, "this text"),
+          option({"version"}, "the version")}},
     };
     return groups;
 }
@@ -164,7 +163,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     for (const OptionGroup& group : optionGroups()) parser.addOptions(group.options);
     if (!parser.parse(QStringList{QStringLiteral("ordelux-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) return R::failure(QStringLiteral("unknown option ") + dashed(unknown[0]));
+        if (!unknown.isEmpty())
+            return R::failure(QStringLiteral("unknown option ") + dashed(unknown[0]));
         return R::failure(parser.errorText());
     }
 
@@ -172,8 +172,12 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     options.help = parser.isSet(QStringLiteral("help"));
     options.version = parser.isSet(QStringLiteral("version"));
     options.inputs = parser.positionalArguments();
-    const auto given = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
-    const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    const auto given = [&parser](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&parser](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
 
     if (given("output")) {
         options.output = value("output");
@@ -219,7 +223,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     }
     options.span = given("span");
     if (options.span && sizeCount > 0)
-        return R::failure(QStringLiteral("--span takes its size from the screens; give no --size or --preset"));
+        return R::failure(
+            QStringLiteral("--span takes its size from the screens; give no --size or --preset"));
 
     if (given("autocut")) {
         const QString v = value("autocut");
@@ -233,13 +238,15 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     }
 
     int scalings = 0;
-    for (const auto& [name, scaling] : {std::pair{"stretch", Scaling::Stretch},
-                                        std::pair{"fit", Scaling::Fit}, std::pair{"fill", Scaling::Fill}}) {
+    for (const auto& [name, scaling] :
+         {std::pair{"stretch", Scaling::Stretch}, std::pair{"fit", Scaling::Fit},
+          std::pair{"fill", Scaling::Fill}}) {
         if (!given(name)) continue;
         scalings += int(parser.optionNames().count(QString::fromLatin1(name)));
         options.scaling = scaling;
     }
-    if (scalings > 1) return R::failure(QStringLiteral("give only one of --stretch, --fit, --fill"));
+    if (scalings > 1)
+        return R::failure(QStringLiteral("give only one of --stretch, --fit, --fill"));
 
     const bool placementGiven = given("place");
     if (placementGiven) {
@@ -273,14 +280,16 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     if (given("background")) {
         const QString v = value("background");
         if (options.tile)
-            return R::failure(QStringLiteral("--tile covers the whole frame; give no --background"));
+            return R::failure(
+                QStringLiteral("--tile covers the whole frame; give no --background"));
         if (v == QLatin1String("blur")) {
             options.backdrop = Backdrop::Blur;
         } else if (const auto colour = colourNamed(v)) {
             options.backgroundColour = *colour;
         } else {
             return R::failure(
-                QStringLiteral("--background takes #rrggbb, #rgb, an SVG colour name or blur, not ") +
+                QStringLiteral(
+                    "--background takes #rrggbb, #rgb, an SVG colour name or blur, not ") +
                 v);
         }
     }
@@ -313,8 +322,9 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             return R::failure(QStringLiteral("--format %1 does not match the name %2")
                                   .arg(QString::fromLatin1(*chosen), options.output));
         if (!named && !chosen)
-            return R::failure(QStringLiteral("unknown extension .%1 of %2; known: %3 (or give --format)")
-                                  .arg(suffix, options.output, known));
+            return R::failure(
+                QStringLiteral("unknown extension .%1 of %2; known: %3 (or give --format)")
+                    .arg(suffix, options.output, known));
         if (named) chosen = named;
     }
     options.format = chosen.value_or(QByteArray("bmp"));
@@ -347,8 +357,9 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         if (options.inputs.size() > 1)
             return R::failure(QStringLiteral("--apply takes one picture"));
         if (options.sizeSource == SizeSource::Screens)
-            return R::failure(QStringLiteral("--apply puts one wallpaper on the desktop; use --span "
-                                             "rather than --size screens"));
+            return R::failure(
+                QStringLiteral("--apply puts one wallpaper on the desktop; use --span "
+                               "rather than --size screens"));
         if (!options.sizeGiven && !options.span) options.sizeSource = SizeSource::Screen;
     } else if (options.output.isEmpty()) {
         return R::failure(QStringLiteral("no output given (-o)"));

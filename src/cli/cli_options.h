@@ -24,8 +24,8 @@ struct CliOptions {
     std::int32_t scr_w = 1024;  // as the window starts
     std::int32_t scr_h = 768;
     SizeSource sizeSource = SizeSource::Given;
-    bool sizeGiven = false;  // --size WxH or --preset
-    bool span = false;       // one wallpaper over the bounding box of every screen
+    bool sizeGiven = false;           // --size WxH or --preset
+    bool span = false;                // one wallpaper over the bounding box of every screen
     std::optional<int> autoCutValue;  // the window's tolerance scroll value, 1 to 400
     Scaling scaling = Scaling::None;
     Placement placement = Placement::TopLeft;

@@ -30,8 +30,9 @@ Result<QString> run(const QString& program, const QStringList& arguments) {
     }
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return R::failure(QStringLiteral("%1 failed%2").arg(
-            program, err.isEmpty() ? QString() : QStringLiteral(": ") + err));
+        return R::failure(
+            QStringLiteral("%1 failed%2")
+                .arg(program, err.isEmpty() ? QString() : QStringLiteral(": ") + err));
     return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
 }
 
@@ -48,8 +49,7 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
     if (!keys.ok()) return R::failure(keys.error);
     const QStringList known = keys.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString path = QFileInfo(request.file).absoluteFilePath();
-    const QString value =
-        d.uri ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : path;
+    const QString value = d.uri ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : path;
     QStringList pictureKeys{d.pictureKey};
     // The dark style has its own picture where the desktop knows one; both show the wallpaper.
     if (known.contains(d.pictureKey + QStringLiteral("-dark")))
@@ -61,7 +61,8 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
     }
     const QString optionsKey = QStringLiteral("picture-options");
     if (known.contains(optionsKey)) {
-        const Result<QString> current = run(gsettings, {QStringLiteral("get"), d.schema, optionsKey});
+        const Result<QString> current =
+            run(gsettings, {QStringLiteral("get"), d.schema, optionsKey});
         // A spanned wallpaper must be shown spanned; "none" would show no picture at all.
         QString wanted;
         if (request.span)
@@ -69,12 +70,13 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
         else if (current.ok() && current.value.trimmed() == QLatin1String("'none'"))
             wanted = QStringLiteral("zoom");
         if (!wanted.isEmpty()) {
-            const Result<QString> set =
-                run(gsettings, {QStringLiteral("set"), d.schema, optionsKey, gvariantString(wanted)});
+            const Result<QString> set = run(
+                gsettings, {QStringLiteral("set"), d.schema, optionsKey, gvariantString(wanted)});
             if (!set.ok()) return R::failure(set.error);
         }
     }
-    return R::success(QStringLiteral("gsettings %1 %2").arg(d.schema, pictureKeys.join(QStringLiteral(", "))));
+    return R::success(
+        QStringLiteral("gsettings %1 %2").arg(d.schema, pictureKeys.join(QStringLiteral(", "))));
 }
 
 Result<QString> applyThroughXfconf(const ApplyRequest& request) {
@@ -105,7 +107,8 @@ Result<QString> applyThroughXfconf(const ApplyRequest& request) {
         return run(tool, arguments << QStringLiteral("-s") << value);
     };
     for (const QString& prefix : prefixes) {
-        const Result<QString> done = set(prefix + QStringLiteral("/last-image"), QStringLiteral("string"), path);
+        const Result<QString> done =
+            set(prefix + QStringLiteral("/last-image"), QStringLiteral("string"), path);
         if (!done.ok()) return R::failure(done.error);
         // Xfce's styles: 5 zoomed (for a new entry), 6 spanning.
         if (request.span || fresh) {
@@ -115,7 +118,8 @@ Result<QString> applyThroughXfconf(const ApplyRequest& request) {
             if (!style.ok()) return R::failure(style.error);
         }
     }
-    return R::success(QStringLiteral("xfconf-query %1 (%2 backdrops)").arg(channel).arg(prefixes.size()));
+    return R::success(
+        QStringLiteral("xfconf-query %1 (%2 backdrops)").arg(channel).arg(prefixes.size()));
 }
 
 }  // namespace
@@ -159,8 +163,8 @@ QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& 
     } else {
         // Each screen shows the wallpaper from its own top-left corner, within its own bounds.
         for (const ScreenArea& screen : request.screens) {
-            const QRect shown = screen.rect.intersected(QRect(QPoint(0, 0), wallpaper.size())
-                                                            .translated(screen.rect.topLeft()));
+            const QRect shown = screen.rect.intersected(
+                QRect(QPoint(0, 0), wallpaper.size()).translated(screen.rect.topLeft()));
             if (shown.isEmpty()) continue;
             canvas.PaintPicture(wallpaper.copy(QRect(QPoint(0, 0), shown.size())), shown.left(),
                                 shown.top());
@@ -173,14 +177,15 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
     using R = Result<QString>;
     switch (desktop) {
         case DesktopKind::Gnome:
-            return applyThroughGsettings(
-                request, {QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), true});
-        case DesktopKind::Cinnamon:
-            return applyThroughGsettings(request, {QStringLiteral("org.cinnamon.desktop.background"),
+            return applyThroughGsettings(request, {QStringLiteral("org.gnome.desktop.background"),
                                                    QStringLiteral("picture-uri"), true});
+        case DesktopKind::Cinnamon:
+            return applyThroughGsettings(request,
+                                         {QStringLiteral("org.cinnamon.desktop.background"),
+                                          QStringLiteral("picture-uri"), true});
         case DesktopKind::Mate:
-            return applyThroughGsettings(
-                request, {QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), false});
+            return applyThroughGsettings(request, {QStringLiteral("org.mate.background"),
+                                                   QStringLiteral("picture-filename"), false});
         case DesktopKind::Xfce:
             return applyThroughXfconf(request);
         case DesktopKind::Plasma: {

@@ -15,9 +15,9 @@ enum class DesktopKind { Gnome, Cinnamon, Mate, Xfce, Plasma, Other };
 DesktopKind desktopNamed(const QString& currentDesktop);
 
 struct ApplyRequest {
-    QString file;               // the written wallpaper
-    bool span = false;          // one picture over all screens
-    QList<ScreenArea> screens;  // the primary first; empty when not known
+    QString file;                 // the written wallpaper
+    bool span = false;            // one picture over all screens
+    QList<ScreenArea> screens;    // the primary first; empty when not known
     QRgb gapColour = 0xff000000;  // the root window where no screen's picture reaches
 };
 

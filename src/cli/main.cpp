@@ -118,14 +118,15 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{tasks[0].output, options.span, screens,
-                             options.backdrop == Backdrop::Colour ? options.backgroundColour
-                                                                  : qRgb(0, 0, 0)};
+        ApplyRequest request{
+            tasks[0].output, options.span, screens,
+            options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0)};
         const Result<QString> applied =
             applyWallpaper(request, desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
         if (!applied.ok()) {
-            print(stderr, QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
-                              .arg(applied.error, tasks[0].output));
+            print(stderr,
+                  QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
+                      .arg(applied.error, tasks[0].output));
             return 1;
         }
     }

@@ -13,11 +13,13 @@ QString displayProblem() {
                      (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (!x11) return {};  // another platform of Qt's: it reports for itself
     const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty()) return QStringLiteral("no display to take the screens from (DISPLAY is not set)");
+    if (display.isEmpty())
+        return QStringLiteral("no display to take the screens from (DISPLAY is not set)");
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
-    if (failed) return QStringLiteral("cannot open the display %1").arg(QString::fromLocal8Bit(display));
+    if (failed)
+        return QStringLiteral("cannot open the display %1").arg(QString::fromLocal8Bit(display));
     return {};
 }
 
@@ -25,7 +27,8 @@ Result<QList<ScreenArea>> desktopScreens() {
     using R = Result<QList<ScreenArea>>;
     QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (screens.isEmpty() || !primary) return R::failure(QStringLiteral("the display has no screen"));
+    if (screens.isEmpty() || !primary)
+        return R::failure(QStringLiteral("the display has no screen"));
     screens.removeAll(primary);
     screens.prepend(primary);
     QList<ScreenArea> areas;

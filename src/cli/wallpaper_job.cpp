@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QStandardPaths>
 #include <QSet>
+#include <QStandardPaths>
 
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
@@ -85,7 +85,8 @@ QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& 
 QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
     if (options.spanParts.isEmpty()) return makeFrame(picture, options, warnings);
     // Spanned: every screen's part made as a frame of its own, where the screen lies.
-    const QRgb gap = options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0);
+    const QRgb gap =
+        options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0);
     Surface canvas(options.scr_w, options.scr_h);
     canvas.fillBox(0, 0, options.scr_w, options.scr_h, gap);
     for (const QRect& part : options.spanParts) {
@@ -112,7 +113,8 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
                                    .arg(options.scr_h));
     if (!QImageWriter::supportedImageFormats().contains(options.format))
         return Status::failure(
-            QStringLiteral("this system cannot write %1 files (Qt's image format plugins are missing)")
+            QStringLiteral(
+                "this system cannot write %1 files (Qt's image format plugins are missing)")
                 .arg(QString::fromLatin1(options.format.toUpper())));
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(QStringLiteral("no such file"));
@@ -120,7 +122,8 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
     const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
-    const Status saved = SavePicture(wallpaper, output, options.format.constData(), options.quality);
+    const Status saved =
+        SavePicture(wallpaper, output, options.format.constData(), options.quality);
     if (!saved.ok())
         return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
     return Status::success();
@@ -136,8 +139,8 @@ Result<QStringList> outputPaths(const CliOptions& options) {
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
-        const QString name =
-            QFileInfo(input).completeBaseName() + QLatin1Char('.') + formatExtension(options.format);
+        const QString name = QFileInfo(input).completeBaseName() + QLatin1Char('.') +
+                             formatExtension(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
             return R::failure(QStringLiteral("two pictures would both be written to ") + path);
@@ -209,7 +212,8 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
             forScreen.scr_h = screen.rect.height();
             const QString path = screenOutput(outputs.value[i], screen.name);
             if (taken.contains(path))
-                return R::failure(QStringLiteral("two wallpapers would both be written to ") + path);
+                return R::failure(QStringLiteral("two wallpapers would both be written to ") +
+                                  path);
             taken.insert(path);
             tasks.append({options.inputs[i], path, forScreen});
         }

@@ -41,13 +41,14 @@ void transpose(const std::vector<float>& in, std::vector<float>& out, int width,
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                out[(std::size_t(x) * height + y) * 3 + c] = in[(std::size_t(y) * width + x) * 3 + c];
+                out[(std::size_t(x) * height + y) * 3 + c] =
+                    in[(std::size_t(y) * width + x) * 3 + c];
 }
 
 }  // namespace
 
-QImage tiledWallpaper(const QImage& img, std::int32_t scr_w, std::int32_t scr_h,
-                      std::int32_t pos_x, std::int32_t pos_y) {
+QImage tiledWallpaper(const QImage& img, std::int32_t scr_w, std::int32_t scr_h, std::int32_t pos_x,
+                      std::int32_t pos_y) {
     if (img.isNull()) return Surface(scr_w, scr_h).Image();
     const QImage source = img.convertToFormat(QImage::Format_RGB32);
     QImage out(scr_w, scr_h, QImage::Format_RGB32);
@@ -68,7 +69,8 @@ QImage tiledWallpaper(const QImage& img, std::int32_t scr_w, std::int32_t scr_h,
         if (once > head) std::memcpy(to + head, from, std::size_t(once - head) * sizeof(QRgb));
         for (int done = once; done < scr_w;) {
             const int run = std::min(done / period * period, scr_w - done);
-            std::memcpy(to + done, to + done - done / period * period, std::size_t(run) * sizeof(QRgb));
+            std::memcpy(to + done, to + done - done / period * period,
+                        std::size_t(run) * sizeof(QRgb));
             done += run;
         }
     }

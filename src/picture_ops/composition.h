@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // scr_w x scr_h pixels covered by the picture repeated in both directions from (pos_x, pos_y).
-QImage tiledWallpaper(const QImage& img, std::int32_t scr_w, std::int32_t scr_h,
-                      std::int32_t pos_x, std::int32_t pos_y);
+QImage tiledWallpaper(const QImage& img, std::int32_t scr_w, std::int32_t scr_h, std::int32_t pos_x,
+                      std::int32_t pos_y);
 
 // The picture at 1:1 at (pos_x, pos_y), clipped, on scr_w x scr_h pixels of the colour.
 QImage wallpaperOnColour(const QImage& img, std::int32_t scr_w, std::int32_t scr_h,

@@ -15,7 +15,8 @@ xcb_connection_t* c;
 xcb_screen_t* screen;
 
 std::uint32_t propertyPixmap(const char* name) {
-    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr);
+    auto* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr);
     if (!atom || atom->atom == XCB_ATOM_NONE) return 0;
     auto* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
@@ -38,12 +39,13 @@ int main(int argc, char** argv) {
     screen = roots.data;
     const std::string command = argv[1];
     if (command == "ids") {
-        std::printf("0x%x 0x%x\n", propertyPixmap("_XROOTPMAP_ID"), propertyPixmap("ESETROOT_PMAP_ID"));
+        std::printf("0x%x 0x%x\n", propertyPixmap("_XROOTPMAP_ID"),
+                    propertyPixmap("ESETROOT_PMAP_ID"));
         return 0;
     }
-    const std::uint32_t id =
-        command == "alive" && argc > 2 ? std::uint32_t(std::strtoul(argv[2], nullptr, 0))
-                                       : propertyPixmap("_XROOTPMAP_ID");
+    const std::uint32_t id = command == "alive" && argc > 2
+                                 ? std::uint32_t(std::strtoul(argv[2], nullptr, 0))
+                                 : propertyPixmap("_XROOTPMAP_ID");
     xcb_generic_error_t* error = nullptr;
     auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error);
     if (!geometry) {
@@ -61,9 +63,11 @@ int main(int argc, char** argv) {
     if (!out) return 2;
     std::fprintf(out, "P6\n%d %d\n255\n", width, height);
     for (int y = 0; y < height; ++y) {
-        auto* row = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, std::int16_t(y), std::uint16_t(width), 1, ~0u),
-            nullptr);
+        auto* row =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, std::int16_t(y),
+                                              std::uint16_t(width), 1, ~0u),
+                                nullptr);
         if (!row) return 1;
         const std::uint8_t* data = xcb_get_image_data(row);
         for (int x = 0; x < width; ++x) {

@@ -71,7 +71,10 @@ echo "ok: --size screens writes w-L.png, w-M.png, w-R.png, each the picture cent
 "$cli" "$work/p.png" --size screen --place center -o "$work/primary.png" 2>"$work/cli.log" ||
   fail "--size screen"
 same_picture "$work/primary.png" "$work/expected-L.png" || fail "--size screen is not the primary's"
-echo "ok: --size screen is the primary screen, 960x1200"
+QT_SCALE_FACTOR=2 "$cli" "$work/p.png" --size screen --place center -o "$work/scaled.png" \
+  2>"$work/cli.log" || fail "--size screen at a scale of 200 %"
+same_picture "$work/scaled.png" "$work/expected-L.png" || fail "--size screen is not in physical pixels"
+echo "ok: --size screen is the primary screen, 960x1200, also at a scale of 200 %"
 
 # One wallpaper over all three, each part its own frame, the gaps in the background colour.
 "$cli" "$work/p.png" --span --place center --background '#204060' -o "$work/span.png" \

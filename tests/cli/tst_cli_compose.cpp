@@ -128,23 +128,23 @@ class TestCliCompose : public QObject {
         QTest::addColumn<QStringList>("magick");  // P: the picture; the frame is 200x150
         QTest::newRow("tile from an offset")
             << QStringList{"--tile", "--place", "37,-23"}
-            << QStringList{"-size", "240x180", "tile:P", "-roll", "+37-23", "-crop",
-                           "200x150+0+0", "+repage"};
+            << QStringList{"-size",  "240x180", "tile:P",      "-roll",
+                           "+37-23", "-crop",   "200x150+0+0", "+repage"};
         QTest::newRow("tile from far to the left")
             << QStringList{"--tile", "--place", "-1000007,5"}
-            << QStringList{"-size", "240x180", "tile:P", "-roll", "-1000007+5", "-crop",
-                           "200x150+0+0", "+repage"};
+            << QStringList{"-size",      "240x180", "tile:P",      "-roll",
+                           "-1000007+5", "-crop",   "200x150+0+0", "+repage"};
         QTest::newRow("tile of what the crop kept")
             << QStringList{"--place", "-5,-4", "--crop", "--tile"}
-            << QStringList{"P", "-crop", "25x16+5+4", "+repage", "-write", "mpr:cut", "+delete",
-                           "-size", "200x150", "tile:mpr:cut"};
+            << QStringList{"P",       "-crop",   "25x16+5+4", "+repage", "-write",
+                           "mpr:cut", "+delete", "-size",     "200x150", "tile:mpr:cut"};
         QTest::newRow("on #rrggbb at an offset")
             << QStringList{"--background", "#33aa66", "--place", "37,-23"}
             << QStringList{"P", "-background", "#33aa66", "-extent", "200x150-37+23"};
         QTest::newRow("on #rgb, centred")
             << QStringList{"--background", "#f0c", "--place", "center"}
-            << QStringList{"P", "-background", "#ff00cc", "-gravity", "center", "-extent",
-                           "200x150"};
+            << QStringList{"P",      "-background", "#ff00cc", "-gravity",
+                           "center", "-extent",     "200x150"};
         QTest::newRow("on an SVG colour, beyond the corner")
             << QStringList{"--background", "steelblue", "--place", "190,140"}
             << QStringList{"P", "-background", "steelblue", "-extent", "200x150-190-140"};
@@ -174,8 +174,8 @@ class TestCliCompose : public QObject {
         const QImage portrait = photoLikePicture(60, 120);
         const QString picture = savedPng(folder, "portrait.png", portrait);
         const QString out = folder.path("blur.png");
-        const Run run = runCli({picture, "--size", "320x180", "--place", "center", "--background",
-                                "blur", "-o", out});
+        const Run run = runCli(
+            {picture, "--size", "320x180", "--place", "center", "--background", "blur", "-o", out});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QImage wallpaper = loaded(out);
         QCOMPARE(wallpaper.size(), QSize(320, 180));
@@ -227,9 +227,8 @@ class TestCliCompose : public QObject {
         const QImage photo = photoLikePicture(160, 120);
         const QString picture = savedPng(folder, "p.png", photo);
         const QString out = folder.path(name);
-        const Run run =
-            runCli(QStringList{picture, "--size", "200x150", "--place", "20,10", "-o", out} +
-                   options);
+        const Run run = runCli(
+            QStringList{picture, "--size", "200x150", "--place", "20,10", "-o", out} + options);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(fileBytes(out).startsWith(magic));
         const QImage back = loaded(out);
@@ -274,8 +273,8 @@ class TestCliCompose : public QObject {
             outputs << QFileInfo(task.output).fileName();
         QCOMPARE(outputs, (QStringList{"a-L.bmp", "a-HDMI_1.bmp", "b-L.bmp", "b-HDMI_1.bmp"}));
 
-        const auto primary = planWallpapers(parsedOrFail({"a.png", "-o", "w", "--size", "screen"}),
-                                            kTwoScreens);
+        const auto primary =
+            planWallpapers(parsedOrFail({"a.png", "-o", "w", "--size", "screen"}), kTwoScreens);
         QCOMPARE(QSize(primary.value[0].options.scr_w, primary.value[0].options.scr_h),
                  QSize(960, 1200));
 
@@ -283,7 +282,8 @@ class TestCliCompose : public QObject {
         QCOMPARE(span.value.size(), 1);
         const CliOptions& spanned = span.value[0].options;
         QCOMPARE(QSize(spanned.scr_w, spanned.scr_h), QSize(2240, 1200));
-        QCOMPARE(spanned.spanParts, (QList<QRect>{QRect(0, 0, 960, 1200), QRect(960, 100, 1280, 1024)}));
+        QCOMPARE(spanned.spanParts,
+                 (QList<QRect>{QRect(0, 0, 960, 1200), QRect(960, 100, 1280, 1024)}));
     }
     void appliedWallpaperIsKeptUnderTheDataFolder() {
         TempFolder folder;
@@ -301,8 +301,8 @@ class TestCliCompose : public QObject {
     // background colour.
     void spannedWallpaperHasEveryScreensPart() {
         const QList<ScreenArea> screens{{"A", QRect(100, 0, 40, 30)}, {"B", QRect(0, 10, 90, 60)}};
-        CliOptions options = parsedOrFail({"a.png", "-o", "w", "--span", "--place", "center",
-                                           "--background", "#204060"});
+        CliOptions options = parsedOrFail(
+            {"a.png", "-o", "w", "--span", "--place", "center", "--background", "#204060"});
         options = planWallpapers(options, screens).value[0].options;
         const QImage picture = patternPicture(50, 20);
         QStringList warnings;
@@ -323,10 +323,12 @@ class TestCliCompose : public QObject {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("no DISPLAY") << QStringList{"--size", "screen"} << "" << "DISPLAY";
-        QTest::newRow("a display that is not there")
-            << QStringList{"--span"} << ":31999" << "cannot open the display :31999";
-        QTest::newRow("apply") << QStringList{"--apply", "--size", "64x48"} << "" << "DISPLAY";
+        QTest::newRow("no DISPLAY") << QStringList{"--size", "screen"} << ""
+                                    << "DISPLAY";
+        QTest::newRow("a display that is not there") << QStringList{"--span"} << ":31999"
+                                                     << "cannot open the display :31999";
+        QTest::newRow("apply") << QStringList{"--apply", "--size", "64x48"} << ""
+                               << "DISPLAY";
     }
     void screensWithoutADisplay() {
         QFETCH(QStringList, options);
@@ -339,7 +341,8 @@ class TestCliCompose : public QObject {
             environment.remove(name);
         if (!display.isEmpty()) environment.insert("DISPLAY", display);
         environment.insert("XDG_DATA_HOME", folder.path("data"));
-        const Run run = runCli(QStringList{picture, "-o", folder.path("w.png")} + options, environment);
+        const Run run =
+            runCli(QStringList{picture, "-o", folder.path("w.png")} + options, environment);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(mentions), qPrintable(run.err));
         QVERIFY(!QFile::exists(folder.path("w.png")));
