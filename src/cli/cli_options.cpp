@@ -152,7 +152,7 @@ QString formatExtension(const QByteArray& format) {
 }
 
 bool needsScreens(const CliOptions& options) {
-    return options.sizeSource != SizeSource::Given || options.span || options.apply;
+    return options.sizeSource != SizeSource::Given || options.span;
 }
 
 Result<CliOptions> parseCliArguments(const QStringList& arguments) {

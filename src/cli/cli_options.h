@@ -57,5 +57,5 @@ QString cliUsage();
 // The file name extension of a format: "bmp", "png", "jpg", "webp".
 QString formatExtension(const QByteArray& format);
 
-// Whether the options need the screens of a display (and so a connection to it).
+// Whether the frame's size comes from the screens of a display (and so needs a connection).
 bool needsScreens(const CliOptions& options);

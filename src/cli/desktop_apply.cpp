@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <optional>
 
 #include "cli/x11_root.h"
 #include "surface/surface.h"
@@ -36,6 +37,47 @@ Result<QString> run(const QString& program, const QStringList& arguments) {
     return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
 }
 
+// The string that GVariant text prints ('text' or "text", with backslash escapes), or none.
+std::optional<QString> printedString(const QString& printed) {
+    const QString text = printed.trimmed();
+    if (text.size() < 2 || (text[0] != QLatin1Char('\'') && text[0] != QLatin1Char('"')) ||
+        text.back() != text[0])
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 2 < text.size()) {
+            c = text[++i];
+            if (c == QLatin1Char('u') && i + 5 < text.size()) {
+                value += QChar(text.mid(i + 1, 4).toUShort(nullptr, 16));
+                i += 4;
+                continue;
+            }
+            static const QString codes = QStringLiteral("nrtbfv");
+            static const QString meant = QStringLiteral("\n\r\t\b\f\v");
+            if (const qsizetype k = codes.indexOf(c); k >= 0) c = meant[k];
+        }
+        value += c;
+    }
+    return value;
+}
+
+// Sets a string key and reads it back: gsettings reports success even when the settings
+// service could not be reached and nothing was stored.
+Status setString(const QString& schema, const QString& key, const QString& value) {
+    const QString gsettings = QStringLiteral("gsettings");
+    const Result<QString> set =
+        run(gsettings, {QStringLiteral("set"), schema, key, gvariantString(value)});
+    if (!set.ok()) return Status::failure(set.error);
+    const Result<QString> read = run(gsettings, {QStringLiteral("get"), schema, key});
+    if (!read.ok()) return Status::failure(read.error);
+    if (printedString(read.value) != value)
+        return Status::failure(QStringLiteral("the desktop's settings did not keep %1 %2 (is the "
+                                              "session's settings service running?)")
+                                   .arg(schema, key));
+    return Status::success();
+}
+
 struct GsettingsDesktop {
     QString schema;
     QString pictureKey;
@@ -55,8 +97,7 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
     if (known.contains(d.pictureKey + QStringLiteral("-dark")))
         pictureKeys << d.pictureKey + QStringLiteral("-dark");
     for (const QString& key : pictureKeys) {
-        const Result<QString> set =
-            run(gsettings, {QStringLiteral("set"), d.schema, key, gvariantString(value)});
+        const Status set = setString(d.schema, key, value);
         if (!set.ok()) return R::failure(set.error);
     }
     const QString optionsKey = QStringLiteral("picture-options");
@@ -70,8 +111,7 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
         else if (current.ok() && current.value.trimmed() == QLatin1String("'none'"))
             wanted = QStringLiteral("zoom");
         if (!wanted.isEmpty()) {
-            const Result<QString> set = run(
-                gsettings, {QStringLiteral("set"), d.schema, optionsKey, gvariantString(wanted)});
+            const Status set = setString(d.schema, optionsKey, wanted);
             if (!set.ok()) return R::failure(set.error);
         }
     }

@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
     // Pictures are decoded, drawn and written in memory: only the screens need a display.
     std::unique_ptr<QCoreApplication> app;
     QList<ScreenArea> screens;
-    if (needsScreens(options)) {
+    // The root window is on the display; a desktop's own settings are not.
+    const DesktopKind desktop = desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    if (needsScreens(options) || (options.apply && desktop == DesktopKind::Other)) {
         const QString problem = displayProblem();
         if (!problem.isEmpty()) {
             print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));
@@ -121,8 +123,7 @@ int main(int argc, char** argv) {
         ApplyRequest request{
             tasks[0].output, options.span, screens,
             options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0)};
-        const Result<QString> applied =
-            applyWallpaper(request, desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+        const Result<QString> applied = applyWallpaper(request, desktop);
         if (!applied.ok()) {
             print(stderr,
                   QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")

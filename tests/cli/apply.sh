@@ -121,3 +121,15 @@ set -e
 grep -q 'cannot set the wallpaper' "$work/failure.txt" || fail "no message: $(cat "$work/failure.txt")"
 [ "$(identify -format %wx%h "$work/kept.png")" = 64x48 ] || fail "the file of a failed --apply"
 echo "ok: a failed --apply says why, exits 1, and keeps the file: $(head -n 1 "$work/failure.txt")"
+
+# gsettings says nothing is wrong when no settings service can be reached; the key read back
+# does. (No display either: a desktop's own settings do not need one.)
+set +e
+env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY XDG_CURRENT_DESKTOP=GNOME \
+  "$cli" "$work/p.png" --size 64x48 --apply -o "$work/unsaved.png" 2>"$work/failure.txt"
+status=$?
+set -e
+[ $status = 1 ] || fail "a setting that was not kept exits with $status: $(cat "$work/failure.txt")"
+grep -q 'did not keep' "$work/failure.txt" || fail "no message: $(cat "$work/failure.txt")"
+[ -f "$work/unsaved.png" ] || fail "the file of an --apply that was not kept"
+echo "ok: a setting that was not kept is a failure: $(head -n 1 "$work/failure.txt")"

@@ -113,11 +113,11 @@ class TestCliCompose : public QObject {
         QVERIFY(o.span && needsScreens(o));
         QCOMPARE(o.backgroundColour, qRgb(0xff, 0, 0xcc));
         o = parsedOrFail({"a.png", "--apply", "--background", "blur"});
-        QVERIFY(o.apply && o.output.isEmpty());
+        QVERIFY(o.apply && o.output.isEmpty() && needsScreens(o));
         QVERIFY(o.sizeSource == SizeSource::Screen);  // the screen's size unless told otherwise
         QVERIFY(o.backdrop == Backdrop::Blur);
         o = parsedOrFail({"a.png", "--apply", "--preset", "1"});
-        QVERIFY(o.sizeSource == SizeSource::Given);
+        QVERIFY(o.sizeSource == SizeSource::Given && !needsScreens(o));
         QCOMPARE(o.scr_w, 640);
         QVERIFY(!needsScreens(parsedOrFail({"a.png", "-o", "w", "--size", "10x10"})));
     }
@@ -337,7 +337,8 @@ class TestCliCompose : public QObject {
         TempFolder folder;
         const QString picture = savedPng(folder, "p.png", patternPicture(8, 8));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP"})
             environment.remove(name);
         if (!display.isEmpty()) environment.insert("DISPLAY", display);
         environment.insert("XDG_DATA_HOME", folder.path("data"));
