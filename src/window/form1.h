@@ -87,7 +87,8 @@ class Form1 : public QWidget {
     void createSurfaceMenu();
     void setTarget(const TargetPreset& target);
     QSize screenPixels() const;
-    void scaleKeepingAspect(void (*scale)(WorkState&));
+    void scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(WorkState&),
+                            const QString& title);
     void openDropped(const QList<class QUrl>& urls, QPoint where);
     QList<QWidget*> lockedControls() const;
     QList<QWidget*> presentationControls() const;

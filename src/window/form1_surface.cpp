@@ -45,12 +45,18 @@ QSize Form1::screenPixels() const {
 // Like a preset: the target and Label2 change, the preview waits for the next redraw.
 void Form1::MenuScreenSize_Click() { setTarget(screenTarget(screenPixels())); }
 
-void Form1::MenuFit_Click() { scaleKeepingAspect(scaleToFit); }
-void Form1::MenuFill_Click() { scaleKeepingAspect(scaleToFill); }
+void Form1::MenuFit_Click() { scaleKeepingAspect(fitSize, scaleToFit, text::kMenuFit); }
+void Form1::MenuFill_Click() { scaleKeepingAspect(fillSize, scaleToFill, text::kMenuFill); }
 
 // The command line's --fit and --fill: the same scaling, then centred.
-void Form1::scaleKeepingAspect(void (*scale)(WorkState&)) {
+void Form1::scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(WorkState&),
+                               const QString& title) {
     if (!loaded_.has()) return;
+    const QSize size = sizeOf(state_.img.size(), QSize(state_.scr_w, state_.scr_h));
+    if (!scaledSizeAllowed(size)) {
+        dialog_.showError(title, text::kScaledTooLarge.arg(size.width()).arg(size.height()));
+        return;
+    }
     SW_OFF();
     Label1->setText(text::kStretching);
     DoEvents();

@@ -46,6 +46,8 @@ inline const QString kMenuScreenSize = QStringLiteral("この画面のサイズ�
 inline const QString kMenuFit = QStringLiteral("全体を画面に合わせる");
 inline const QString kMenuFill = QStringLiteral("画面を埋める");
 inline const QString kMenuRevert = QStringLiteral("読み込んだ画像に戻す");
+inline const QString kScaledTooLarge =
+    QStringLiteral("画像が大きくなりすぎるため、拡大できません（%1×%2 ドット）。");
 
 // A drop: what is not a file on this computer, and a drop of several files.
 inline const QString kNotLocalFile =

@@ -14,46 +14,24 @@
 
 #include "cli/wallpaper_job.h"
 #include "picture_ops/compose.h"
-#include "scripted_dialog.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
+#include "window_fixture.h"
 
 namespace {
 // The screen the test's platform is given (tests/data/screen-1920x1200.json), in its pixels.
 const QSize kScreenPixels(1920, 1200);
 }  // namespace
 
-class TestWindowMenu : public QObject {
+class TestWindowMenu : public WindowFixture {
     Q_OBJECT
 
-    ScriptedDialog dialog_;
-    Form1* form_ = nullptr;
-    TempFolder* folder_ = nullptr;
-
-    template <typename T = QWidget>
-    T* control(const QString& name) {
-        T* found = form_->findChild<T*>(name);
-        if (!found) qFatal("no control %s", qPrintable(name));
-        return found;
-    }
-    QString savePicture(const QString& name, const QImage& picture) {
-        const QString path = folder_->path(name);
-        QImageWriter writer(path, "bmp");
-        writer.write(picture);
-        return path;
-    }
     QStringList enabledCommands() {
         QStringList enabled;
         for (const QString& name : kAllCommands + QStringList{"Slider1"})
             if (control(name)->isEnabled()) enabled << name;
         return enabled;
-    }
-    QString status() { return control<QLabel>("Label1")->text(); }
-    void click(const QString& name) {
-        QPushButton* button = control<QPushButton>(name);
-        QVERIFY2(button->isEnabled(), qPrintable(name + " is disabled"));
-        QTest::mouseClick(button, Qt::LeftButton);
     }
     SurfaceMenu* menu() { return control<SurfaceMenu>("SurfaceMenu"); }
     // A right click (or the menu key) on the surface, below the controls.
@@ -248,6 +226,23 @@ class TestWindowMenu : public QObject {
         // The preview shows the frame's part of it.
         QCOMPARE_PICTURES(form_->previewImage().copy(0, 0, 1024, 768),
                           fromCli.copy(0, 0, 1024, 768));
+    }
+
+    // A thin picture would fill 1024 x 768 as 1024 x 2,048,000 dots: refused, nothing changed.
+    void fillTooLargeIsRefused() {
+        QVERIFY(form_->openPicture(savePicture("thin.bmp", solidPicture(1, 2000, Qt::red))));
+        const QString before = status();
+        choose(&SurfaceMenu::fill);
+        QCOMPARE(dialog_.errors.size(), 1);
+        QVERIFY2(dialog_.errors[0].startsWith(QStringLiteral("画面を埋める|")),
+                 qPrintable(dialog_.errors[0]));
+        QVERIFY2(dialog_.errors[0].contains("1024×2048000"), qPrintable(dialog_.errors[0]));
+        QCOMPARE(form_->workState().img_w, 1);
+        QCOMPARE(form_->workState().img_h, 2000);
+        QCOMPARE(status(), before);
+        QCOMPARE(enabledCommands().size(), kAllCommands.size() + 1);
+        choose(&SurfaceMenu::fit);  // fitting it is fine
+        QCOMPARE(form_->workState().img_h, 768);
     }
 
     void revertKeepsTheOffset() {
