@@ -29,17 +29,20 @@ menu_gone() { ! menu_shown; }
 settle() { sleep 0.5; }
 
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
+# The pointer rests on the surface, away from the controls, for both pictures of the window.
+xdotool mousemove --window "$wid" 300 400
 settle
 import -window "$wid" "$work/before.png"
-xdotool mousemove --window "$wid" 300 400 click 3
+xdotool click 3
 wait_for "the menu after a right click" 10 menu_shown
 settle
 import -window root "$artifacts/menu.png"
 xdotool key Escape
 wait_for "the menu to close on Escape" 10 menu_gone
-settle
-import -window "$wid" "$work/after.png"
-same_picture "$work/before.png" "$work/after.png" || fail "the window changed after Escape"
+window_as_before() {
+  import -window "$wid" "$work/after.png" && same_picture "$work/before.png" "$work/after.png"
+}
+wait_for "the window as it was before the menu" 10 window_as_before
 caption_is "$wid" "$work/picture.bmp" || fail "the caption changed after Escape"
 echo "ok: a right click opens the menu, Escape closes it with nothing changed"
 
