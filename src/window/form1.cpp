@@ -447,16 +447,6 @@ void Form1::Command3_Click() {
     loadChosenPicture(chosen);
 }
 
-bool Form1::openPicture(const QString& path) {
-    if (!loadButtonUsable()) return false;
-    return loadChosenPicture(path);
-}
-
-bool Form1::loadButtonUsable() const {
-    // Disabled while a locked command runs, hidden in the adjustment mode.
-    return Command3->isEnabled() && !Command3->isHidden();
-}
-
 bool Form1::loadChosenPicture(const QString& chosen) {
     Result<QImage> decoded = LoadPicture(chosen);
     if (!decoded.ok()) {

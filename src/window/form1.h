@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class QUrl;
 class SurfaceMenu;
 struct TargetPreset;
 
@@ -89,7 +90,7 @@ class Form1 : public QWidget {
     QSize screenPixels() const;
     void scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(WorkState&),
                             const QString& title);
-    void openDropped(const QList<class QUrl>& urls, QPoint where);
+    void openDropped(const QList<QUrl>& urls, QPoint where);
     QList<QWidget*> lockedControls() const;
     QList<QWidget*> presentationControls() const;
     void setOuterSize(int width, int height);

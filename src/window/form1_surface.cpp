@@ -1,9 +1,11 @@
-// Form1's ways besides its buttons: the context menu of its surface and pictures dropped on it.
+// Form1's ways besides its buttons: a picture named at start or dropped on the window, and the
+// context menu of its surface.
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
 #include <QUrl>
@@ -16,6 +18,20 @@
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
+
+// ---- a picture named outside the open dialog ------------------------------------------------
+
+bool Form1::openPicture(const QString& path) {
+    if (!loadButtonUsable()) return false;
+    return loadChosenPicture(path);
+}
+
+bool Form1::loadButtonUsable() const {
+    // Disabled while a locked command runs, hidden in the adjustment mode.
+    return Command3->isEnabled() && !Command3->isHidden();
+}
+
+// ---- the context menu of the surface --------------------------------------------------------
 
 void Form1::createSurfaceMenu() {
     surface_menu_ = new SurfaceMenu(this);
