@@ -38,10 +38,26 @@ start_x() {
   pids+=($!)
   wait_for "the X server to choose its display" 20 test -s "$work/display"
   export DISPLAY=":$(head -n 1 "$work/display")"
-  wait_for "the X server" 20 xdpyinfo
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  wait_for "the window manager" 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  # Ours, not another one answering on the same number: it has the size asked for.
+  wait_for "the X server" 20 bash -c "xdpyinfo | grep -q 'dimensions: *$1 pixels'"
+  # A window manager that could not connect at once is started again, a few times.
+  local attempt wm
+  for attempt in 1 2 3; do
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm=$!
+    local deadline=$((SECONDS + 20))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      kill -0 "$wm" 2>/dev/null || break
+      [ $SECONDS -lt $deadline ] || fail "timed out waiting for the window manager"
+      sleep 0.1
+    done
+    if kill -0 "$wm" 2>/dev/null; then
+      pids+=("$wm")
+      return 0
+    fi
+    echo "openbox ended at start (attempt $attempt)"
+  done
+  fail "the window manager did not start"
 }
 
 same_picture() {  # a b
