@@ -122,6 +122,31 @@ class TestCliCompose : public QObject {
         QVERIFY(!needsScreens(parsedOrFail({"a.png", "-o", "w", "--size", "10x10"})));
     }
 
+    // The help lists the options under the step they belong to, the steps in their order.
+    void helpIsGroupedByStep() {
+        QProcess process;
+        process.start(QStringLiteral(ORDELUX_CLI), {"--help"});
+        QVERIFY(process.waitForFinished(30000));
+        const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QList<QStringList> steps{{"1. Trim:", "--autocut"},
+                                       {"2. Scale:", "--stretch", "--fit", "--fill"},
+                                       {"3. Place:", "--place", "--taskbar"},
+                                       {"4. Crop:", "--crop"},
+                                       {"5. Compose:", "--tile", "--background"},
+                                       {"Desktop:", "--apply"}};
+        qsizetype previous = -1;
+        for (const QStringList& step : steps) {
+            const qsizetype heading = help.indexOf("\n" + step[0] + "\n");
+            QVERIFY2(heading > previous, qPrintable(step[0]));
+            const qsizetype next = help.indexOf(QRegularExpression("\n\n\\S"), heading + 1);
+            for (const QString& option : step.mid(1)) {
+                const qsizetype at = help.indexOf("\n  " + option + " ", heading);
+                QVERIFY2(at > heading && at < next, qPrintable(option));
+            }
+            previous = heading;
+        }
+    }
+
     // Each composition against ImageMagick's of the same picture, pixel for pixel.
     void compositionsAgainstImageMagick_data() {
         QTest::addColumn<QStringList>("options");
