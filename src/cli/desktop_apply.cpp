@@ -229,6 +229,10 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
         case DesktopKind::Xfce:
             return applyThroughXfconf(request);
         case DesktopKind::Plasma: {
+            // Plasma shows a picture on each screen on its own and has no spanning mode.
+            if (request.span && request.screens.size() > 1)
+                return R::failure(
+                    QStringLiteral("KDE Plasma cannot span one picture over several screens"));
             const Result<QString> done = run(QStringLiteral("plasma-apply-wallpaperimage"),
                                              {QFileInfo(request.file).absoluteFilePath()});
             if (!done.ok()) return R::failure(done.error);

@@ -59,9 +59,12 @@ int main(int argc, char** argv) {
     // Pictures are decoded, drawn and written in memory: only the screens need a display.
     std::unique_ptr<QCoreApplication> app;
     QList<ScreenArea> screens;
-    // The root window is on the display; a desktop's own settings are not.
+    // The root window is on the display, and Xfce names its backdrops after the screens; the
+    // other desktops' settings need no display.
     const DesktopKind desktop = desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
-    if (needsScreens(options) || (options.apply && desktop == DesktopKind::Other)) {
+    const bool applyNeedsScreens =
+        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce);
+    if (needsScreens(options) || applyNeedsScreens) {
         const QString problem = displayProblem();
         if (!problem.isEmpty()) {
             print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));

@@ -111,3 +111,13 @@ same_picture "$work/root.png" "$work/expected-span.png" || fail "the spanned roo
 "$probe" dump "$work/pixmap.ppm" || fail "no root pixmap to read"
 same_picture "$work/pixmap.ppm" "$work/expected-span.png" || fail "the spanned root pixmap"
 echo "ok: --span --apply spans the root window and its pixmap"
+
+# Plasma has no spanning mode: a spanned wallpaper there is refused, the file kept.
+set +e
+XDG_CURRENT_DESKTOP=KDE "$cli" "$work/p.png" --span --apply -o "$work/kde-span.png" \
+  2>"$work/kde.txt"
+status=$?
+set -e
+[ $status = 1 ] && grep -q 'cannot span' "$work/kde.txt" && [ -f "$work/kde-span.png" ] ||
+  fail "--span --apply under KDE: exit $status, $(cat "$work/kde.txt")"
+echo "ok: --span --apply under KDE Plasma is refused with a message, the file kept"
