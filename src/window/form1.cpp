@@ -439,12 +439,25 @@ void Form1::Command3_Click() {
     dialog_.ShowOpen();
     const QString chosen = dialog_.FileName;
     if (chosen.isEmpty() || examinePath(chosen) == PathKind::Missing) return;
+    loadChosenPicture(chosen);
+}
 
+bool Form1::openPicture(const QString& path) {
+    if (!loadButtonUsable()) return false;
+    return loadChosenPicture(path);
+}
+
+bool Form1::loadButtonUsable() const {
+    // Disabled while a locked command runs, hidden in the adjustment mode.
+    return Command3->isEnabled() && !Command3->isHidden();
+}
+
+bool Form1::loadChosenPicture(const QString& chosen) {
     Result<QImage> decoded = LoadPicture(chosen);
     if (!decoded.ok()) {
         // Nothing has changed yet: the state, caption, status line and commands stay.
         dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, decoded.error));
-        return;
+        return false;
     }
     state_.img = std::move(decoded.value);
     Label1->setText(text::kLoading);
@@ -455,6 +468,7 @@ void Form1::Command3_Click() {
     setWindowTitle(module_.file_name);
     GRF();
     SW_ON();
+    return true;
 }
 
 void Form1::Command4_Click() {

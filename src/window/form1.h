@@ -27,6 +27,10 @@ class Form1 : public QWidget {
     const QImage& previewImage() const { return preview_.backing(); }
     // How Command7 and a close from the window manager end the program; tests replace it.
     void setProgramEnd(std::function<void()> end) { end_program_ = std::move(end); }
+    // Loads a picture named outside the open dialog (the command line, a drop) through the
+    // load's own steps; a path that cannot be used is reported like a picture that does not
+    // decode. Refused, false, whenever the load button could not be clicked.
+    bool openPicture(const QString& path);
 
     // The click and change handlers, as the controls call them.
     void Command1_Click();
@@ -66,6 +70,8 @@ class Form1 : public QWidget {
     void RET_DIS();
 
     void createControls();
+    bool loadChosenPicture(const QString& chosen);
+    bool loadButtonUsable() const;
     QList<QWidget*> lockedControls() const;
     QList<QWidget*> presentationControls() const;
     void setOuterSize(int width, int height);
