@@ -33,7 +33,9 @@ for program in ordelux ordelux-cli; do
 done
 [ "$("$root/bin/ordelux-cli" --version)" = "ordelux-cli $version" ] ||
   fail "the installed ordelux-cli does not say version $version"
-echo "ok: the installed ordelux-cli runs and says its version"
+[ "$("$root/bin/ordelux" --version)" = "ordelux $version" ] ||
+  fail "the installed ordelux does not say version $version"
+echo "ok: the installed programs run and say their version"
 
 # The desktop entry.
 desktop="$root/share/applications/$APP_ID.desktop"

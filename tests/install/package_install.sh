@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# As root: installs the Debian package with apt-get, starts the installed program under Xvfb
+# as its desktop entry's Exec line says, with a picture, waits for the caption to become the
+# picture's path, then purges the package and checks that nothing of it is left. The system
+# is left as it was found, also when a step fails.
+set -euo pipefail
+APP_ID=$1 folder=$2
+here=$(dirname "$0")
+. "$here/common.sh"
+export LC_ALL=C.UTF-8
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIPPED: installing the package into the system needs root; run the tests as root"
+  exit 77
+fi
+
+debs=("$folder"/ordelux_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one package in $folder: ${debs[*]}"
+deb=$(realpath "${debs[0]}")
+
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -q "$@"
+}
+
+# Another run of this test on the same machine would install and purge the same package.
+exec 9>/run/lock/ordelux-package-test.lock
+flock --timeout 900 9 || fail "another package test kept its lock for 15 minutes"
+
+if dpkg-query -W -f='${Status}' ordelux 2>/dev/null | grep -q 'ok installed'; then
+  fail "a package ordelux is already installed here; this test will not replace it"
+fi
+
+work=$(mktemp -d /tmp/ordelux-package.XXXXXX)
+pids=()
+installed=()  # what this test installed, to purge again
+cleanup() {
+  local status=$?
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ ${#installed[@]} -gt 0 ]; then
+    apt_get purge "${installed[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; status=1; }
+  fi
+  [ $status -eq 0 ] || { echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true; }
+  rm -rf "$work"
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# What apt would install with it: normally nothing, as the build already needs every library.
+apt_get -s install --no-install-recommends "$deb" >"$work/simulate.log" 2>&1 ||
+  { cat "$work/simulate.log"; fail "apt-get cannot install the package"; }
+mapfile -t new_packages < <(awk '$1 == "Inst" { print $2 }' "$work/simulate.log")
+[[ " ${new_packages[*]} " == *" ordelux "* ]] || { cat "$work/simulate.log"; fail "apt-get would not install ordelux"; }
+echo "apt-get installs: ${new_packages[*]}"
+
+# Directories the package would bring that are not here yet must go with it.
+mapfile -t package_paths < <(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
+new_directories=()
+for path in "${package_paths[@]}"; do
+  [ -e "$path" ] || new_directories+=("$path")
+done
+
+installed=("${new_packages[@]}")
+apt_get install --no-install-recommends "$deb" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "apt-get install ./$(basename "$deb")"; }
+dpkg-query -W -f='${Status}' ordelux | grep -q 'install ok installed' || fail "ordelux is not installed"
+for path in "${package_paths[@]}"; do
+  [ -e "$path" ] || fail "$path is not on the system after the install"
+done
+echo "ok: apt-get install ./$(basename "$deb")"
+
+# The program as the menu starts it: the Exec line, %f the picture, found on the PATH.
+desktop=/usr/share/applications/$APP_ID.desktop
+exec_line=$(desktop_value "$desktop" Exec)
+read -r -a command <<<"$exec_line"
+[ "$(command -v "${command[0]}")" = "/usr/bin/${command[0]}" ] ||
+  fail "${command[0]} on the PATH is $(command -v "${command[0]}"), not the installed /usr/bin/${command[0]}"
+picture="$work/a picture.bmp"
+convert -size 120x90 gradient:yellow-green -alpha off BMP3:"$picture"
+for i in "${!command[@]}"; do
+  [ "${command[$i]}" = "%f" ] && command[$i]=$picture
+done
+[[ " ${command[*]} " == *" $picture "* ]] || fail "the Exec line '$exec_line' takes no %f"
+
+# An X server on a display nobody uses.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 display <"$work/displayfd" || fail "Xvfb did not say its display"
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+wait_for "the X server" 20 xdpyinfo
+
+(cd / && exec env -u QT_QPA_PLATFORM "${command[@]}") >"$work/program.log" 2>&1 &
+pids+=($!)
+caption_is_picture() {
+  local wid
+  for wid in $(xdotool search --onlyvisible --name 'ORDELUX|picture' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$picture" ] && return 0
+  done
+  return 1
+}
+wait_for "the window's caption to become '$picture'" 30 caption_is_picture
+echo "ok: '$exec_line' with %f = a picture opens a window captioned with its path"
+kill "${pids[-1]}" 2>/dev/null || true
+
+# Purged, nothing of the package is left.
+apt_get purge "${installed[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
+installed=()
+case $(dpkg-query -W -f='${Status}' ordelux 2>/dev/null || true) in
+  "" | *" not-installed") ;;
+  *) fail "dpkg still keeps ordelux after the purge: $(dpkg-query -W -f='${Status}' ordelux)" ;;
+esac
+for path in "${package_paths[@]}"; do
+  [ ! -f "$path" ] && [ ! -L "$path" ] || fail "$path is left after the purge"
+done
+for path in "${new_directories[@]}"; do
+  [ ! -e "$path" ] || fail "the directory $path, brought by the package, is left after the purge"
+done
+echo "ok: apt-get purge leaves none of its ${#package_paths[@]} paths (${#new_directories[@]} directories of its own)"
