@@ -7,14 +7,7 @@ fail() {
 }
 
 # Waits until a command succeeds, polling, within a deadline in seconds.
-wait_for() {
-  local what=$1 seconds=$2; shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/wait_for.sh"
 
 icon_sizes=(16 22 24 32 48 64 128 256 512)
 

@@ -97,14 +97,20 @@ for page in ordelux ordelux-cli; do
     fail "$page(1) has no NAME line"
   grep -q "ORDELUX $version" "$work/$page.txt" || fail "$page(1) does not name version $version"
 done
-grep -q -- "--version" "$work/ordelux.txt" && grep -q -- "--help" "$work/ordelux.txt" ||
-  fail "ordelux(1) does not document --help and --version"
-options=$("$root/bin/ordelux-cli" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u)
-[ -n "$options" ] || fail "no options read from ordelux-cli --help"
-for option in $options; do
-  grep -qE -- "(^|[ ,])$option( |,|$)" "$work/ordelux-cli.txt" || fail "ordelux-cli(1) does not document $option"
+echo "ok: ordelux(1) and ordelux-cli(1) render without a warning"
+# The options a program's --help lists.
+options_of() {
+  "$root/bin/$1" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u
+}
+for program in ordelux ordelux-cli; do
+  options=$(options_of $program)
+  [ -n "$options" ] || fail "no options read from $program --help"
+  for option in $options; do
+    grep -qE -- "(^|[ ,])$option( |,|$)" "$work/$program.txt" || fail "$program(1) does not document $option"
+  done
+  echo "ok: $program(1) documents each option of --help: $(echo $options)"
 done
-echo "ok: both manual pages render; ordelux-cli(1) documents each of: $(echo $options)"
+options=$(options_of ordelux-cli)
 
 # The completion, as bash runs it, without the bash-completion package.
 completion="$root/share/bash-completion/completions/ordelux-cli"
