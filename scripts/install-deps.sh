@@ -8,6 +8,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
+  libglib2.0-bin
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)

@@ -70,18 +70,15 @@ for path in "${package_paths[@]}"; do
 done
 echo "ok: apt-get install ./$(basename "$deb")"
 
-# The program as the menu starts it: the Exec line, %f the picture, found on the PATH.
+# The program as the menu starts it: GLib's launcher (what a file manager's "open with" uses)
+# runs the Exec line with %f the picture, finding the program on the PATH.
 desktop=/usr/share/applications/$APP_ID.desktop
 exec_line=$(desktop_value "$desktop" Exec)
-read -r -a command <<<"$exec_line"
-[ "$(command -v "${command[0]}")" = "/usr/bin/${command[0]}" ] ||
-  fail "${command[0]} on the PATH is $(command -v "${command[0]}"), not the installed /usr/bin/${command[0]}"
+program=${exec_line%% *}
+[ "$(command -v "$program")" = "/usr/bin/$program" ] ||
+  fail "$program on the PATH is $(command -v "$program"), not the installed /usr/bin/$program"
 picture="$work/a picture.bmp"
 convert -size 120x90 gradient:yellow-green -alpha off BMP3:"$picture"
-for i in "${!command[@]}"; do
-  [ "${command[$i]}" = "%f" ] && command[$i]=$picture
-done
-[[ " ${command[*]} " == *" $picture "* ]] || fail "the Exec line '$exec_line' takes no %f"
 
 # An X server on a display nobody uses.
 mkfifo "$work/displayfd"
@@ -92,18 +89,22 @@ export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
 wait_for "the X server" 20 xdpyinfo
 
-(cd / && exec env -u QT_QPA_PLATFORM "${command[@]}") >"$work/program.log" 2>&1 &
-pids+=($!)
-caption_is_picture() {
+# The launched program leaves the launcher at once; the X server's end ends it in any case.
+(cd / && gio launch "$desktop" "$picture") >"$work/program.log" 2>&1 || fail "gio launch $desktop"
+window=
+captioned_with_picture() {
   local wid
-  for wid in $(xdotool search --onlyvisible --name 'ORDELUX|picture' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$picture" ] && return 0
+  for wid in $(xdotool search --onlyvisible --name 'picture' 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$picture" ]; then window=$wid; return 0; fi
   done
   return 1
 }
-wait_for "the window's caption to become '$picture'" 30 caption_is_picture
-echo "ok: '$exec_line' with %f = a picture opens a window captioned with its path"
-kill "${pids[-1]}" 2>/dev/null || true
+wait_for "the window's caption to become '$picture'" 30 captioned_with_picture
+window_pid=$(xdotool getwindowpid "$window")
+[ "$(readlink "/proc/$window_pid/exe")" = "/usr/bin/$program" ] ||
+  fail "the window is not the installed program's but $(readlink "/proc/$window_pid/exe")'s"
+echo "ok: launched as '$exec_line' with a picture, /usr/bin/$program opens it: the caption is its path"
+kill "$window_pid"
 
 # Purged, nothing of the package is left.
 apt_get purge "${installed[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
