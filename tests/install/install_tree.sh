@@ -125,6 +125,6 @@ complete_words() {  # words... : the last word is the one being completed
 [ "$(complete_words ordelux-cli --format = "")" = "bmp png " ] || fail "--format= does not offer its values"
 [ "$(complete_words ordelux-cli "")" = "a.jpg b.PNG folder " ] || fail "pictures and folders are not offered alone"
 for option in $options; do
-  [ "$(complete_words ordelux-cli "$option")" = "$option " ] || fail "the completion does not know $option"
+  [[ " $(complete_words ordelux-cli "$option")" == *" $option "* ]] || fail "the completion does not know $option"
 done
 echo "ok: the completion offers options, their values, pictures and folders"

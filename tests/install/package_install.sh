@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # As root: installs the Debian package with apt-get, starts the installed program under Xvfb
 # as its desktop entry's Exec line says, with a picture, waits for the caption to become the
-# picture's path, then purges the package and checks that nothing of it is left. The system
-# is left as it was found, also when a step fails.
+# picture's path, then removes the package and checks that nothing of it is left. The system
+# is left as it was found, also when a step fails: what it installed is purged again.
 set -euo pipefail
 APP_ID=$1 folder=$2
 here=$(dirname "$0")
@@ -104,19 +104,25 @@ window_pid=$(xdotool getwindowpid "$window")
 [ "$(readlink "/proc/$window_pid/exe")" = "/usr/bin/$program" ] ||
   fail "the window is not the installed program's but $(readlink "/proc/$window_pid/exe")'s"
 echo "ok: launched as '$exec_line' with a picture, /usr/bin/$program opens it: the caption is its path"
+wm_class=$(desktop_value "$desktop" StartupWMClass)
+xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"" ||
+  fail "the window's $(xprop -id "$window" WM_CLASS) does not name the entry's StartupWMClass $wm_class"
+echo "ok: the window's WM_CLASS is the entry's StartupWMClass, $wm_class"
 kill "$window_pid"
 
-# Purged, nothing of the package is left.
-apt_get purge "${installed[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
-installed=()
+# Removed (not even purged), nothing of the package is left, not even its configuration.
+apt_get remove ordelux >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove ordelux"; }
+rest=()
+for package in "${installed[@]}"; do [ "$package" = ordelux ] || rest+=("$package"); done
+installed=("${rest[@]}")
 case $(dpkg-query -W -f='${Status}' ordelux 2>/dev/null || true) in
   "" | *" not-installed") ;;
-  *) fail "dpkg still keeps ordelux after the purge: $(dpkg-query -W -f='${Status}' ordelux)" ;;
+  *) fail "dpkg still keeps ordelux after the removal: $(dpkg-query -W -f='${Status}' ordelux)" ;;
 esac
 for path in "${package_paths[@]}"; do
-  [ ! -f "$path" ] && [ ! -L "$path" ] || fail "$path is left after the purge"
+  [ ! -f "$path" ] && [ ! -L "$path" ] || fail "$path is left after the removal"
 done
 for path in "${new_directories[@]}"; do
-  [ ! -e "$path" ] || fail "the directory $path, brought by the package, is left after the purge"
+  [ ! -e "$path" ] || fail "the directory $path, brought by the package, is left after the removal"
 done
-echo "ok: apt-get purge leaves none of its ${#package_paths[@]} paths (${#new_directories[@]} directories of its own)"
+echo "ok: apt-get remove leaves none of its ${#package_paths[@]} paths (${#new_directories[@]} directories of its own)"
