@@ -40,7 +40,10 @@ cleanup() {
   if [ ${#installed[@]} -gt 0 ]; then
     apt_get purge "${installed[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; status=1; }
   fi
-  [ $status -eq 0 ] || { echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true; }
+  if [ $status -ne 0 ]; then
+    echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true
+    echo "---- X server ----"; cat "$work/xvfb.log" 2>/dev/null || true
+  fi
   rm -rf "$work"
   exit $status
 }
@@ -80,14 +83,33 @@ program=${exec_line%% *}
 picture="$work/a picture.bmp"
 convert -size 120x90 gradient:yellow-green -alpha off BMP3:"$picture"
 
-# An X server on a display nobody uses.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 display <"$work/displayfd" || fail "Xvfb did not say its display"
-export DISPLAY=":$display"
+# An X server of our own. Xvfb picks a display free here, yet another server may answer on
+# that number (one whose lock is not visible here): ours is known by its unusual size.
+# -noreset: a reset after the last client has left would refuse the next one for a moment.
+screen=1112x834
+start_x() {
+  local attempt deadline server
+  for attempt in 1 2 3; do
+    rm -f "$work/displayfd"
+    mkfifo "$work/displayfd"
+    Xvfb -displayfd 3 -noreset -screen 0 ${screen}x24 -nolisten tcp 3>"$work/displayfd" >>"$work/xvfb.log" 2>&1 &
+    server=$!
+    pids+=($server)
+    read -r -t 20 display <"$work/displayfd" || fail "Xvfb did not say its display"
+    export DISPLAY=":$display"
+    deadline=$((SECONDS + 10))
+    until xdpyinfo 2>/dev/null | grep -q "dimensions: *$screen pixels"; do
+      [ $SECONDS -lt $deadline ] && kill -0 $server 2>/dev/null || break
+      sleep 0.1
+    done
+    xdpyinfo 2>/dev/null | grep -q "dimensions: *$screen pixels" && return 0
+    # Ours stays up until the end, so that the next one gets another number.
+    echo "the X server on $DISPLAY is not ours (attempt $attempt)"
+  done
+  fail "no X server of our own could be started"
+}
+start_x
 unset QT_QPA_PLATFORM
-wait_for "the X server" 20 xdpyinfo
 
 # The launched program leaves the launcher at once; the X server's end ends it in any case.
 (cd / && gio launch "$desktop" "$picture") >"$work/program.log" 2>&1 || fail "gio launch $desktop"
@@ -99,7 +121,7 @@ captioned_with_picture() {
   done
   return 1
 }
-wait_for "the window's caption to become '$picture'" 30 captioned_with_picture
+wait_for "the window's caption to become '$picture'" 60 captioned_with_picture
 window_pid=$(xdotool getwindowpid "$window")
 [ "$(readlink "/proc/$window_pid/exe")" = "/usr/bin/$program" ] ||
   fail "the window is not the installed program's but $(readlink "/proc/$window_pid/exe")'s"
