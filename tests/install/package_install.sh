@@ -87,6 +87,11 @@ convert -size 120x90 gradient:yellow-green -alpha off BMP3:"$picture"
 # that number (one whose lock is not visible here): ours is known by its unusual size.
 # -noreset: a reset after the last client has left would refuse the next one for a moment.
 screen=1112x834
+is_ours() {
+  local info
+  info=$(xdpyinfo 2>/dev/null) || return 1
+  grep -q "dimensions: *$screen pixels" <<<"$info"
+}
 start_x() {
   local attempt deadline server
   for attempt in 1 2 3; do
@@ -98,11 +103,11 @@ start_x() {
     read -r -t 20 display <"$work/displayfd" || fail "Xvfb did not say its display"
     export DISPLAY=":$display"
     deadline=$((SECONDS + 10))
-    until xdpyinfo 2>/dev/null | grep -q "dimensions: *$screen pixels"; do
+    until is_ours; do
       [ $SECONDS -lt $deadline ] && kill -0 $server 2>/dev/null || break
       sleep 0.1
     done
-    xdpyinfo 2>/dev/null | grep -q "dimensions: *$screen pixels" && return 0
+    is_ours && return 0
     # Ours stays up until the end, so that the next one gets another number.
     echo "the X server on $DISPLAY is not ours (attempt $attempt)"
   done
