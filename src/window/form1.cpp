@@ -108,6 +108,7 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     font.setPixelSize(kFontPixelSize);
     setFont(font);
     createControls();
+    createSurfaceMenu();
     Form_Load();
 }
 
@@ -339,9 +340,13 @@ void Form1::Command7_Click() { end_program_(); }
 void Form1::Slider1_Change() {
     const std::optional<TargetPreset> preset = presetAt(Slider1->value());
     if (!preset) return;
-    Label2->setText(preset->caption);
-    state_.scr_w = preset->scr_w;
-    state_.scr_h = preset->scr_h;
+    setTarget(*preset);
+}
+
+void Form1::setTarget(const TargetPreset& target) {
+    Label2->setText(target.caption);
+    state_.scr_w = target.scr_w;
+    state_.scr_h = target.scr_h;
 }
 
 void Form1::Command1_Click() {
@@ -442,16 +447,6 @@ void Form1::Command3_Click() {
     loadChosenPicture(chosen);
 }
 
-bool Form1::openPicture(const QString& path) {
-    if (!loadButtonUsable()) return false;
-    return loadChosenPicture(path);
-}
-
-bool Form1::loadButtonUsable() const {
-    // Disabled while a locked command runs, hidden in the adjustment mode.
-    return Command3->isEnabled() && !Command3->isHidden();
-}
-
 bool Form1::loadChosenPicture(const QString& chosen) {
     Result<QImage> decoded = LoadPicture(chosen);
     if (!decoded.ok()) {
@@ -460,6 +455,7 @@ bool Form1::loadChosenPicture(const QString& chosen) {
         return false;
     }
     state_.img = std::move(decoded.value);
+    loaded_.remember(state_);
     Label1->setText(text::kLoading);
     DoEvents();
     module_.file_name = chosen;

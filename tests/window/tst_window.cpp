@@ -11,36 +11,16 @@
 #include <functional>
 
 #include "picture_ops/compose.h"
-#include "scripted_dialog.h"
 #include "test_support.h"
 #include "window/form1.h"
 #include "window/texts.h"
+#include "window_fixture.h"
 
-class TestWindow : public QObject {
+class TestWindow : public WindowFixture {
     Q_OBJECT
 
-    ScriptedDialog dialog_;
-    Form1* form_ = nullptr;
     int program_ends_ = 0;
-    TempFolder* folder_ = nullptr;
 
-    template <typename T = QWidget>
-    T* control(const QString& name) {
-        T* found = form_->findChild<T*>(name);
-        if (!found) qFatal("no control %s", qPrintable(name));
-        return found;
-    }
-    void click(const QString& name) {
-        QPushButton* button = control<QPushButton>(name);
-        QVERIFY2(button->isEnabled(), qPrintable(name + " is disabled"));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    QString savePicture(const QString& name, const QImage& picture) {
-        const QString path = folder_->path(name);
-        QImageWriter writer(path, "bmp");
-        writer.write(picture);
-        return path;
-    }
     void load(const QString& path) {
         dialog_.openAnswers << path;
         click("Command3");
@@ -51,7 +31,6 @@ class TestWindow : public QObject {
             if (control(name)->isEnabled()) enabled << name;
         return enabled;
     }
-    QString status() { return control<QLabel>("Label1")->text(); }
 
   private slots:
     void init() {
