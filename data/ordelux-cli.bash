@@ -19,7 +19,7 @@ _ordelux_cli() {
     case $prev in
         -o | --output)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
         --preset)
             COMPREPLY=($(compgen -W "1 2 3 4 5 6 7 8" -- "$cur"))
@@ -43,12 +43,12 @@ _ordelux_cli() {
     fi
     # Pictures of the formats that load, and folders to reach them.
     compopt -o filenames 2>/dev/null
-    local IFS=$'\n' path
-    COMPREPLY=($(compgen -d -- "$cur"))
-    for path in $(compgen -f -- "$cur"); do
+    local path
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+    while IFS= read -r path; do
         case ${path,,} in
             *.gif | *.bmp | *.jpg | *.jpeg | *.png | *.webp) COMPREPLY+=("$path") ;;
         esac
-    done
+    done < <(compgen -f -- "$cur")
 }
 complete -F _ordelux_cli ordelux-cli

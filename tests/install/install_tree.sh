@@ -115,16 +115,18 @@ options=$(options_of ordelux-cli)
 # The completion, as bash runs it, without the bash-completion package.
 completion="$root/share/bash-completion/completions/ordelux-cli"
 mkdir -p "$work/pictures/folder"
-touch "$work/pictures/a.jpg" "$work/pictures/b.PNG" "$work/pictures/notes.txt"
+touch "$work/pictures/a.jpg" "$work/pictures/b.PNG" "$work/pictures/notes.txt" "$work/pictures/my photo.webp"
 complete_words() {  # words... : the last word is the one being completed
   (cd "$work/pictures" && bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
-    _ordelux_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' _ "$completion" "$@")
+    _ordelux_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" "|"' _ "$completion" "$@")
 }
-[ "$(complete_words ordelux-cli --pl)" = "--place " ] || fail "--pl does not complete to --place"
-[ "$(complete_words ordelux-cli --place "")" = "center topleft " ] || fail "--place does not offer its values"
-[ "$(complete_words ordelux-cli --format = "")" = "bmp png " ] || fail "--format= does not offer its values"
-[ "$(complete_words ordelux-cli "")" = "a.jpg b.PNG folder " ] || fail "pictures and folders are not offered alone"
+[ "$(complete_words ordelux-cli --pl)" = "--place|" ] || fail "--pl does not complete to --place"
+[ "$(complete_words ordelux-cli --place "")" = "center|topleft|" ] || fail "--place does not offer its values"
+[ "$(complete_words ordelux-cli --format = "")" = "bmp|png|" ] || fail "--format= does not offer its values"
+[ "$(complete_words ordelux-cli "")" = "a.jpg|b.PNG|folder|my photo.webp|" ] ||
+  fail "pictures and folders are not offered alone: $(complete_words ordelux-cli "")"
+[ "$(complete_words ordelux-cli -o my)" = "my photo.webp|" ] || fail "-o does not offer a name with a space whole"
 for option in $options; do
-  [[ " $(complete_words ordelux-cli "$option")" == *" $option "* ]] || fail "the completion does not know $option"
+  [[ "|$(complete_words ordelux-cli "$option")" == *"|$option|"* ]] || fail "the completion does not know $option"
 done
 echo "ok: the completion offers options, their values, pictures and folders"
