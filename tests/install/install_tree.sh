@@ -81,12 +81,15 @@ echo "ok: the icon is SVG and a PNG of each size"
 # The AppStream metainfo names the desktop entry and this release.
 metainfo="$root/share/metainfo/$APP_ID.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >"$work/asv.log" 2>&1 || { cat "$work/asv.log"; fail "appstreamcli validate"; }
+# The tree as a whole: the metainfo with the desktop entry it launches.
+appstreamcli validate-tree --no-net "$work/stage" >"$work/asvt.log" 2>&1 ||
+  { cat "$work/asvt.log"; fail "appstreamcli validate-tree"; }
 grep -q "<id>$APP_ID</id>" "$metainfo" || fail "the metainfo's id is not $APP_ID"
 grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $APP_ID.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q "<content_rating" "$metainfo" || fail "the metainfo has no content rating"
-echo "ok: appstreamcli validates the metainfo; id, launchable, release $version"
+echo "ok: appstreamcli validates the metainfo and the tree; id, launchable, release $version"
 
 # The manual pages render without a warning, and ordelux-cli's names every option it has.
 for page in ordelux ordelux-cli; do
