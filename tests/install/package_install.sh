@@ -27,7 +27,8 @@ exec 9>/run/lock/ordelux-package-test.lock
 flock --timeout 900 9 || fail "another package test kept its lock for 15 minutes"
 
 if dpkg-query -W -f='${Status}' ordelux 2>/dev/null | grep -q 'ok installed'; then
-  fail "a package ordelux is already installed here; this test will not replace it"
+  fail "a package ordelux is already installed here; this test will not replace it (if a run of
+this test that was killed left it: apt-get remove ordelux)"
 fi
 
 work=$(mktemp -d /tmp/ordelux-package.XXXXXX)
