@@ -7,9 +7,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
-  libxcb1-dev pkgconf qt6-image-formats-plugins
+  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
+  libglib2.0-bin
+  libxcb1-dev pkgconf
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  dbus-daemon libglib2.0-bin dconf-gsettings-backend dconf-service gsettings-desktop-schemas
+  dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas
   mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
 )
 if [ "${1:-}" = "--bench" ]; then
