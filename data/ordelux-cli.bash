@@ -5,8 +5,9 @@ _ordelux_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options="-o --output --size --preset --autocut --stretch --fit --fill --place
-        --taskbar --crop --format --overwrite -j --jobs -q --quiet -h --help --version"
+    local options="-o --output --size --preset --span --autocut --stretch --fit --fill --place
+        --taskbar --crop --tile --background --format --quality --lossless --overwrite --apply
+        -j --jobs -q --quiet -h --help --version"
 
     # bash splits "--size=1920x1080" into "--size", "=", "1920x1080".
     if [ "$cur" = "=" ]; then
@@ -28,12 +29,15 @@ _ordelux_cli() {
             COMPREPLY=($(compgen -W "topleft center" -- "$cur"))
             return ;;
         --format)
-            COMPREPLY=($(compgen -W "bmp png" -- "$cur"))
+            COMPREPLY=($(compgen -W "bmp png jpeg webp" -- "$cur"))
             return ;;
         --size)
-            COMPREPLY=($(compgen -W "640x480 800x600 1024x768 1280x1024 1920x1080 2560x1440 3840x2160" -- "$cur"))
+            COMPREPLY=($(compgen -W "screen screens 640x480 800x600 1024x768 1280x1024 1920x1080 2560x1440 3840x2160" -- "$cur"))
             return ;;
-        --autocut | --taskbar | -j | --jobs)
+        --background)
+            COMPREPLY=($(compgen -W "blur black white gray navy steelblue darkslategray" -- "$cur"))
+            return ;;
+        --autocut | --taskbar | --quality | -j | --jobs)
             return ;;
     esac
 

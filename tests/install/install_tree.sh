@@ -125,7 +125,7 @@ complete_words() {  # words... : the last word is the one being completed
 }
 [ "$(complete_words ordelux-cli --pl)" = "--place|" ] || fail "--pl does not complete to --place"
 [ "$(complete_words ordelux-cli --place "")" = "center|topleft|" ] || fail "--place does not offer its values"
-[ "$(complete_words ordelux-cli --format = "")" = "bmp|png|" ] || fail "--format= does not offer its values"
+[ "$(complete_words ordelux-cli --format = "")" = "bmp|jpeg|png|webp|" ] || fail "--format= does not offer its values"
 [ "$(complete_words ordelux-cli "")" = "a.jpg|b.PNG|folder|my photo.webp|" ] ||
   fail "pictures and folders are not offered alone: $(complete_words ordelux-cli "")"
 [ "$(complete_words ordelux-cli -o my)" = "my photo.webp|" ] || fail "-o does not offer a name with a space whole"
