@@ -13,10 +13,9 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 
-start_x xvfb Xvfb -screen 0 1280x800x24 -nolisten tcp
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+# No reset when the last client leaves: a client starting then would find no server.
+start_x xvfb Xvfb -screen 0 1280x800x24 -nolisten tcp -noreset
+start_wm
 echo "ok: Xvfb on $DISPLAY with openbox"
 
 convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60,40' \

@@ -19,15 +19,7 @@ fail() {
   exit 1
 }
 
-# Waits until a command succeeds, polling, within a deadline in seconds.
-wait_for() {
-  local what=$1 seconds=$2; shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../common/wait_for.sh"
 
 # Starts an X server (its command after the function's name) that writes its display number to
 # fd 3 once it accepts clients, and exports DISPLAY.
@@ -39,6 +31,27 @@ start_x() {
   wait_for "the X server $name" 30 grep -q '[0-9]' "$work/$name.display"
   export DISPLAY=":$(tr -dc 0-9 <"$work/$name.display")"
   wait_for "clients on $DISPLAY" 20 xdpyinfo
+}
+
+# openbox on the display, started again when it could not connect at once.
+start_wm() {
+  local attempt wm deadline
+  for attempt in 1 2 3; do
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm=$!
+    deadline=$((SECONDS + 20))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      kill -0 "$wm" 2>/dev/null || break
+      [ $SECONDS -lt $deadline ] || fail "timed out waiting for the window manager"
+      sleep 0.1
+    done
+    if kill -0 "$wm" 2>/dev/null; then
+      pids+=("$wm")
+      return 0
+    fi
+    echo "openbox ended at start (attempt $attempt)"
+  done
+  fail "the window manager did not start"
 }
 
 # The same picture?  Pixel for pixel.
