@@ -54,39 +54,44 @@ constexpr qint64 kFrameMs = 16;
 
 }  // namespace
 
-// Shows the progress of the automatic border cut: the texts and values follow every line,
-// the labels are repainted at most once a frame.
+// Shows the progress of the automatic border cut. The status text follows every line; the bar
+// takes the value of the last pixel measured before each pump, which is the first moment anything
+// can read it (a progress bar costs a microsecond a value, more than the measure itself). Their
+// painting is held back and let go in one pump a frame: the screen shows no more.
 class WindowCutObserver : public AutoCutObserver {
   public:
-    explicit WindowCutObserver(Form1& form) : form_(form) { clock_.start(); }
-
-    void progressValue(float value) override {
-        value_ = int(value);
-        showIfDue();
+    explicit WindowCutObserver(Form1& form) : form_(form) {
+        clock_.start();
+        holdPainting(true);
     }
+    ~WindowCutObserver() override { holdPainting(false); }
+    WindowCutObserver(const WindowCutObserver&) = delete;
+    WindowCutObserver& operator=(const WindowCutObserver&) = delete;
+
+    void progressValue(float value) override { value_ = int(value); }
     void examining(int index) override {
-        status_ = text::kProcessing + numberText(std::int64_t(index));
-        showIfDue();
+        form_.Label1->setText(text::kProcessing + numberText(std::int64_t(index)));
     }
-    void pump() override { DoEvents(); }
-
-    // Shows the last text and value, whatever the time.
-    void flush() {
-        if (!status_.isEmpty()) form_.Label1->setText(status_);
+    void pump() override {
         if (value_ >= 0) form_.ProgressBar1->setValue(value_);
+        const bool paintNow = clock_.elapsed() >= next_paint_ms_;
+        if (paintNow) {
+            next_paint_ms_ = clock_.elapsed() + kFrameMs;
+            holdPainting(false);  // asks for a repaint of both, done in this pump
+        }
+        DoEvents();
+        if (paintNow) holdPainting(true);
     }
 
   private:
-    void showIfDue() {
-        if (clock_.elapsed() < next_show_ms_) return;
-        next_show_ms_ = clock_.elapsed() + kFrameMs;
-        flush();
+    void holdPainting(bool hold) {
+        form_.Label1->setUpdatesEnabled(!hold);
+        form_.ProgressBar1->setUpdatesEnabled(!hold);
     }
 
     Form1& form_;
     QElapsedTimer clock_;
-    qint64 next_show_ms_ = 0;
-    QString status_;
+    qint64 next_paint_ms_ = 0;
     int value_ = -1;
 };
 
@@ -151,6 +156,9 @@ void Form1::createControls() {
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(unitsRect(120, 960, 8295, 255));
+    // A label of fixed size asks its parent for no new layout with every text: the auto cut
+    // writes one text a line.
+    Label1->setFixedSize(Label1->size());
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setAutoFillBackground(true);
     Label1->setTextFormat(Qt::PlainText);
@@ -256,7 +264,7 @@ void Form1::Form_Resize() {
             setOuterSize(kMinimumOuterWidth, outerSize().height());
     }
     ProgressBar1->resize(outerSize().width() - kStatusWidthMargin, ProgressBar1->height());
-    Label1->resize(outerSize().width() - kStatusWidthMargin, Label1->height());
+    Label1->setFixedWidth(outerSize().width() - kStatusWidthMargin);
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -513,9 +521,11 @@ void Form1::Command9_Click() {
     DoEvents();
     DoEvents();
     const QImage picture = state_.img;  // the pumps below cannot replace it: commands are locked
-    WindowCutObserver observer(*this);
-    const std::optional<CutEdges> edges = scanEdges(picture, tolerance, observer);
-    observer.flush();
+    std::optional<CutEdges> edges;
+    {
+        WindowCutObserver observer(*this);
+        edges = scanEdges(picture, tolerance, observer);
+    }
     if (!edges) {
         SW_ON();
         Label1->setText(text::kCutFailed);

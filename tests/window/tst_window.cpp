@@ -46,6 +46,31 @@ class ScriptedDialog : public CommonDialog {
     }
 };
 
+// Records the status line and the progress bar once in every event pump: each pump delivers
+// the one event posted in the pump before, as Qt holds back events posted while it sends.
+class PumpRecorder : public QObject {
+  public:
+    PumpRecorder(QLabel* label, QProgressBar* bar) : label_(label), bar_(bar) {}
+    QStringList seen;
+    void start() {
+        active_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    void stop() { active_ = false; }
+
+  protected:
+    void customEvent(QEvent*) override {
+        if (!active_) return;
+        seen << label_->text() + QStringLiteral(" | ") + QString::number(bar_->value());
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+  private:
+    QLabel* label_;
+    QProgressBar* bar_;
+    bool active_ = false;
+};
+
 const QStringList kAllCommands = {"Command1", "Command2",  "Command3", "Command4",
                                   "Command5", "Command6",  "Command7", "Command8",
                                   "Command9", "Command10", "Command11"};
@@ -416,6 +441,40 @@ class TestWindow : public QObject {
         QCOMPARE(form_->workState().img_w, 100);
         QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 99);
         QCOMPARE(enabledCommands().size(), kAllCommands.size() + 3);
+    }
+    // The worked example: a 100 x 80 picture, black border 10 dots wide, white centre, at the
+    // start-up tolerance. What every pump of the run finds in the status line and the bar.
+    void autoCutShowsEveryLineAtEveryPump() {
+        load(savePicture("p.bmp", borderedPicture(100, 80, 10, Qt::black, Qt::white)));
+        const QString before = status();
+        QStringList expected;
+        const auto at = [&expected](const QString& text, int value) {
+            expected << text + QStringLiteral(" | ") + QString::number(value);
+        };
+        const auto line = [](int index) { return QStringLiteral("処理中．．．． %1").arg(index); };
+        for (int i = 0; i < 3; ++i) at(before, 0);  // the lock's pump, the canvas's two
+        at(before, 99);                             // top: row 0 measured, pixels 0 .. 99
+        for (int y = 0; y <= 10; ++y) at(line(y), 99);
+        at(line(10), 100 + 99);  // bottom: row 79
+        for (int y = 79; y >= 69; --y) at(line(y), 199);
+        at(line(69), 200 + 79);  // left: column 0
+        for (int x = 1; x <= 10; ++x) at(line(x), 279);
+        at(line(10), 280 + 79);  // right: column 99
+        for (int x = 99; x >= 89; --x) at(line(x), 359);
+        at(line(89), 359);  // the cut's two pumps
+        at(line(89), 359);
+        at(QStringLiteral("サイズ： 80× 60  ADJUST X: 0  Y: 0"), 0);  // the pump of SW_ON
+
+        PumpRecorder recorder(control<QLabel>("Label1"), control<QProgressBar>("ProgressBar1"));
+        recorder.start();
+        click("Command9");
+        recorder.stop();
+        QCOMPARE(recorder.seen, expected);
+        QCOMPARE(form_->workState().img_w, 80);
+        QCOMPARE(form_->workState().img_h, 60);
+        // Painting is let go again: the controls repaint as ever after the run.
+        QVERIFY(control("Label1")->updatesEnabled());
+        QVERIFY(control("ProgressBar1")->updatesEnabled());
     }
     // A long run pumps events after every line but repaints the status at a screen's pace.
     void longCutRepaintsAtScreenPace() {
