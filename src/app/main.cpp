@@ -3,9 +3,11 @@
 
 #include "window/common_dialog.h"
 #include "window/form1.h"
+#include "window/qt_japanese.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    useQtInJapanese();
     QtCommonDialog dialog;
     Form1 form(dialog);
     dialog.setParent(&form);

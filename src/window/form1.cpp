@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "surface/picture_file.h"
 #include "window/common_dialog.h"
 #include "window/texts.h"
+#include "window/window_frame.h"
 #include "workspace/grf.h"
 #include "workspace/number_text.h"
 
@@ -243,16 +245,51 @@ void Form1::placeAtStart() {
         const QRect available = where->availableGeometry();
         move(available.center() - QPoint(outerSize().width() / 2, outerSize().height() / 2));
     }
+    placed_frame_ = frameGeometry().size() - size();
+    placed_at_ = pos();
 }
 
 void Form1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_once_) return;
     shown_once_ = true;
+    // The hints are read when the window is mapped, which follows this event.
+    askForFrameWithoutButtons(windowHandle());
     placeAtStart();
-    // The window manager tells the frame's size only after mapping the window.
-    QTimer::singleShot(0, this, &Form1::placeAtStart);
-    QTimer::singleShot(250, this, &Form1::placeAtStart);
+    centring_ = true;
+}
+
+void Form1::followFrame() {
+    if (windowState() != Qt::WindowNoState) {
+        centring_ = false;
+        return;
+    }
+    // The minimum is the outer size: the window manager is told what it leaves for the inside.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize inside(kMinimumOuterWidth - frame.width(), kMinimumOuterHeight - frame.height());
+    if (minimumSize() != inside) setMinimumSize(inside);
+    // The frame is known only once the window manager has put it around the window: the window
+    // is placed again then, unless the user has moved it meanwhile.
+    if (!centring_ || frame == placed_frame_) return;
+    centring_ = false;
+    if (pos() == placed_at_ || geometry().topLeft() == placed_at_) placeAtStart();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    followFrame();
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window manager that still offers a maximise or a restore: Command11 names what it will do.
+    if (event->type() == QEvent::WindowStateChange && !presenting_)
+        Command11->setText(windowState() & Qt::WindowMaximized ? text::kNormal : text::kMaximise);
+}
+
+void Form1::setCaption(const QString& caption) {
+    // Qt reads "[*]" in a title as the place of a modification mark; doubled, it shows as typed.
+    setWindowTitle(QString(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void Form1::Form_Resize() {
@@ -270,6 +307,7 @@ void Form1::Form_Resize() {
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     growPreviewToScreen();
+    followFrame();
     Form_Resize();
 }
 
@@ -381,6 +419,7 @@ void Form1::HScroll2_Change() {
 }
 
 void Form1::MAX_DIS() {
+    presenting_ = true;
     for (QWidget* control : presentationControls()) control->setVisible(false);
     const Qt::WindowStates current = windowState();
     state_.saved_state = current & Qt::WindowMaximized ? 2 : current & Qt::WindowMinimized ? 1 : 0;
@@ -407,7 +446,8 @@ void Form1::RET_DIS() {
             setWindowState(Qt::WindowNoState);
             break;
     }
-    setWindowTitle(module_.file_name);
+    setCaption(module_.file_name);
+    presenting_ = false;
 }
 
 void Form1::waitForNextPass(qint64 untilMs, const QElapsedTimer& clock) {
@@ -460,7 +500,7 @@ void Form1::Command3_Click() {
     module_.file_name = chosen;
     state_.img_h = state_.img.height();
     state_.img_w = state_.img.width();
-    setWindowTitle(module_.file_name);
+    setCaption(module_.file_name);
     GRF();
     SW_ON();
 }

@@ -48,6 +48,8 @@ class Form1 : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +73,8 @@ class Form1 : public QWidget {
     void setOuterSize(int width, int height);
     QSize outerSize() const;
     void placeAtStart();
+    void followFrame();
+    void setCaption(const QString& caption);
     void growPreviewToScreen();
     void waitForNextPass(qint64 untilMs, const class QElapsedTimer& clock);
 
@@ -81,6 +85,11 @@ class Form1 : public QWidget {
     KeyLatch key_latch_;
     std::function<void()> end_program_;
     bool shown_once_ = false;
+    // Until the window manager has framed the window, or the user has moved it: where it was put.
+    bool centring_ = false;
+    QSize placed_frame_;
+    QPoint placed_at_;
+    bool presenting_ = false;  // between MAX_DIS and RET_DIS
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

@@ -1,8 +1,11 @@
 // The window on the offscreen platform: real buttons clicked, dialogs answered by a script.
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +17,7 @@
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
+#include "window/qt_japanese.h"
 #include "window/texts.h"
 
 namespace {
@@ -114,7 +118,23 @@ class TestWindow : public QObject {
     }
     QString status() { return control<QLabel>("Label1")->text(); }
 
+    // Runs `look` on the modal dialog that `show` opens, then closes it.
+    template <typename Dialog>
+    void inspectModal(const std::function<void()>& show, const std::function<void(Dialog*)>& look) {
+        bool seen = false;
+        QTimer::singleShot(0, form_, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            look(dialog);
+            dialog->reject();
+        });
+        show();
+        QVERIFY(seen);
+    }
+
   private slots:
+    void initTestCase() { QVERIFY(useQtInJapanese()); }
     void init() {
         dialog_ = ScriptedDialog();
         folder_ = new TempFolder;
@@ -212,7 +232,9 @@ class TestWindow : public QObject {
         const QString path = savePicture("photo.bmp", picture);
         load(path);
         QCOMPARE(dialog_.filtersShown,
-                 QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg|FileName="});
+                 QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
+                             "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）"
+                             "|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp|FileName="});
         QCOMPARE(form_->windowTitle(), path);
         QCOMPARE(form_->module().file_name, path);
         QCOMPARE(form_->workState().img_w, 30);
@@ -286,6 +308,90 @@ class TestWindow : public QObject {
         QCOMPARE(dialog_.errors.size(), 1);
         QCOMPARE(form_->windowTitle(), QStringLiteral("ORDELUX"));
         QCOMPARE(enabledCommands().size(), 5);
+    }
+
+    // Qt's own dialogs, as users see them: Japanese, the description first and chosen.
+    void openDialogIsJapanese() {
+        QtCommonDialog real(form_);
+        real.Filter = text::kOpenFilter;
+        inspectModal<QFileDialog>(
+            [&] { real.ShowOpen(); },
+            [](QFileDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("開く"));
+                QCOMPARE(dialog->nameFilters(),
+                         (QStringList{"画像ファイル (*.gif *.bmp *.jpg *.jpeg)",
+                                      "読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP） "
+                                      "(*.gif *.bmp *.jpg *.jpeg *.png *.webp)"}));
+                // What the list of types shows: the descriptions, the first chosen.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                QCOMPARE(types->count(), 2);
+                QCOMPARE(types->itemText(0), QStringLiteral("画像ファイル"));
+                QCOMPARE(types->itemText(1),
+                         QStringLiteral("読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）"));
+                QCOMPARE(types->currentIndex(), 0);
+                QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("画像ファイル"));
+            });
+        QVERIFY(real.FileName.isEmpty());  // cancelled
+    }
+    void saveDialogAndQuestionAreJapanese() {
+        QtCommonDialog real(form_);
+        real.Filter = text::kSaveFilter;
+        inspectModal<QFileDialog>(
+            [&] { real.ShowSave(); },
+            [](QFileDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("名前を付けて保存"));
+                QCOMPARE(dialog->nameFilters(), QStringList{"画像ファイル (*.bmp)"});
+                QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            });
+        bool answer = true;
+        inspectModal<QMessageBox>(
+            [&] { answer = real.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion); },
+            [](QMessageBox* box) {
+                QCOMPARE(box->windowTitle(), QStringLiteral("保存"));
+                QCOMPARE(box->text(), QStringLiteral("ファイルが存在しますが上書きしますか？"));
+                QCOMPARE(box->icon(), QMessageBox::NoIcon);
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+                QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+                QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+            });
+        QVERIFY(!answer);  // closed without a Yes
+    }
+
+    // "[*]" in a path is part of the name, not Qt's placeholder of a modification mark.
+    void captionShowsThePathAsTyped() {
+        QVERIFY(QDir(folder_->root()).mkdir("a[*]b"));
+        const QString path = savePicture("a[*]b/[*]p.bmp", patternPicture(6, 4));
+        load(path);
+        QCOMPARE(form_->windowHandle()->title(), path);
+        QCOMPARE(form_->module().file_name, path);
+        dialog_.saveAnswers.clear();
+        QTimer::singleShot(50, form_, [this] { QTest::keyClick(form_, Qt::Key_Escape); });
+        click("Command5");
+        QCOMPARE(form_->windowHandle()->title(), path);
+    }
+
+    // A maximise or restore that comes from the window manager, not from Command11.
+    void command11FollowsTheWindowState() {
+        load(savePicture("p.bmp", patternPicture(20, 10)));
+        QPushButton* toggle = control<QPushButton>("Command11");
+        form_->setWindowState(Qt::WindowMaximized);
+        QCOMPARE(toggle->text(), QStringLiteral("標準"));
+        click("Command11");  // restores, as its caption said
+        QCOMPARE(form_->windowState(), Qt::WindowNoState);
+        QCOMPARE(toggle->text(), QStringLiteral("最大化"));
+        form_->setWindowState(Qt::WindowMaximized);
+        form_->setWindowState(Qt::WindowNoState);
+        QCOMPARE(toggle->text(), QStringLiteral("最大化"));
+        click("Command11");
+        QVERIFY(form_->windowState() & Qt::WindowMaximized);
+        QCOMPARE(toggle->text(), QStringLiteral("標準"));
+    }
+
+    // The window manager is told the minimum: what the frame leaves of 640 x 480 (no frame here).
+    void minimumIsTheWindowManagersToo() {
+        QCOMPARE(form_->minimumSize() + (form_->frameGeometry().size() - form_->size()),
+                 QSize(640, 480));
     }
 
     void sliderSetsTheTargetWithoutRedraw() {
