@@ -1,4 +1,6 @@
 // The window on the offscreen platform: real buttons clicked, dialogs answered by a script.
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -479,6 +481,22 @@ class TestWindow : public QObject {
         QVERIFY(dialog_.errors[0].contains(folder_->path("taken.bmp")));
         QVERIFY(status() != QStringLiteral("保存終了"));
         QVERIFY(QFileInfo(folder_->path("taken.bmp")).isDir());
+    }
+
+    // Not an ordinary file: no overwrite question, the refusal with its reason, the pipe kept.
+    void pipeAtTheSaveNameIsRefused() {
+        load(savePicture("p.bmp", solidPicture(5, 5, Qt::red)));
+        const QString target = folder_->path("pipe.bmp");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+        dialog_.saveAnswers << target;
+        click("Command4");
+        QVERIFY(dialog_.questions.isEmpty());
+        QCOMPARE(dialog_.errors.size(), 1);
+        QVERIFY2(dialog_.errors[0].contains(QStringLiteral("置き換えはしません")),
+                 qPrintable(dialog_.errors[0]));
+        QCOMPARE(status(), QStringLiteral("保存できませんでした"));
+        QVERIFY(!QFileInfo(target).isFile());
+        QVERIFY(QFileInfo::exists(target));
     }
 
     void cancelledSaveWritesNothing() {
