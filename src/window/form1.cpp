@@ -243,7 +243,8 @@ void Form1::placeAtStart() {
     setOuterSize(kMinimumOuterWidth, kMinimumOuterHeight);
     if (const QScreen* where = screen()) {
         const QRect available = where->availableGeometry();
-        move(available.center() - QPoint(outerSize().width() / 2, outerSize().height() / 2));
+        move(available.x() + (available.width() - outerSize().width()) / 2,
+             available.y() + (available.height() - outerSize().height()) / 2);
     }
     placed_frame_ = frameGeometry().size() - size();
     placed_at_ = pos();
@@ -275,6 +276,12 @@ void Form1::followFrame() {
     if (pos() == placed_at_ || geometry().topLeft() == placed_at_) placeAtStart();
 }
 
+bool Form1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Run once Qt itself has read the new frame.
+    if (isFrameExtentsChange(eventType, message)) QTimer::singleShot(0, this, &Form1::followFrame);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
 void Form1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     followFrame();
@@ -285,6 +292,9 @@ void Form1::changeEvent(QEvent* event) {
     // A window manager that still offers a maximise or a restore: Command11 names what it will do.
     if (event->type() == QEvent::WindowStateChange && !presenting_)
         Command11->setText(windowState() & Qt::WindowMaximized ? text::kNormal : text::kMaximise);
+    // A window manager framing a window hands it the focus next: the frame is known by then.
+    if (event->type() == QEvent::ActivationChange && centring_)
+        QTimer::singleShot(0, this, &Form1::followFrame);
 }
 
 void Form1::setCaption(const QString& caption) {

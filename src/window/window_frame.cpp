@@ -4,10 +4,12 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,22 +29,45 @@ constexpr std::uint32_t kDecorationBorder = 1u << 1;
 constexpr std::uint32_t kDecorationResizeHandles = 1u << 2;
 constexpr std::uint32_t kDecorationTitle = 1u << 3;
 
+xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+        nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 }  // namespace
 
 void askForFrameWithoutButtons(QWindow* window) {
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
-    static const char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
-    if (!atom) return;
+    xcb_connection_t* connection = x11Connection();
+    if (!window || !connection) return;
+    const xcb_atom_t atom = atomNamed(connection, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE) return;
     // Moving and resizing only: the window itself changes its state and ends the program.
     const MotifHints hints{kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize,
                            kDecorationBorder | kDecorationResizeHandles | kDecorationTitle, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
-                        atom->atom, atom->atom, 32, sizeof hints / 4, &hints);
-    std::free(atom);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom,
+                        atom, 32, sizeof hints / 4, &hints);
     xcb_flush(connection);
+}
+
+bool isFrameExtentsChange(const QByteArray& eventType, void* message) {
+    if (eventType != "xcb_generic_event_t" || !message) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    static const xcb_atom_t extents = [] {
+        xcb_connection_t* connection = x11Connection();
+        return connection ? atomNamed(connection, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    return extents != XCB_ATOM_NONE &&
+           reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == extents;
 }
