@@ -6,48 +6,8 @@
 # of the window manager, ends on the window manager's close, and compares every saved BMP pixel
 # by pixel with the wallpaper ImageMagick composes. The dialogs are found by their Japanese titles.
 set -euo pipefail
-# Japanese window titles are matched as text.
-export LC_ALL=C.UTF-8
-
-program=$(realpath "$1")
-work=$(mktemp -d /tmp/ordelux-e2e.XXXXXX)
-artifacts=${E2E_ARTIFACTS:-$work/artifacts}
-mkdir -p "$artifacts"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [ "${keep:-0}" = 1 ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "E2E FAILED: $*"
-  import -window root "$artifacts/failure.png" 2>/dev/null && echo "screenshot: $artifacts/failure.png"
-  echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true
-  keep=1
-  exit 1
-}
-
-# Waits until a command succeeds, polling, within a deadline in seconds.
-wait_for() {
-  local what=$1 seconds=$2; shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-
-# The X server picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for "the X server's display number" 20 test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-wait_for "the X server" 20 xdpyinfo
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+source "$(dirname "$0")/e2e_support.sh"
+start_x 1280x1024
 
 # A picture and the wallpapers it must give.
 convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60,40' \
@@ -58,17 +18,11 @@ expected() {  # x y out
 }
 expected 362 284 "$work/centred.png"
 expected 362 255 "$work/lifted.png"
-same_picture() {  # a b
-  local differing
-  differing=$(compare -metric AE "$1" "$2" null: 2>&1) || true
-  [ "$differing" = "0" ]
-}
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
 
-window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
 wait_for "the window ORDELUX" 30 bash -c "xdotool search --onlyvisible --name '^ORDELUX\$'"
 wid=$(window_named '^ORDELUX$')
 [ "$(xdotool getwindowname "$wid")" = "ORDELUX" ] || fail "caption at start is not ORDELUX"
@@ -111,28 +65,6 @@ click_save() { click_at 400 12; }
 click_centre() { click_at 124 100; }
 click_taskbar() { click_at 216 100; }
 click_adjust() { click_at 76 132; }
-
-# Types a path into the file dialog that has just opened, and confirms it; with a third argument,
-# a screenshot of the dialog with the path typed is left there.
-answer_file_dialog() {  # title path [screenshot]
-  wait_for "the $1 dialog" 20 bash -c "xdotool search --onlyvisible --name '$1'"
-  local dialog; dialog=$(window_named "$1")
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  sleep 0.3
-  xdotool type --delay 10 "$2"
-  sleep 0.5
-  [ -z "${3:-}" ] || import -window root "$3"
-  xdotool key Return
-  # A completion list may take the first Return; confirm until the dialog has gone.
-  local deadline=$((SECONDS + 20))
-  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "the $1 dialog did not take the path"
-    sleep 1
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    xdotool key Return
-  done
-}
 
 # Answers the overwrite question with its default button, Yes; with an argument, a screenshot
 # of the question is left there.
