@@ -166,12 +166,14 @@ wmctrl -i -c "$wid"
 wait_for "the program to end on the window manager's close" 20 bash -c "! kill -0 $program_pid"
 echo "ok: the window manager's close ends the program"
 
-# A move the user makes as soon as the window shows is not undone by the centring.
+# A move the user makes as soon as the window shows is not undone by a later centring.
 "$program" >"$work/program2.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
 wait_for "the window ORDELUX again" 30 bash -c "xdotool search --onlyvisible --name '^ORDELUX\$'"
 wid=$(window_named '^ORDELUX$')
+# Framed and centred first, so that the move is the user's and comes last; at once after that.
+wait_for "the second window framed and centred" 20 outer_is "$wid" "320 272 640 480"
 xdotool windowmove "$wid" 40 50
 left_edge_below() { [ "$(outer_of "$wid" | cut -d' ' -f1)" -lt "$1" ]; }
 wait_for "the user's move" 10 left_edge_below 200

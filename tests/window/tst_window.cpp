@@ -551,13 +551,18 @@ class TestWindow : public WindowFixture {
     void longCutRepaintsAtScreenPace() {
         load(savePicture("tall.bmp", solidPicture(8, 16000, Qt::gray)));  // fails after 16,000 rows
         struct PaintCounter : QObject {
+            QLabel* label = nullptr;
             int paints = 0;
+            int paintsOfALine = 0;  // painted while the run shows the line it examines
             bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint) ++paints;
+                if (event->type() != QEvent::Paint) return false;
+                ++paints;
+                if (label->text().startsWith(text::kProcessing)) ++paintsOfALine;
                 return false;
             }
         } counter;
-        control("Label1")->installEventFilter(&counter);
+        counter.label = control<QLabel>("Label1");
+        counter.label->installEventFilter(&counter);
         QElapsedTimer clock;
         clock.start();
         click("Command9");
@@ -567,6 +572,9 @@ class TestWindow : public WindowFixture {
         // At most one repaint a frame, and a few for the lock and the result.
         QVERIFY2(counter.paints <= ms / 16 + 10,
                  qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(counter.paints).arg(ms)));
+        // And the line under examination does reach the screen while the run lasts.
+        if (ms >= 3 * 16)
+            QVERIFY2(counter.paintsOfALine >= 1, qPrintable(QStringLiteral("in %1 ms").arg(ms)));
     }
     void autoCutCaption_data() {
         QTest::addColumn<int>("value");
