@@ -54,8 +54,8 @@ minimum_told || fail "WM_NORMAL_HINTS do not hold the minimum: $(xprop -id "$wid
 echo "ok: the window manager is told the minimum size"
 
 # Motif hints: moving and resizing only; a border, resize handles and a title, no buttons.
-xprop -id "$wid" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x6, 0xe, 0x0, 0x0' ||
-  fail "the frame is not asked without buttons: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
+motif_asked() { xprop -id "$wid" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x6, 0xe, 0x0, 0x0'; }
+motif_asked || fail "the frame is not asked without buttons: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
 echo "ok: a title bar and a border without buttons are asked for"
 
 # Control centres, in the window's own pixels (surface units / 15).
@@ -118,6 +118,7 @@ xdotool key Escape
 wait_for "the caption after leaving the mode" 20 bash -c \
   "[ \"\$(xdotool getwindowname $wid)\" = '$work/picture.bmp' ]"
 wait_for "the normal window" 20 bash -c "! xprop -id $wid _NET_WM_STATE | grep -q FULLSCREEN"
+motif_asked || fail "the full screen took the frame's hints: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
 echo "ok: the adjustment mode takes the screen, centres with Home and returns with Escape"
 
 click_save
