@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
+  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
+  libglib2.0-bin
   qt6-translations-l10n
   libxcb1-dev
   wmctrl
