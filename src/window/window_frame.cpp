@@ -2,6 +2,7 @@
 #include "window/window_frame.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -29,15 +31,43 @@ constexpr std::uint32_t kDecorationBorder = 1u << 1;
 constexpr std::uint32_t kDecorationResizeHandles = 1u << 2;
 constexpr std::uint32_t kDecorationTitle = 1u << 3;
 
+// The few functions of libxcb used here, from the copy that Qt's X11 platform plugin has loaded:
+// the program links no X library of its own and runs without one on other platforms.
+struct XcbFunctions {
+    decltype(&xcb_intern_atom) internAtom = nullptr;
+    decltype(&xcb_intern_atom_reply) internAtomReply = nullptr;
+    decltype(&xcb_change_property) changeProperty = nullptr;
+    decltype(&xcb_flush) flush = nullptr;
+    bool complete() const { return internAtom && internAtomReply && changeProperty && flush; }
+};
+const XcbFunctions& xcb() {
+    static const XcbFunctions functions = [] {
+        XcbFunctions found;
+        void* library = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library) return found;
+        const auto take = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+        };
+        take(found.internAtom, "xcb_intern_atom");
+        take(found.internAtomReply, "xcb_intern_atom_reply");
+        take(found.changeProperty, "xcb_change_property");
+        take(found.flush, "xcb_flush");
+        return found;
+    }();
+    return functions;
+}
+
 xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !xcb().complete())
+        return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+    xcb_intern_atom_reply_t* reply = xcb().internAtomReply(
+        connection, xcb().internAtom(connection, 0, std::uint16_t(std::strlen(name)), name),
         nullptr);
     if (!reply) return XCB_ATOM_NONE;
     const xcb_atom_t atom = reply->atom;
@@ -55,9 +85,9 @@ void askForFrameWithoutButtons(QWindow* window) {
     // Moving and resizing only: the window itself changes its state and ends the program.
     const MotifHints hints{kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize,
                            kDecorationBorder | kDecorationResizeHandles | kDecorationTitle, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom,
-                        atom, 32, sizeof hints / 4, &hints);
-    xcb_flush(connection);
+    xcb().changeProperty(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom,
+                         atom, 32, sizeof hints / 4, &hints);
+    xcb().flush(connection);
 }
 
 bool isFrameExtentsChange(const QByteArray& eventType, void* message) {
