@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -232,23 +233,34 @@ void Form1::Form_Load() {
     setOuterSize(kMinimumOuterWidth, kMinimumOuterHeight);
 }
 
-QSize Form1::outerSize() const { return frameGeometry().size(); }
+QMargins Form1::frameMargins() const {
+    // Asked of the window each time: a widget keeps the frame it saw last until it is moved, and
+    // the window manager tells the frame without moving the window.
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QSize Form1::outerSize() const { return size().grownBy(frameMargins()); }
 
 void Form1::setOuterSize(int width, int height) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(width - frame.width(), height - frame.height());
+    resize(QSize(width, height).shrunkBy(frameMargins()));
 }
 
 void Form1::placeAtStart() {
     if (windowState() != Qt::WindowNoState) return;
-    setOuterSize(kMinimumOuterWidth, kMinimumOuterHeight);
+    const QMargins frame = frameMargins();
+    QRect inside(QPoint(), QSize(kMinimumOuterWidth, kMinimumOuterHeight).shrunkBy(frame));
     if (const QScreen* where = screen()) {
         const QRect available = where->availableGeometry();
-        move(available.x() + (available.width() - outerSize().width()) / 2,
-             available.y() + (available.height() - outerSize().height()) / 2);
+        inside.moveTopLeft(
+            QPoint(available.x() + (available.width() - kMinimumOuterWidth) / 2 + frame.left(),
+                   available.y() + (available.height() - kMinimumOuterHeight) / 2 + frame.top()));
+    } else {
+        inside.moveTopLeft(geometry().topLeft());
     }
-    placed_frame_ = frameGeometry().size() - size();
-    placed_at_ = pos();
+    setGeometry(inside);
+    placed_frame_ = frame;
+    placed_at_ = geometry().topLeft();
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -267,14 +279,14 @@ void Form1::followFrame() {
         return;
     }
     // The minimum is the outer size: the window manager is told what it leaves for the inside.
-    const QSize frame = frameGeometry().size() - size();
-    const QSize inside(kMinimumOuterWidth - frame.width(), kMinimumOuterHeight - frame.height());
+    const QMargins frame = frameMargins();
+    const QSize inside = QSize(kMinimumOuterWidth, kMinimumOuterHeight).shrunkBy(frame);
     if (minimumSize() != inside) setMinimumSize(inside);
     // The frame is known only once the window manager has put it around the window: the window
     // is placed again then, unless the user has moved it meanwhile.
     if (!centring_ || frame == placed_frame_) return;
     centring_ = false;
-    if (pos() == placed_at_ || geometry().topLeft() == placed_at_) placeAtStart();
+    if (geometry().topLeft() == placed_at_) placeAtStart();
 }
 
 bool Form1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {

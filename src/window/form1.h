@@ -98,6 +98,7 @@ class Form1 : public QWidget {
     QList<QWidget*> presentationControls() const;
     void setOuterSize(int width, int height);
     QSize outerSize() const;
+    QMargins frameMargins() const;
     void placeAtStart();
     void followFrame();
     void setCaption(const QString& caption);
@@ -113,7 +114,7 @@ class Form1 : public QWidget {
     bool shown_once_ = false;
     // Until the window manager has framed the window, or the user has moved it: where it was put.
     bool centring_ = false;
-    QSize placed_frame_;
+    QMargins placed_frame_;
     QPoint placed_at_;
     bool presenting_ = false;  // between MAX_DIS and RET_DIS
     LoadedPicture loaded_;     // for the menu's revert
