@@ -9,6 +9,8 @@ packages=(
   xvfb xauth xdotool openbox x11-utils imagemagick
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
   libglib2.0-bin
+  qt6-translations-l10n
+  wmctrl
   libxcb1-dev pkgconf
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas
