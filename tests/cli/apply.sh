@@ -4,18 +4,16 @@
 # Cinnamon and MATE and through xfconf-query for Xfce in a private session bus, through
 # plasma-apply-wallpaperimage (a stand-in recording its arguments), and its failure.
 set -euo pipefail
-cli=$(realpath "$1")
 probe=$(realpath "$2")
-work=$(mktemp -d /tmp/ordelux-apply.XXXXXX)
-source "$(dirname "$0")/x_server.sh"
+# program (ordelux-cli), work, fail, wait_for, start_x (Xvfb and openbox), same_picture
+source "$(dirname "$0")/../e2e/e2e_support.sh"
+cli=$program
 export QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 
-# No reset when the last client leaves: a client starting then would find no server.
-start_x xvfb Xvfb -screen 0 1280x800x24 -nolisten tcp -noreset
-start_wm
+start_x 1280x800
 echo "ok: Xvfb on $DISPLAY with openbox"
 
 convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60,40' \
@@ -23,7 +21,7 @@ convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60
 convert -size 90x70 gradient:lime-purple -alpha off PNG24:"$work/q.png"
 
 # The root window: at the screen's size, the file under the data folder.
-"$cli" "$work/p.png" --place center --apply 2>"$work/cli.log" || fail "--apply on the root window"
+"$cli" "$work/p.png" --place center --apply 2>"$work/program.log" || fail "--apply on the root window"
 applied="$work/data/ordelux/wallpaper.bmp"
 [ "$(identify -format %wx%h "$applied")" = 1280x800 ] || fail "the applied file is not 1280x800"
 import -window root PNG24:"$work/root.png"
@@ -37,7 +35,7 @@ read -r first esetroot < <("$probe" ids)
 echo "ok: root window and its pixmap $first show the wallpaper"
 
 # Again with another picture: the new pixmap named, the old one freed.
-"$cli" "$work/q.png" --tile --apply -o "$work/tiled.png" 2>"$work/cli.log" ||
+"$cli" "$work/q.png" --tile --apply -o "$work/tiled.png" 2>"$work/program.log" ||
   fail "the second --apply"
 read -r second esetroot < <("$probe" ids)
 [ "$second" != "$first" ] && [ "$second" = "$esetroot" ] || fail "the properties after a second --apply"
@@ -106,7 +104,7 @@ apply KDE
 echo "ok: KDE: plasma-apply-wallpaperimage is given the file's path as one argument"
 SESSION
 PATH="$work/bin:$PATH" dbus-run-session -- bash "$work/desktops.sh" "$cli" "$work" "$odd" \
-  >"$work/desktops.log" 2>&1 || fail "the desktops' settings"
+  >"$work/desktops.log" 2>&1 || { cat "$work/desktops.log"; fail "the desktops' settings"; }
 grep '^ok' "$work/desktops.log"
 
 # A desktop whose settings cannot be had: a clear message, exit 1, the file written.

@@ -3,10 +3,10 @@
 # --span, --size screen, and --apply on the root window, each screen's part compared with the
 # wallpaper ImageMagick composes.
 set -euo pipefail
-cli=$(realpath "$1")
 probe=$(realpath "$2")
-work=$(mktemp -d /tmp/ordelux-screens.XXXXXX)
-source "$(dirname "$0")/x_server.sh"
+# program (ordelux-cli), work, fail, wait_for, same_picture
+source "$(dirname "$0")/../e2e/e2e_support.sh"
+cli=$program
 export QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work"
 unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 
@@ -36,9 +36,21 @@ CONF
 # with the dummy driver. A relative -config is what it accepts from a user who is not root.
 xorg=Xorg
 [ "$(id -u)" -eq 0 ] || { [ -x /usr/lib/xorg/Xorg ] && xorg=/usr/lib/xorg/Xorg; }
-cd "$work"
-start_x xorg "$xorg" -config dummy.conf -logfile xorg-server.log -nolisten tcp -noreset \
-  -novtswitch -sharevts
+# Xorg picks a free display itself and tells it, once it accepts clients.
+(cd "$work" && exec "$xorg" -config dummy.conf -logfile xorg-server.log -nolisten tcp -noreset \
+  -novtswitch -sharevts -displayfd 3 3>"$work/display" >"$work/xorg.log" 2>&1) &
+pids+=($!)
+xorg_pid=$!
+deadline=$((SECONDS + 30))
+until [ -s "$work/display" ]; do
+  if ! kill -0 "$xorg_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+    tail -n 30 "$work/xorg.log" "$work/xorg-server.log" 2>/dev/null
+    fail "Xorg with the dummy driver did not start"
+  fi
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+wait_for "the X server" 20 xdpyinfo
 
 # Three monitors on one frame buffer of 2400 x 1200, the first primary.
 xrandr --output DUMMY0 --mode 1920x1200 --primary
@@ -58,7 +70,7 @@ centred() {  # W H BACKGROUND OUT: the picture centred (every free space here is
 screens=("L 960 1200 0 0" "M 640 480 960 0" "R 800 600 1600 300")
 
 # One wallpaper per screen, each named after it and of its size.
-"$cli" "$work/p.png" --size screens --place center -o "$work/w.png" 2>"$work/cli.log" ||
+"$cli" "$work/p.png" --size screens --place center -o "$work/w.png" 2>"$work/program.log" ||
   fail "--size screens"
 for s in "${screens[@]}"; do
   read -r name w h _ _ <<<"$s"
@@ -68,17 +80,17 @@ done
 echo "ok: --size screens writes w-L.png, w-M.png, w-R.png, each the picture centred on its screen"
 
 # The primary screen's size.
-"$cli" "$work/p.png" --size screen --place center -o "$work/primary.png" 2>"$work/cli.log" ||
+"$cli" "$work/p.png" --size screen --place center -o "$work/primary.png" 2>"$work/program.log" ||
   fail "--size screen"
 same_picture "$work/primary.png" "$work/expected-L.png" || fail "--size screen is not the primary's"
 QT_SCALE_FACTOR=2 "$cli" "$work/p.png" --size screen --place center -o "$work/scaled.png" \
-  2>"$work/cli.log" || fail "--size screen at a scale of 200 %"
+  2>"$work/program.log" || fail "--size screen at a scale of 200 %"
 same_picture "$work/scaled.png" "$work/expected-L.png" || fail "--size screen is not in physical pixels"
 echo "ok: --size screen is the primary screen, 960x1200, also at a scale of 200 %"
 
 # One wallpaper over all three, each part its own frame, the gaps in the background colour.
 "$cli" "$work/p.png" --span --place center --background '#204060' -o "$work/span.png" \
-  2>"$work/cli.log" || fail "--span"
+  2>"$work/program.log" || fail "--span"
 layers=()
 for s in "${screens[@]}"; do
   read -r name w h x y <<<"$s"
@@ -91,7 +103,7 @@ echo "ok: --span makes one 2400x1200 wallpaper, each screen's part centred on it
 
 # With no desktop of its own the root window gets it: every screen shows the wallpaper (made
 # at the primary's size) from its own top-left corner.
-"$cli" "$work/p.png" --place center --apply 2>"$work/cli.log" || fail "--apply on three screens"
+"$cli" "$work/p.png" --place center --apply 2>"$work/program.log" || fail "--apply on three screens"
 applied="$work/data/ordelux/wallpaper.bmp"
 [ -f "$applied" ] || fail "no file under XDG_DATA_HOME"
 convert -size 2400x1200 xc:black \
@@ -105,7 +117,7 @@ echo "ok: --apply puts the wallpaper on each of the three screens of the root wi
 
 "$cli" "$work/p.png" --span --place center --background '#204060' --apply \
   -o "$work/span-applied.png" \
-  2>"$work/cli.log" || fail "--span --apply"
+  2>"$work/program.log" || fail "--span --apply"
 import -window root PNG24:"$work/root.png"
 same_picture "$work/root.png" "$work/expected-span.png" || fail "the spanned root window"
 "$probe" dump "$work/pixmap.ppm" || fail "no root pixmap to read"
