@@ -9,6 +9,9 @@ packages=(
   xvfb xauth xdotool openbox x11-utils imagemagick
   libjpeg62-turbo-dev libwebp-dev pkg-config
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev)
+fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
 fi

@@ -84,12 +84,8 @@ Loaded decodeWalkedFile(PictureFormat format, const QByteArray& data) {
 
 }  // namespace
 
-Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options) {
+Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options) {
     const QtMessagesHeld quiet;
-    const Result<QByteArray> file = readWholeFile(path);
-    if (!file.ok()) return Loaded::failure(file.error);
-    const QByteArray& data = file.value;
-
     const PictureFormat format = detectFormat(data);
     Loaded decoded;
     switch (format) {
@@ -112,4 +108,11 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
     if (!pictureSizeAllowed(size.width(), size.height()))
         return Loaded::failure(tooLargeReason(size.width(), size.height()));
     return opaqueOverBlack(std::move(decoded.value));
+}
+
+Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options) {
+    const QtMessagesHeld quiet;
+    const Result<QByteArray> file = readWholeFile(path);
+    if (!file.ok()) return Loaded::failure(file.error);
+    return decodePicture(file.value, options);
 }

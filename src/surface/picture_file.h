@@ -22,3 +22,6 @@ struct PictureLoadOptions {
 // that is not whole, one beyond the size limits, and one that cannot be had in memory; the
 // error says why in the user's words.
 Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options = {});
+
+// The decoding part of LoadPicture, over a whole file's bytes already in memory.
+Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options = {});
