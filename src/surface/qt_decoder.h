@@ -1,4 +1,4 @@
-// GIF, BMP and PNG decoding through Qt's image reader, its messages kept off the terminal.
+// GIF and BMP decoding through Qt's image reader, its messages kept off the terminal.
 #pragma once
 
 #include <QByteArray>
