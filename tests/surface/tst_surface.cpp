@@ -1,4 +1,5 @@
 // Pictures in memory and on disk: drawing, decoding (and refusing), writing BMP files atomically.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -531,6 +532,45 @@ class TestSurface : public QObject {
         QVERIFY2(sized.error.contains("壊れ"), qPrintable(sized.error));
     }
 
+    // Nothing of libpng, libjpeg or Qt reaches the terminal, whatever the damage.
+    void refusalsAreSilent_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray png = encoded(patternPicture(50, 40), "png");
+        QByteArray badCrc = png;
+        badCrc[pngChunkAt(png, "IDAT") + 9] = char(badCrc[pngChunkAt(png, "IDAT") + 9] ^ 0x10);
+        const QByteArray jpeg = jpegOf(patternPicture(50, 40));
+        QByteArray corruptJpeg = jpeg;
+        for (int i = 0; i < 100; ++i) corruptJpeg[jpeg.size() / 2 + i] = char(0xA5 ^ i);
+        const QByteArray gif = fileBytes(testData("pattern.gif"));
+        QTest::newRow("png cut short") << png.left(png.size() - 30);
+        QTest::newRow("png with a bad data checksum") << badCrc;
+        QTest::newRow("corrupt jpeg") << corruptJpeg;
+        QTest::newRow("jpeg cut short") << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("webp cut short") << losslessWebP(patternPicture(30, 30)).left(40);
+        QTest::newRow("gif cut short") << gif.left(gif.size() - 3);
+        QTest::newRow("gif far past its screen") << fileBytes(
+            QStringLiteral(ORDELUX_FUZZ_CRASHES "/gif-frame-far-past-its-screen-8GB.gif"));
+    }
+    void refusalsAreSilent() {
+        QFETCH(QByteArray, bytes);
+        TempFolder folder;
+        writeBytes(folder.path("picture"), bytes);
+        // Standard error goes to a file while the picture loads.
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const QByteArray log = QFile::encodeName(folder.path("stderr.txt"));
+        const int sink = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(saved >= 0 && sink >= 0);
+        dup2(sink, STDERR_FILENO);
+        const Result<QImage> loaded = LoadPicture(folder.path("picture"));
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(sink);
+        QVERIFY(!loaded.ok());
+        QCOMPARE(fileBytes(folder.path("stderr.txt")), QByteArray());
+    }
+
     // Short of memory, the picture is refused with the memory reason, never returned empty.
     void shortOfMemoryIsSaid() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -556,7 +596,12 @@ class TestSurface : public QObject {
             limit.rlim_cur = rlim_t(sizeKb + 200 * 1024) * 1024;
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(97);
             const Result<QImage> loaded = LoadPicture(path);
-            _exit(!loaded.ok() && loaded.error.contains("メモリが足りません") ? 0 : 1);
+            if (loaded.ok() || !loaded.error.contains("メモリが足りません")) _exit(1);
+            // A header declaring a 1 GB picture over a few bytes costs nothing before its
+            // data runs out: the reason is the data's, not the memory's.
+            const Result<QImage> declared =
+                loadBytes(withJpegSize(jpegOf(patternPicture(64, 48)), 16383, 16383));
+            _exit(!declared.ok() && declared.error.contains("データが壊れ") ? 0 : 2);
         }
         int status = 0;
         waitpid(child, &status, 0);
