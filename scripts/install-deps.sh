@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
+  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
+  libglib2.0-bin
   libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "surface/picture_file.h"
 #include "surface/surface.h"
 
 namespace {
@@ -48,4 +49,9 @@ void scaleToFit(WorkState& state) {
 
 void scaleToFill(WorkState& state) {
     replaceScaled(state, fillSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+}
+
+bool scaledSizeAllowed(QSize size) {
+    return std::int64_t(size.width()) * size.height() <=
+           std::int64_t(kMaxPictureSide) * kMaxPictureSide;
 }

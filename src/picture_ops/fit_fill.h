@@ -15,3 +15,7 @@ QSize fillSize(QSize picture, QSize frame);
 // the placement that follows.
 void scaleToFit(WorkState& state);
 void scaleToFill(WorkState& state);
+
+// Whether a picture scaled to this size holds no more dots than the largest picture that loads;
+// a thin picture filling a wide frame can otherwise ask for many gigabytes.
+bool scaledSizeAllowed(QSize size);
