@@ -11,11 +11,15 @@ packages=(
   libglib2.0-bin
   qt6-translations-l10n
   wmctrl
-  libxcb1-dev pkgconf
+  libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
+  libxcb1-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas
   mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev time)
+fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
 fi

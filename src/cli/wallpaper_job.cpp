@@ -122,6 +122,10 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
     const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
+    if (wallpaper.isNull())
+        return Status::failure(QStringLiteral("not enough memory for a wallpaper of %1x%2")
+                                   .arg(options.scr_w)
+                                   .arg(options.scr_h));
     const Status saved =
         SavePicture(wallpaper, output, options.format.constData(), options.quality);
     if (!saved.ok())
