@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "surface/surface.h"
+#include "picture_ops/resample.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ QSize scaledBy(QSize picture, QSize frame, double scale) {
 }
 
 void replaceScaled(WorkState& state, QSize size) {
-    Surface canvas(size.width(), size.height());
-    canvas.PaintPictureScaled(state.img, QRect(QPoint(0, 0), size));
-    state.img = canvas.Image();
+    state.img = resampled(state.img, size);
     state.img_w = size.width();
     state.img_h = size.height();
 }

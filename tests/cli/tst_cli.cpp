@@ -152,12 +152,29 @@ class TestCli : public QObject {
                                  << QSize(800, 800);
         QTest::newRow("thin line keeps at least one dot")
             << QSize(10000, 1) << QSize(640, 480) << QSize(640, 1) << QSize(4800000, 480);
+        QTest::newRow("camera photo into full HD")
+            << QSize(6000, 4000) << QSize(1920, 1080) << QSize(1620, 1080) << QSize(1920, 1280);
+        QTest::newRow("panorama into full HD")
+            << QSize(16384, 10000) << QSize(1920, 1080) << QSize(1769, 1080) << QSize(1920, 1172);
+        // 1080 / 1000 * 1000 is not 1080 in floating point: the deciding side is set, not scaled.
+        QTest::newRow("scale with no exact binary form")
+            << QSize(1000, 1000) << QSize(1920, 1080) << QSize(1080, 1080) << QSize(1920, 1920);
     }
     void fitAndFill() {
         QFETCH(QSize, picture);
         QFETCH(QSize, frame);
         QTEST(fitSize(picture, frame), "fit");
         QTEST(fillSize(picture, frame), "fill");
+    }
+    // The scaled pictures have exactly those sizes, the deciding side the frame's length.
+    void scaledPicturesHaveTheirSizes() {
+        WorkState state = stateWith(patternPicture(1000, 333), 640, 480, 0, 0);
+        scaleToFill(state);
+        QCOMPARE(state.img.size(), QSize(1441, 480));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(1441, 480));
+        scaleToFit(state);
+        QCOMPARE(state.img.size(), QSize(640, 213));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(640, 213));
     }
     void fitThenCentreInTheFrame() {
         WorkState state;
@@ -238,6 +255,31 @@ class TestCli : public QObject {
         QVERIFY(fromWindow.load(dialog.save));
         QVERIFY(fromCli.load(cliOut));
         QCOMPARE_PICTURES(fromCli, fromWindow);
+        QCOMPARE(fileBytes(cliOut), fileBytes(dialog.save));
+    }
+    // The window's stretch and the command line's are one resampler: the same file, byte for
+    // byte, reducing on one axis and enlarging on the other.
+    void sameStretchAsTheWindow() {
+        TempFolder folder;
+        const QString input = savedBmp(folder, "photo.bmp", patternPicture(1500, 301));
+        OneAnswerDialog dialog;
+        dialog.open = input;
+        dialog.save = folder.path("window.bmp");
+        Form1 form(dialog);
+        form.setProgramEnd([] {});
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton*>("Command8"), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton*>("Command4"), Qt::LeftButton);
+        QCOMPARE(QSize(form.workState().img_w, form.workState().img_h), QSize(1024, 768));
+
+        const QString cliOut = folder.path("cli.bmp");
+        const Run run = runCli({input, "--stretch", "--size", "1024x768", "-o", cliOut});
+        QCOMPARE(run.exitCode, 0);
+        QImage fromWindow;
+        QVERIFY(fromWindow.load(dialog.save));
+        QVERIFY(fromWindow !=
+                solidPicture(1024, 768, Qt::black).convertToFormat(fromWindow.format()));
         QCOMPARE(fileBytes(cliOut), fileBytes(dialog.save));
     }
 };
