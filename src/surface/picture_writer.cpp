@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,56 @@ qint64 bmpFileBytes(int width, int height) {
     return 54 + (qint64(width) * 24 + 31) / 32 * 4 * height;
 }
 
+void putLe(char* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = char(value >> (8 * i) & 0xff);
+}
+
+// The 24-bit BMP of an RGB32 picture, written in large pieces as it is converted: one header,
+// then the rows from the bottom up, each padded to four bytes. The whole file is never held in
+// memory, and the few writes cost far less than a write per row.
+bool writeBmp(QIODevice& device, const QImage& picture) {
+    const int width = picture.width();
+    const int height = picture.height();
+    const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
+    char header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    putLe(header + 2, std::uint32_t(bmpFileBytes(width, height)), 4);
+    putLe(header + 10, 54, 4);  // where the pixels start
+    putLe(header + 14, 40, 4);  // BITMAPINFOHEADER
+    putLe(header + 18, std::uint32_t(width), 4);
+    putLe(header + 22, std::uint32_t(height), 4);  // positive: bottom-up rows
+    putLe(header + 26, 1, 2);                      // planes
+    putLe(header + 28, 24, 2);                     // bits per pixel; no compression
+    putLe(header + 34, std::uint32_t(rowBytes * height), 4);
+    putLe(header + 38, std::uint32_t(picture.dotsPerMeterX()), 4);
+    putLe(header + 42, std::uint32_t(picture.dotsPerMeterY()), 4);
+    if (device.write(header, sizeof header) != qint64(sizeof header)) return false;
+
+    constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+    const int rowsPerPiece = int(std::max<qsizetype>(1, kPieceBytes / rowBytes));
+    QByteArray piece(rowBytes * std::min(rowsPerPiece, height), Qt::Uninitialized);
+    for (int row = height - 1; row >= 0;) {
+        char* to = piece.data();
+        const int rows = std::min(rowsPerPiece, row + 1);
+        for (int i = 0; i < rows; ++i, --row) {
+            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+            auto* out = reinterpret_cast<uchar*>(to);
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = uchar(qBlue(from[x]));
+                out[3 * x + 1] = uchar(qGreen(from[x]));
+                out[3 * x + 2] = uchar(qRed(from[x]));
+            }
+            std::memset(out + 3 * qsizetype(width), 0,
+                        std::size_t(rowBytes - 3 * qsizetype(width)));
+            to += rowBytes;
+        }
+        const qint64 bytes = qint64(rows) * rowBytes;
+        if (device.write(piece.constData(), bytes) != bytes) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool fitsInBmp(int width, int height) {
@@ -86,18 +137,25 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(writeFailureReason(path, needed, file.errorString()));
-    QImageWriter writer(&file, format);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
     // The same file whatever the screen; a wallpaper composed on a surface has it already.
     if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
         opaque.setDotsPerMeterX(kDotsPerMeter);
         opaque.setDotsPerMeterY(kDotsPerMeter);
     }
-    const bool written = writer.write(opaque);
+    QString writerError;
+    bool written = false;
+    if (bmp) {
+        written = writeBmp(file, opaque);
+    } else {
+        QImageWriter writer(&file, format);
+        written = writer.write(opaque);
+        writerError = writer.errorString();
+    }
     // The write error of the device is what tells a full disk from a writer failure.
     if (!written || file.error() != QFileDevice::NoError) {
         const QString message =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+            file.error() != QFileDevice::NoError ? file.errorString() : writerError;
         file.cancelWriting();
         return Status::failure(writeFailureReason(path, needed, message));
     }
