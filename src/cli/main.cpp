@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/wallpaper_job.h"
 
@@ -65,16 +66,23 @@ int main(int argc, char** argv) {
         options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
         total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
-    std::atomic<int> next{0};
+    std::vector<PictureCost> costs;
+    for (const QString& input : options.inputs)
+        costs.push_back(pictureCost(input, QSize(options.scr_w, options.scr_h)));
+    BatchScheduler scheduler(costs, memoryBudget());
     std::atomic<int> failed{0};
     int done = 0;
     std::mutex reporting;  // one line at a time on stderr
 
     const auto worker = [&] {
-        for (int i = next++; i < total; i = next++) {
+        while (const BatchTicket ticket = scheduler.take()) {
+            const int i = ticket.index;
             QStringList warnings;
             const QString& input = options.inputs[i];
-            const Status status = writeWallpaper(input, outputs.value[i], options, warnings);
+            const Status status = ticket.fits
+                                      ? writeWallpaper(input, outputs.value[i], options, warnings)
+                                      : Status::failure(ticket.refusal);
+            scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;
             if (!status.ok()) ++failed;

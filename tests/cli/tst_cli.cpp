@@ -4,7 +4,10 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <atomic>
+#include <thread>
 
+#include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "picture_ops/fit_fill.h"
 #include "test_support.h"
@@ -19,8 +22,10 @@ struct Run {
     QString err;
 };
 
-Run runCli(const QStringList& arguments) {
+Run runCli(const QStringList& arguments,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORDELUX_CLI), arguments);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
@@ -202,6 +207,62 @@ class TestCli : public QObject {
         QImage two;
         QVERIFY(two.load(out + "/two.bmp"));
         QCOMPARE_PICTURES(two, placedOnBlack(solidPicture(20, 30, Qt::red), 64, 48, 0, 0));
+    }
+    // Largest first; a picture starts only when it fits beside those at work, and the order is
+    // kept while it waits; one larger than the whole budget is handed out at once as refused.
+    void schedulerKeepsWithinTheBudget() {
+        BatchScheduler scheduler({{100, 100}, {300, 300}, {200, 200}, {900, 900}, {50, 50}}, 400);
+        const BatchTicket refused = *scheduler.tryTake();
+        QCOMPARE(refused.index, 3);
+        QVERIFY(!refused.fits);
+        QVERIFY2(refused.refusal.contains("memory"), qPrintable(refused.refusal));
+        const BatchTicket first = *scheduler.tryTake();
+        QCOMPARE(first.index, 1);
+        QVERIFY(first.fits);
+        QVERIFY(!scheduler.tryTake().has_value());  // 300 + 200 > 400: the 200 waits
+        scheduler.release(first);
+        const BatchTicket second = *scheduler.tryTake();
+        QCOMPARE(second.index, 2);
+        const BatchTicket third = *scheduler.tryTake();  // 200 + 100 fit together
+        QCOMPARE(third.index, 0);
+        QCOMPARE(scheduler.tryTake()->index, 4);  // and 50 beside them
+        const std::optional<BatchTicket> end = scheduler.tryTake();
+        QVERIFY(end.has_value() && !*end);
+    }
+    void waitingTakeWakesWhenMemoryIsGivenBack() {
+        BatchScheduler scheduler({{300, 300}, {200, 200}}, 400);
+        const BatchTicket first = scheduler.take();
+        std::atomic<int> second{-2};
+        std::thread waiter([&] { second = scheduler.take().index; });
+        QCOMPARE(second.load(), -2);
+        scheduler.release(first);
+        QTRY_COMPARE_WITH_TIMEOUT(second.load(), 1, 10000);
+        waiter.join();
+    }
+    // A budget forced small: pictures that fit run one at a time and come out right; the one
+    // that cannot fit at all is named with its reason, and nothing is written for it.
+    void batchWithinAForcedMemoryBudget() {
+        TempFolder folder;
+        const QStringList small = {savedBmp(folder, "a.bmp", patternPicture(300, 200)),
+                                   savedBmp(folder, "b.bmp", patternPicture(200, 300)),
+                                   savedBmp(folder, "c.bmp", patternPicture(250, 250))};
+        const QString big = savedBmp(folder, "big.bmp", patternPicture(2000, 1500));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORDELUX_MEMORY_BUDGET", "1M");  // one small picture at a time
+        const QString out = folder.path("out");
+        const Run run =
+            runCli(small + QStringList{big, "-o", out, "--size", "64x48", "--fill", "--jobs", "4"},
+                   environment);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(big) && run.err.contains("memory"), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+        for (const QString& name : QStringList{"a", "b", "c"}) {
+            const Run alone = runCli({folder.path(name + ".bmp"), "-o", folder.path(name + "1.bmp"),
+                                      "--size", "64x48", "--fill"});
+            QCOMPARE(alone.exitCode, 0);
+            QCOMPARE(fileBytes(out + "/" + name + ".bmp"), fileBytes(folder.path(name + "1.bmp")));
+        }
     }
     void existingOutputIsKeptWithoutOverwrite() {
         TempFolder folder;
