@@ -7,7 +7,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
+  libjpeg62-turbo-dev libwebp-dev pkg-config
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev)
+fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
 fi

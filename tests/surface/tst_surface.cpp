@@ -178,21 +178,50 @@ class TestSurface : public QObject {
         QCOMPARE(loaded.value.size(), QSize(20, 40));
     }
 
-    void sizeLimit_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("16384 wide loads") << 16384 << true;
-        QTest::newRow("16385 wide is refused") << 16385 << false;
+    // A JPEG can be shrunk while it is decoded: each side divided, rounded up.
+    void jpegShrinksWhileDecoding_data() {
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("full size") << 1 << QSize(100, 61);
+        QTest::newRow("half") << 2 << QSize(50, 31);
+        QTest::newRow("quarter") << 4 << QSize(25, 16);
+        QTest::newRow("eighth") << 8 << QSize(13, 8);
     }
-    void sizeLimit() {
-        QFETCH(int, width);
-        QFETCH(bool, loads);
+    void jpegShrinksWhileDecoding() {
+        QFETCH(int, denominator);
+        QFETCH(QSize, size);
         TempFolder folder;
-        writeBytes(folder.path("wide.jpg"), encoded(solidPicture(width, 2, Qt::gray), "jpeg"));
-        const Result<QImage> loaded = LoadPicture(folder.path("wide.jpg"));
-        QCOMPARE(loaded.ok(), loads);
-        if (!loads)
-            QVERIFY2(loaded.error.contains(QString::number(width)), qPrintable(loaded.error));
+        writeBytes(folder.path("p.jpg"),
+                   encoded(solidPicture(100, 61, QColor(30, 140, 220)), "jpeg"));
+        PictureLoadOptions options;
+        options.jpeg.scaleDenominator = denominator;
+        const Result<QImage> loaded = LoadPicture(folder.path("p.jpg"), options);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), size);
+        const QColor centre = loaded.value.pixelColor(size.width() / 2, size.height() / 2);
+        QVERIFY2(qAbs(centre.red() - 30) < 6 && qAbs(centre.green() - 140) < 6 &&
+                     qAbs(centre.blue() - 220) < 6,
+                 qPrintable(centre.name()));
+    }
+
+    // A panorama longer than the square's side loads; the limits themselves are checked on
+    // crafted headers below.
+    void panoramaLoads_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("width");
+        QTest::newRow("jpeg 16385 wide") << QByteArray("jpeg") << 16385;
+        QTest::newRow("jpeg 65500 wide, the format's own limit") << QByteArray("jpeg") << 65500;
+        QTest::newRow("png 65535 wide") << QByteArray("png") << 65535;
+    }
+    void panoramaLoads() {
+        QFETCH(QByteArray, format);
+        QFETCH(int, width);
+        TempFolder folder;
+        const QImage picture = solidPicture(width, 2, Qt::gray);
+        writeBytes(folder.path("wide"), encoded(picture, format));
+        const Result<QImage> loaded = LoadPicture(folder.path("wide"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), picture.size());
     }
     // Far more than Qt's default allocation limit allows, well inside ours.
     void largePhotoLoads() {

@@ -1,0 +1,28 @@
+// Memory for decoded pictures: taken in one checked step, large ones in huge pages.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <memory>
+#include <thread>
+
+// Room for a picture of a given size and format, for a decoder to fill. The picture is null
+// when the memory could not be had; nothing is ever returned half made.
+class PictureMemory {
+  public:
+    PictureMemory(QSize size, QImage::Format format);
+    ~PictureMemory();
+    PictureMemory(const PictureMemory&) = delete;
+    PictureMemory& operator=(const PictureMemory&) = delete;
+
+    QImage& image() { return image_; }
+    bool ok() const { return !image_.isNull(); }
+
+  private:
+    QImage image_;
+    std::thread pager_;
+};
+
+// Whether a picture of this size and format could be had in memory now; it is given back at
+// once. Tells a decoder that failed for want of memory from one that failed on its data.
+bool pictureFitsInMemory(QSize size, QImage::Format format);
