@@ -12,15 +12,11 @@
 #include <thread>
 
 #include "picture_ops/resample.h"
+#include "surface/picture_orientation.h"
 
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t(1) << 20;
-
-struct Declared {
-    QSize size;
-    int decodedBytesPerPixel = 4;
-};
 
 std::uint32_t be16(const QByteArray& d, qsizetype at) {
     return std::uint32_t(std::uint8_t(d[at])) << 8 | std::uint8_t(d[at + 1]);
@@ -35,36 +31,46 @@ std::uint32_t le32(const QByteArray& d, qsizetype at) {
     return le16(d, at) | le16(d, at + 2) << 16;
 }
 
-// The frame header of a JPEG, found by walking its segments from the start.
-QSize jpegSize(QFile& file) {
+// The frame header of a JPEG and its EXIF orientation, found by walking its segments from the
+// start to the scan, as the decoder reads them: the first EXIF block naming a turn decides.
+void readJpegHeader(QFile& file, PictureHeader& header) {
     qint64 at = 2;
     for (int segments = 0; segments < 1000; ++segments) {
-        if (!file.seek(at)) return {};
+        if (!file.seek(at)) return;
         const QByteArray head = file.read(9);
-        if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF) return {};
+        if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF) return;
         const int marker = std::uint8_t(head[1]);
         if (marker == 0xFF) {  // fill byte
             ++at;
             continue;
         }
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame)
-            return head.size() == 9 ? QSize(int(be16(head, 7)), int(be16(head, 5))) : QSize();
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2;
             continue;
         }
-        at += 2 + be16(head, 2);
+        if (marker == 0xDA || marker == 0xD9) return;  // the scan: every header is behind
+        const qint64 length = be16(head, 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && head.size() == 9) header.size = QSize(int(be16(head, 7)), int(be16(head, 5)));
+        if (marker == 0xE1 && header.orientation == 1 && length > 2) {
+            const QByteArray exif = file.read(length - 2 - (head.size() - 4));
+            const QByteArray block = head.mid(4) + exif;
+            header.orientation =
+                exifOrientation(reinterpret_cast<const unsigned char*>(block.constData()),
+                                std::size_t(block.size()));
+        }
+        at += 2 + length;
     }
-    return {};
 }
 
-Declared declared(const QString& path) {
+}  // namespace
+
+PictureHeader readPictureHeader(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray d = file.read(64);
-    Declared out;
+    PictureHeader out;
     if (d.startsWith("\x89PNG\r\n\x1a\n") && d.size() >= 26) {
         out.size = QSize(int(std::min<std::uint32_t>(be32(d, 16), INT32_MAX)),
                          int(std::min<std::uint32_t>(be32(d, 20), INT32_MAX)));
@@ -80,12 +86,15 @@ Declared declared(const QString& path) {
                              int(std::min<std::int64_t>(
                                  std::abs(std::int64_t(std::int32_t(le32(d, 22)))), INT32_MAX)));
     } else if (d.size() >= 3 && std::uint8_t(d[0]) == 0xFF && std::uint8_t(d[1]) == 0xD8) {
-        out.size = jpegSize(file);
+        out.jpeg = true;
+        readJpegHeader(file, out);
     } else {
         out.size = QImageReader(path).size();
     }
     return out;
 }
+
+namespace {
 
 // Bytes of a number like 512, 300K, 64M or 2G; nothing when it is not one.
 std::optional<std::int64_t> parseBytes(const QByteArray& text) {
@@ -134,15 +143,18 @@ int cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 }  // namespace
 
-PictureCost pictureCost(const QString& path, QSize target) {
-    const Declared d = declared(path);
+PictureCost pictureCost(const QString& path, QSize target, int shrink) {
+    const PictureHeader header = readPictureHeader(path);
     PictureCost cost;
-    cost.pixels = d.size.isValid() ? std::int64_t(d.size.width()) * d.size.height() : 0;
+    const QSize size = header.size.isValid() ? header.size : QSize(0, 0);
+    cost.pixels = std::int64_t(size.width()) * size.height();
+    const std::int64_t decoded = std::int64_t((size.width() + shrink - 1) / shrink) *
+                                 ((size.height() + shrink - 1) / shrink);
     const std::int64_t fileBytes = QFile(path).size();
     // The decoded picture, then its opaque (or turned) copy beside it; after the load the file
     // is gone and the steps hold at most two pictures of four bytes a pixel.
-    const std::int64_t loading = fileBytes + cost.pixels * (d.decodedBytesPerPixel + 4);
-    const std::int64_t working = cost.pixels * 8;
+    const std::int64_t loading = fileBytes + decoded * (header.decodedBytesPerPixel + 4);
+    const std::int64_t working = decoded * 8;
     const std::int64_t wallpaper =
         std::int64_t(std::max(0, target.width())) * std::max(0, target.height()) * 8;
     cost.bytes = std::max(loading, working) + wallpaper;

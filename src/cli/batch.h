@@ -11,14 +11,28 @@
 #include <optional>
 #include <vector>
 
+// What a picture file's header declares: the stored size (before any EXIF turn; invalid when
+// unknown), the bytes a pixel takes in the decoder's own format, whether it is a JPEG and, for
+// a JPEG, its EXIF orientation (1 to 8).
+struct PictureHeader {
+    QSize size;
+    int decodedBytesPerPixel = 4;
+    bool jpeg = false;
+    int orientation = 1;
+    // The size once turned upright: orientations 5 to 8 turn a quarter.
+    QSize uprightSize() const { return orientation >= 5 ? size.transposed() : size; }
+};
+PictureHeader readPictureHeader(const QString& path);
+
 // What one picture of the batch will hold in memory at its peak, from what its file declares:
 // the file itself, the decoded picture in the decoder's format and its opaque copy, and the
-// wallpaper of the target size. The pixels the decoder will make decide the order.
+// wallpaper of the target size. A JPEG shrunk while decoded (1/shrink a side) holds that much
+// less. The stored pixels decide the order.
 struct PictureCost {
     std::int64_t pixels = 0;
     std::int64_t bytes = 0;
 };
-PictureCost pictureCost(const QString& path, QSize target);
+PictureCost pictureCost(const QString& path, QSize target, int shrink = 1);
 
 // The memory a batch may use: ORDELUX_MEMORY_BUDGET when set (bytes, or with a K, M or G
 // suffix), otherwise the memory the system reports available less a margin for everything else

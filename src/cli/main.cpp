@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
     std::vector<PictureCost> costs;
     for (const QString& input : options.inputs)
-        costs.push_back(pictureCost(input, QSize(options.scr_w, options.scr_h)));
+        costs.push_back(
+            pictureCost(input, QSize(options.scr_w, options.scr_h), decodeShrink(input, options)));
     BatchScheduler scheduler(costs, memoryBudget());
     std::atomic<int> failed{0};
     int done = 0;

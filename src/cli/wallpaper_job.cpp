@@ -5,15 +5,46 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "cli/batch.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/fit_fill.h"
+#include "picture_ops/shrink_on_load.h"
 #include "picture_ops/stretch.h"
 #include "placement/quick_placement.h"
 #include "surface/picture_file.h"
 
-QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
+namespace {
+
+// The size a picture of this size is scaled to, or nothing without scaling.
+QSize scaledSize(Scaling scaling, QSize picture, QSize frame) {
+    switch (scaling) {
+        case Scaling::None:
+            break;
+        case Scaling::Stretch:
+            return frame;
+        case Scaling::Fit:
+            return fitSize(picture, frame);
+        case Scaling::Fill:
+            return fillSize(picture, frame);
+    }
+    return {};
+}
+
+}  // namespace
+
+int decodeShrink(const QString& input, const CliOptions& options) {
+    if (options.autoCutValue || options.scaling == Scaling::None) return 1;
+    const PictureHeader header = readPictureHeader(input);
+    if (!header.jpeg || header.size.isEmpty()) return 1;
+    const QSize upright = header.uprightSize();
+    return shrinkDenominator(
+        upright, scaledSize(options.scaling, upright, QSize(options.scr_w, options.scr_h)));
+}
+
+QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings,
+                     QSize fullSize) {
     WorkState state;
     state.img = picture;
     state.img_w = picture.width();
@@ -39,10 +70,10 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
             stretchToTarget(state);
             break;
         case Scaling::Fit:
-            scaleToFit(state);
+            scaleToFit(state, fullSize);
             break;
         case Scaling::Fill:
-            scaleToFill(state);
+            scaleToFill(state, fullSize);
             break;
     }
     switch (options.placement) {
@@ -74,9 +105,15 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
                                    .arg(options.scr_h));
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(QStringLiteral("no such file"));
-    Result<QImage> loaded = LoadPicture(input);
+    PictureLoadOptions load;
+    load.jpeg.scaleDenominator = decodeShrink(input, options);
+    Result<QImage> loaded = LoadPicture(input, load);
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
-    const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
+    const QSize fullSize = load.jpeg.scaleDenominator == 1
+                               ? QSize()
+                               : fullSizeOf(loaded.value.size(), readPictureHeader(input).size,
+                                            load.jpeg.scaleDenominator);
+    const QImage wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
     const Status saved = SavePicture(wallpaper, output, options.format.constData());
     if (!saved.ok())

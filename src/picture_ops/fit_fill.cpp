@@ -40,10 +40,12 @@ QSize fillSize(QSize picture, QSize frame) {
     return scaledBy(picture, frame, scale);
 }
 
-void scaleToFit(WorkState& state) {
-    replaceScaled(state, fitSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+void scaleToFit(WorkState& state, QSize fullSize) {
+    const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
+    replaceScaled(state, fitSize(picture, QSize(state.scr_w, state.scr_h)));
 }
 
-void scaleToFill(WorkState& state) {
-    replaceScaled(state, fillSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+void scaleToFill(WorkState& state, QSize fullSize) {
+    const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
+    replaceScaled(state, fillSize(picture, QSize(state.scr_w, state.scr_h)));
 }

@@ -12,6 +12,7 @@ QSize fitSize(QSize picture, QSize frame);
 QSize fillSize(QSize picture, QSize frame);
 
 // Replace img by its copy scaled to fitSize or fillSize of the target; the offset is left for
-// the placement that follows.
-void scaleToFit(WorkState& state);
-void scaleToFill(WorkState& state);
+// the placement that follows. `fullSize`, when given, is the size the geometry is computed from:
+// that of the whole picture, when img is a copy shrunk while it was decoded.
+void scaleToFit(WorkState& state, QSize fullSize = QSize());
+void scaleToFill(WorkState& state, QSize fullSize = QSize());

@@ -1,7 +1,9 @@
 // ordelux-cli: its arguments, fit and fill, a batch with a broken file, and the same wallpaper
 // as the window's save.
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <atomic>
@@ -9,7 +11,10 @@
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/wallpaper_job.h"
 #include "picture_ops/fit_fill.h"
+#include "picture_ops/shrink_on_load.h"
+#include "surface/picture_file.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
@@ -49,6 +54,50 @@ class OneAnswerDialog : public CommonDialog {
         qWarning("%s", qPrintable(text));
     }
 };
+
+// A photo-like picture, smooth with a few sharp shapes, never dark.
+QImage photoLike(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(80 + 150 * x / width, 80 + 150 * y / height, 160);
+    }
+    QPainter painter(&picture);
+    painter.setBrush(QColor(240, 200, 90));
+    painter.drawEllipse(QRect(width / 5, height / 4, width / 3, height / 2));
+    painter.fillRect(width * 2 / 3, height / 8, width / 8, height * 3 / 4, QColor(90, 220, 120));
+    return picture;
+}
+
+// A JPEG whose EXIF block names an orientation, as cameras write it: right after the start.
+QByteArray jpegWithOrientation(const QImage& stored, int orientation) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.write(stored);
+    if (orientation == 1) return jpeg;
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');  // rest of the value, then no next directory
+    QByteArray segment("\xff\xe1");
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+int meanDifference(const QImage& a, const QImage& b) {
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return int(sum / (qint64(a.width()) * a.height() * 3));
+}
 
 }  // namespace
 
@@ -190,6 +239,70 @@ class TestCli : public QObject {
         QCOMPARE(state.img.size(), QSize(1024, 615));
         QCOMPARE(state.img_w, 1024);
         QCOMPARE(state.img_h, 615);
+    }
+
+    void shrinkDenominators_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("scaled");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
+            << QSize(16384, 10000) << QSize(1920, 1172) << 4;
+        QTest::newRow("camera photo to full HD: 1/2 would leave 1.6")
+            << QSize(6000, 4000) << QSize(1920, 1280) << 1;
+        QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
+        QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
+        QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
+        QTest::newRow("enlarging") << QSize(100, 100) << QSize(1000, 1000) << 1;
+        // 1002 x 1001 at 1/2, 1/4 or 1/8 is square: which way it turned could not be told.
+        QTest::newRow("oblong shrunk to a square") << QSize(1002, 1001) << QSize(10, 10) << 1;
+    }
+    void shrinkDenominators() {
+        QFETCH(QSize, full);
+        QFETCH(QSize, scaled);
+        QTEST(shrinkDenominator(full, scaled), "denominator");
+    }
+
+    void shrinkOnLoad_data() {
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("upright") << false;
+        QTest::newRow("stored turned, EXIF orientation 6") << true;
+    }
+    // A JPEG shrunk while decoded gives the wallpaper of the whole picture: the geometry of the
+    // full size (2400 x 1203 fits as 320 x 160; its half, 1200 x 602, would give 320 x 161) and
+    // nearly the same pixels.
+    void shrinkOnLoad() {
+        QFETCH(bool, turned);
+        TempFolder folder;
+        const QImage upright = photoLike(2400, 1203);
+        const QString input = folder.path("photo.jpg");
+        writeBytes(input,
+                   turned ? jpegWithOrientation(upright.transformed(QTransform().rotate(-90)), 6)
+                          : jpegWithOrientation(upright, 1));
+        CliOptions options;
+        options.scr_w = 320;
+        options.scr_h = 240;
+        options.scaling = Scaling::Fit;
+        options.placement = Placement::Centre;
+        QCOMPARE(decodeShrink(input, options), 2);
+
+        const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
+                                folder.path("wall.bmp")});
+        QCOMPARE(run.exitCode, 0);
+        QImage wallpaper;
+        QVERIFY(wallpaper.load(folder.path("wall.bmp")));
+        QCOMPARE(wallpaper.size(), QSize(320, 240));
+        for (int y = 0; y < 240; ++y) {
+            const bool inside = y >= 40 && y < 200;  // 160 rows, centred
+            for (const int x : {0, 160, 319})
+                QVERIFY2((qRed(wallpaper.pixel(x, y)) > 40) == inside,
+                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+        const Result<QImage> whole = LoadPicture(input);
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.value.size(), upright.size());
+        QStringList warnings;
+        const QImage fromWhole = makeWallpaper(whole.value, options, warnings);
+        QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
     }
 
     void batchWithABrokenFile() {
