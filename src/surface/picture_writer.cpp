@@ -103,11 +103,13 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
         for (int i = 0; i < rows; ++i, --row) {
             const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
             auto* out = reinterpret_cast<uchar*>(to);
-            for (int x = 0; x < width; ++x) {
-                out[3 * x] = uchar(qBlue(from[x]));
-                out[3 * x + 1] = uchar(qGreen(from[x]));
-                out[3 * x + 2] = uchar(qRed(from[x]));
-            }
+            // A pixel is B, G, R, A in memory: four bytes stored, the next pixel overwriting A.
+            static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels copied as their bytes");
+            for (int x = 0; x + 1 < width; ++x) std::memcpy(out + 3 * x, from + x, 4);
+            const QRgb last = from[width - 1];
+            out[3 * (width - 1)] = uchar(qBlue(last));
+            out[3 * (width - 1) + 1] = uchar(qGreen(last));
+            out[3 * (width - 1) + 2] = uchar(qRed(last));
             std::memset(out + 3 * qsizetype(width), 0,
                         std::size_t(rowBytes - 3 * qsizetype(width)));
             to += rowBytes;
