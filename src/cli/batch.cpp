@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "picture_ops/resample.h"
+#include "surface/picture_format.h"
 #include "surface/picture_orientation.h"
 
 namespace {
@@ -21,14 +22,9 @@ constexpr std::int64_t kMiB = std::int64_t(1) << 20;
 std::uint32_t be16(const QByteArray& d, qsizetype at) {
     return std::uint32_t(std::uint8_t(d[at])) << 8 | std::uint8_t(d[at + 1]);
 }
-std::uint32_t be32(const QByteArray& d, qsizetype at) {
-    return be16(d, at) << 16 | be16(d, at + 2);
-}
-std::uint32_t le16(const QByteArray& d, qsizetype at) {
-    return std::uint8_t(d[at]) | std::uint32_t(std::uint8_t(d[at + 1])) << 8;
-}
-std::uint32_t le32(const QByteArray& d, qsizetype at) {
-    return le16(d, at) | le16(d, at + 2) << 16;
+
+int clampedSide(std::int64_t side) {
+    return int(std::min<std::int64_t>(std::abs(side), INT32_MAX));
 }
 
 // The frame header of a JPEG and its EXIF orientation, found by walking its segments from the
@@ -71,25 +67,33 @@ PictureHeader readPictureHeader(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray d = file.read(64);
     PictureHeader out;
+    // The peak of the load in bytes a pixel, as the loader works: an 8-bit PNG with or without
+    // alpha is made opaque in place, a palette or grey one is widened from a byte a pixel, a
+    // 16-bit one is decoded at 8 bytes and narrowed in place (12 without alpha, to be safe).
     if (d.startsWith("\x89PNG\r\n\x1a\n") && d.size() >= 26) {
-        out.size = QSize(int(std::min<std::uint32_t>(be32(d, 16), INT32_MAX)),
-                         int(std::min<std::uint32_t>(be32(d, 20), INT32_MAX)));
-        if (std::uint8_t(d[24]) == 16) out.decodedBytesPerPixel = 8;  // 16 bits a channel
+        out.size = QSize(clampedSide(be32(d, 16)), clampedSide(be32(d, 20)));
+        const int depth = std::uint8_t(d[24]);
+        const int colour = std::uint8_t(d[25]);
+        const bool alpha = colour == 4 || colour == 6;
+        out.loadBytesPerPixel = depth == 16                    ? (alpha ? 8 : 12)
+                                : (colour == 0 || colour == 3) ? 5
+                                                               : 4;
     } else if ((d.startsWith("GIF87a") || d.startsWith("GIF89a")) && d.size() >= 10) {
         out.size = QSize(int(le16(d, 6)), int(le16(d, 8)));
+        out.loadBytesPerPixel = 5;
     } else if (d.startsWith("BM") && d.size() >= 26) {
         if (le32(d, 14) == 12)
             out.size = QSize(int(le16(d, 18)), int(le16(d, 20)));
         else
-            out.size = QSize(int(std::min<std::int64_t>(
-                                 std::abs(std::int64_t(std::int32_t(le32(d, 18)))), INT32_MAX)),
-                             int(std::min<std::int64_t>(
-                                 std::abs(std::int64_t(std::int32_t(le32(d, 22)))), INT32_MAX)));
+            out.size = QSize(clampedSide(std::int32_t(le32(d, 18))),
+                             clampedSide(std::int32_t(le32(d, 22))));
     } else if (d.size() >= 3 && std::uint8_t(d[0]) == 0xFF && std::uint8_t(d[1]) == 0xD8) {
         out.jpeg = true;
+        out.loadBytesPerPixel = 8;  // turning it upright takes a second picture
         readJpegHeader(file, out);
     } else {
         out.size = QImageReader(path).size();
+        out.loadBytesPerPixel = 8;
     }
     return out;
 }
@@ -151,9 +155,9 @@ PictureCost pictureCost(const QString& path, QSize target, int shrink) {
     const std::int64_t decoded = std::int64_t((size.width() + shrink - 1) / shrink) *
                                  ((size.height() + shrink - 1) / shrink);
     const std::int64_t fileBytes = QFile(path).size();
-    // The decoded picture, then its opaque (or turned) copy beside it; after the load the file
-    // is gone and the steps hold at most two pictures of four bytes a pixel.
-    const std::int64_t loading = fileBytes + decoded * (header.decodedBytesPerPixel + 4);
+    // The file and the picture being decoded; after the load the file is gone and the steps
+    // hold at most two pictures of four bytes a pixel (the cut shares the picture's pixels).
+    const std::int64_t loading = fileBytes + decoded * header.loadBytesPerPixel;
     const std::int64_t working = decoded * 8;
     const std::int64_t wallpaper =
         std::int64_t(std::max(0, target.width())) * std::max(0, target.height()) * 8;

@@ -12,11 +12,11 @@
 #include <vector>
 
 // What a picture file's header declares: the stored size (before any EXIF turn; invalid when
-// unknown), the bytes a pixel takes in the decoder's own format, whether it is a JPEG and, for
-// a JPEG, its EXIF orientation (1 to 8).
+// unknown), the bytes a pixel takes at the peak of its load, whether it is a JPEG and, for a
+// JPEG, its EXIF orientation (1 to 8).
 struct PictureHeader {
     QSize size;
-    int decodedBytesPerPixel = 4;
+    int loadBytesPerPixel = 8;
     bool jpeg = false;
     int orientation = 1;
     // The size once turned upright: orientations 5 to 8 turn a quarter.
@@ -25,8 +25,8 @@ struct PictureHeader {
 PictureHeader readPictureHeader(const QString& path);
 
 // What one picture of the batch will hold in memory at its peak, from what its file declares:
-// the file itself, the decoded picture in the decoder's format and its opaque copy, and the
-// wallpaper of the target size. A JPEG shrunk while decoded (1/shrink a side) holds that much
+// the file itself, the picture while it is decoded and made opaque, and the wallpaper of the
+// target size. A JPEG shrunk while decoded (1/shrink a side) holds that much
 // less. The stored pixels decide the order.
 struct PictureCost {
     std::int64_t pixels = 0;

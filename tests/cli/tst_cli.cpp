@@ -342,6 +342,30 @@ class TestCli : public QObject {
         const std::optional<BatchTicket> end = scheduler.tryTake();
         QVERIFY(end.has_value() && !*end);
     }
+    // Sizes come from the headers: a JPEG's frame behind its EXIF block (with the turn named
+    // there), a 16-bit PNG's depth in what its load will hold.
+    void headersAsDeclared() {
+        TempFolder folder;
+        writeBytes(folder.path("turned.jpg"), jpegWithOrientation(photoLike(120, 70), 6));
+        const PictureHeader jpeg = readPictureHeader(folder.path("turned.jpg"));
+        QVERIFY(jpeg.jpeg);
+        QCOMPARE(jpeg.size, QSize(120, 70));
+        QCOMPARE(jpeg.orientation, 6);
+        QCOMPARE(jpeg.uprightSize(), QSize(70, 120));
+
+        QImage deep(100, 50, QImage::Format_RGBA64);
+        deep.fill(QColor(10, 20, 30, 128));
+        QVERIFY(deep.save(folder.path("deep.png")));
+        QImage shallow(100, 50, QImage::Format_ARGB32);
+        shallow.fill(QColor(10, 20, 30, 128));
+        QVERIFY(shallow.save(folder.path("shallow.png")));
+        const PictureCost deepCost = pictureCost(folder.path("deep.png"), QSize(10, 10));
+        const PictureCost shallowCost = pictureCost(folder.path("shallow.png"), QSize(10, 10));
+        QCOMPARE(deepCost.pixels, 5000);
+        QCOMPARE(shallowCost.pixels, 5000);
+        QVERIFY(deepCost.bytes >= 5000 * 8);
+        QVERIFY(shallowCost.bytes >= 5000 * 4 && shallowCost.bytes < deepCost.bytes);
+    }
     void waitingTakeWakesWhenMemoryIsGivenBack() {
         BatchScheduler scheduler({{300, 300}, {200, 200}}, 400);
         const BatchTicket first = scheduler.take();
@@ -361,7 +385,7 @@ class TestCli : public QObject {
                                    savedBmp(folder, "c.bmp", patternPicture(250, 250))};
         const QString big = savedBmp(folder, "big.bmp", patternPicture(2000, 1500));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ORDELUX_MEMORY_BUDGET", "1M");  // one small picture at a time
+        environment.insert("ORDELUX_MEMORY_BUDGET", "700K");  // one small picture at a time
         const QString out = folder.path("out");
         const Run run =
             runCli(small + QStringList{big, "-o", out, "--size", "64x48", "--fill", "--jobs", "4"},
