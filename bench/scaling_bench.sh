@@ -88,7 +88,7 @@ echo "   rounded once; its 8-bit output truncates, which favours filters that tr
 echo "   goal: PSNR within 0.3 dB of vipsthumbnail or better, SSIM as good; zone plate <= 2;"
 echo "   no ringing beyond Lanczos's own"
 for photo in "$big" "$huge"; do
-  read -r w h < <(identify -format '%w %h' "$photo")
+  read -r w h < <(identify -format '%w %h\n' "$photo")
   th=$((1920 * h / w))
   "$cli" "$photo" --stretch --size 1920x$th -o q_ours.bmp --overwrite --quiet
   vipsthumbnail "$photo" --size "1920x$th!" -o "$work/q_vips.png"

@@ -63,19 +63,21 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
             warnings << QStringLiteral("auto cut found no border to cut; kept the whole picture");
         }
     }
+    bool scaled = true;
     switch (options.scaling) {
         case Scaling::None:
             break;
         case Scaling::Stretch:
-            stretchToTarget(state);
+            scaled = stretchToTarget(state);
             break;
         case Scaling::Fit:
-            scaleToFit(state, fullSize);
+            scaled = scaleToFit(state, fullSize);
             break;
         case Scaling::Fill:
-            scaleToFill(state, fullSize);
+            scaled = scaleToFill(state, fullSize);
             break;
     }
+    if (!scaled) return {};  // no memory for the scaled copy: no wallpaper
     switch (options.placement) {
         case Placement::TopLeft:
             placeTopLeft(state);
@@ -115,6 +117,7 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
                                             load.jpeg.scaleDenominator);
     const QImage wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
+    if (wallpaper.isNull()) return Status::failure(QStringLiteral("not enough memory to scale it"));
     const Status saved = SavePicture(wallpaper, output, options.format.constData());
     if (!saved.ok())
         return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));

@@ -11,6 +11,7 @@
 // The wallpaper of a picture: the steps in their fixed order, each the window's own rule.
 // Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
 // frame) leave the picture as it was and add a warning.
+// A null picture when the memory for a step was not there.
 // `fullSize`, when given, is the size of the whole picture of which `picture` is a copy shrunk
 // while it was decoded: fit and fill are computed from it.
 QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings,

@@ -20,10 +20,13 @@ QSize scaledBy(QSize picture, QSize frame, double scale) {
     return result;
 }
 
-void replaceScaled(WorkState& state, QSize size) {
-    state.img = resampled(state.img, size);
+bool replaceScaled(WorkState& state, QSize size) {
+    QImage scaled = resampled(state.img, size);
+    if (scaled.isNull()) return false;
+    state.img = std::move(scaled);
     state.img_w = size.width();
     state.img_h = size.height();
+    return true;
 }
 
 }  // namespace
@@ -40,12 +43,12 @@ QSize fillSize(QSize picture, QSize frame) {
     return scaledBy(picture, frame, scale);
 }
 
-void scaleToFit(WorkState& state, QSize fullSize) {
+bool scaleToFit(WorkState& state, QSize fullSize) {
     const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
-    replaceScaled(state, fitSize(picture, QSize(state.scr_w, state.scr_h)));
+    return replaceScaled(state, fitSize(picture, QSize(state.scr_w, state.scr_h)));
 }
 
-void scaleToFill(WorkState& state, QSize fullSize) {
+bool scaleToFill(WorkState& state, QSize fullSize) {
     const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
-    replaceScaled(state, fillSize(picture, QSize(state.scr_w, state.scr_h)));
+    return replaceScaled(state, fillSize(picture, QSize(state.scr_w, state.scr_h)));
 }

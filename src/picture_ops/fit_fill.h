@@ -13,6 +13,7 @@ QSize fillSize(QSize picture, QSize frame);
 
 // Replace img by its copy scaled to fitSize or fillSize of the target; the offset is left for
 // the placement that follows. `fullSize`, when given, is the size the geometry is computed from:
-// that of the whole picture, when img is a copy shrunk while it was decoded.
-void scaleToFit(WorkState& state, QSize fullSize = QSize());
-void scaleToFill(WorkState& state, QSize fullSize = QSize());
+// that of the whole picture, when img is a copy shrunk while it was decoded. False, with nothing
+// changed, when the memory for the scaled copy is not there.
+bool scaleToFit(WorkState& state, QSize fullSize = QSize());
+bool scaleToFill(WorkState& state, QSize fullSize = QSize());

@@ -1,5 +1,7 @@
 // ordelux-cli: its arguments, fit and fill, a batch with a broken file, and the same wallpaper
 // as the window's save.
+#include <sys/resource.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
@@ -303,6 +305,28 @@ class TestCli : public QObject {
         QStringList warnings;
         const QImage fromWhole = makeWallpaper(whole.value, options, warnings);
         QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
+    }
+
+    // Scaling that cannot have its memory fails the picture: it never writes a black wallpaper
+    // as if all went well.
+    void scalingWithoutMemoryFails() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+#else
+        TempFolder folder;
+        const QString input = savedBmp(folder, "small.bmp", patternPicture(40, 30));
+        QProcess process;
+        process.setChildProcessModifier([] {
+            const rlimit limit{400u << 20, 400u << 20};  // a 16384 x 16384 copy needs 1 GB
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        process.start(QStringLiteral(ORDELUX_CLI),
+                      {input, "--stretch", "--size", "16384x16384", "-o", folder.path("huge.bmp")});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(process.readAllStandardError().contains("memory"), "no reason given");
+        QVERIFY(!QFileInfo::exists(folder.path("huge.bmp")));
+#endif
     }
 
     void batchWithABrokenFile() {
