@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "surface/picture_memory.h"
+
 namespace {
 
 constexpr double kLobes = 3.0;
@@ -179,7 +181,7 @@ void inBands(int rows, int threads, Work work) {
 }
 
 QImage blank(int width, int height, QImage::Format format, const QImage& like) {
-    QImage image(width, height, format);
+    QImage image = imageInHugePages(QSize(width, height), format);
     if (image.isNull()) return image;
     image.setDotsPerMeterX(like.dotsPerMeterX());
     image.setDotsPerMeterY(like.dotsPerMeterY());
