@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz.sh SECONDS [WORKERS]}
 workers=${2:-$(nproc)}
 bash scripts/install-deps.sh --fuzz
+
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORDELUX_FUZZ=ON -DORDELUX_TESTS=OFF
 root=$PWD
@@ -17,8 +18,10 @@ cd build-fuzz
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A picture is at most a few hundred kilobytes here; big declared sizes still come from headers.
-./tests/fuzz/fuzz_loader -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" \
+/usr/bin/time -f "cpu: %U s user, %S s system, %e s wall" \
+  ./tests/fuzz/fuzz_loader -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" \
   -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
   -artifact_prefix="$root/tests/fuzz/crashes/" \
-  "$work" "$root/tests/fuzz/corpus" 2>&1 | tee "$root/build-fuzz/fuzz.log" | grep -E "^#|INFO: fuzz|==ERROR|SUMMARY|stat::|crash|timeout|oom" || true
+  "$work" "$root/tests/fuzz/corpus" 2>&1 | tee "$root/build-fuzz/fuzz.log" | grep -E "INFO: fuzz|==ERROR|SUMMARY|stat::|cpu:" || true
+grep -E "^#[0-9]+" "$root/build-fuzz/fuzz.log" | tail -n 1
 echo "log: build-fuzz/fuzz.log; findings: $(ls "$root/tests/fuzz/crashes" | grep -vc '^\.keep$' || true) in tests/fuzz/crashes"

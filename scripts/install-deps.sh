@@ -7,10 +7,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
-  libjpeg62-turbo-dev libwebp-dev pkg-config
+  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
+  libglib2.0-bin
+  libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev)
+  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev time)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)

@@ -117,7 +117,10 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
                                             load.jpeg.scaleDenominator);
     const QImage wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
-    if (wallpaper.isNull()) return Status::failure(QStringLiteral("not enough memory to scale it"));
+    if (wallpaper.isNull())
+        return Status::failure(QStringLiteral("not enough memory for a wallpaper of %1x%2")
+                                   .arg(options.scr_w)
+                                   .arg(options.scr_h));
     const Status saved = SavePicture(wallpaper, output, options.format.constData());
     if (!saved.ok())
         return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));

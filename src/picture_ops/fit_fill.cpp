@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "picture_ops/resample.h"
+#include "surface/picture_limits.h"
 
 namespace {
 
@@ -51,4 +52,12 @@ bool scaleToFit(WorkState& state, QSize fullSize) {
 bool scaleToFill(WorkState& state, QSize fullSize) {
     const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
     return replaceScaled(state, fillSize(picture, QSize(state.scr_w, state.scr_h)));
+}
+
+void scaleToFit(WorkState& state) { scaleToFit(state, QSize()); }
+void scaleToFill(WorkState& state) { scaleToFill(state, QSize()); }
+
+bool scaledSizeAllowed(QSize size) {
+    return std::int64_t(size.width()) * size.height() <=
+           std::int64_t(kMaxPictureSide) * kMaxPictureSide;
 }

@@ -12,8 +12,15 @@ QSize fitSize(QSize picture, QSize frame);
 QSize fillSize(QSize picture, QSize frame);
 
 // Replace img by its copy scaled to fitSize or fillSize of the target; the offset is left for
-// the placement that follows. `fullSize`, when given, is the size the geometry is computed from:
+// the placement that follows. `fullSize`, when valid, is the size the geometry is computed from:
 // that of the whole picture, when img is a copy shrunk while it was decoded. False, with nothing
 // changed, when the memory for the scaled copy is not there.
-bool scaleToFit(WorkState& state, QSize fullSize = QSize());
-bool scaleToFill(WorkState& state, QSize fullSize = QSize());
+bool scaleToFit(WorkState& state, QSize fullSize);
+bool scaleToFill(WorkState& state, QSize fullSize);
+// The same for img as it is.
+void scaleToFit(WorkState& state);
+void scaleToFill(WorkState& state);
+
+// Whether a picture scaled to this size holds no more dots than the largest picture that loads;
+// a thin picture filling a wide frame can otherwise ask for many gigabytes.
+bool scaledSizeAllowed(QSize size);

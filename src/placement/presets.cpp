@@ -1,7 +1,8 @@
-// The eight target size presets.
+// The eight target size presets, and a screen's size in their style.
 #include "placement/presets.h"
 
 #include <array>
+#include <cmath>
 
 std::optional<TargetPreset> presetAt(int position) {
     if (position < kFirstPreset || position > kLastPreset) return std::nullopt;
@@ -16,4 +17,24 @@ std::optional<TargetPreset> presetAt(int position) {
         {QStringLiteral("１２８０×１０２４"), 1280, 1024},
     }};
     return kPresets[std::size_t(position - kFirstPreset)];
+}
+
+QString sizeCaption(std::int32_t width, std::int32_t height) {
+    const auto fullWidth = [](std::int32_t value) {
+        QString digits = QString::number(value);
+        for (QChar& digit : digits)
+            if (digit.isDigit()) digit = QChar(u'０' + (digit.unicode() - u'0'));
+        return digits;
+    };
+    return fullWidth(width) + QStringLiteral("×") + fullWidth(height);
+}
+
+QSize screenPixelSize(QSize logicalSize, qreal devicePixelRatio) {
+    return QSize(int(std::lround(logicalSize.width() * devicePixelRatio)),
+                 int(std::lround(logicalSize.height() * devicePixelRatio)));
+}
+
+TargetPreset screenTarget(QSize pixelSize) {
+    return {sizeCaption(pixelSize.width(), pixelSize.height()), pixelSize.width(),
+            pixelSize.height()};
 }

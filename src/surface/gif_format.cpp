@@ -1,6 +1,8 @@
 // GIF structure: the declared size, and whether the first image is there to its last block.
 #include "surface/gif_format.h"
 
+#include <algorithm>
+
 namespace {
 
 // Skips a chain of data sub-blocks at p, counting their bytes; false when the file ends in it.
@@ -53,6 +55,13 @@ DeclaredPicture examineGif(const QByteArray& d) {
         }
         const std::int64_t frameWidth = le16(d, p + 5);
         const std::int64_t frameHeight = le16(d, p + 7);
+        // A frame reaching past the logical screen widens the picture, as Qt decodes it.
+        declared.width = std::max<std::int64_t>(declared.width, le16(d, p + 1) + frameWidth);
+        declared.height = std::max<std::int64_t>(declared.height, le16(d, p + 3) + frameHeight);
+        if (declared.width == 0 || declared.height == 0 || frameWidth == 0 || frameHeight == 0) {
+            declared.completeness = Completeness::Damaged;
+            return declared;
+        }
         const int imageFlags = std::uint8_t(d[p + 9]);
         p += 10;
         if (imageFlags & 0x80) p += 3 * (qsizetype(1) << ((imageFlags & 7) + 1));

@@ -11,6 +11,7 @@
 #include "surface/picture_format.h"
 #include "surface/picture_orientation.h"
 #include "surface/picture_reasons.h"
+#include "surface/png_decoder.h"
 #include "surface/qt_decoder.h"
 #include "surface/webp_decoder.h"
 
@@ -77,7 +78,14 @@ Loaded decodeWalkedFile(PictureFormat format, const QByteArray& data) {
     }
     if (!pictureSizeAllowed(declared.width, declared.height))
         return Loaded::failure(tooLargeReason(declared.width, declared.height));
-    Loaded decoded = decodeWithQt(format, data, QSize(int(declared.width), int(declared.height)));
+    // Qt's GIF decoder stops one dot short of the square: its true limit is named.
+    if (format == PictureFormat::Gif && declared.width * declared.height >= kMaxPicturePixels)
+        return Loaded::failure(
+            reason::kTooLargeGif.arg(declared.width).arg(declared.height).arg(kMaxPictureSide));
+    Loaded decoded =
+        format == PictureFormat::Png
+            ? decodePng(data)
+            : decodeWithQt(format, data, QSize(int(declared.width), int(declared.height)));
     if (decoded.ok() && format == PictureFormat::Bmp) widenShortChannels(data, decoded.value);
     return decoded;
 }

@@ -1,4 +1,4 @@
-// GIF, BMP and PNG decoding through Qt's image reader, its messages kept off the terminal.
+// GIF and BMP decoding through Qt's image reader, its messages kept off the terminal.
 #include "surface/qt_decoder.h"
 
 #include <QBuffer>
@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "surface/picture_limits.h"
 #include "surface/picture_memory.h"
 #include "surface/picture_reasons.h"
 
@@ -56,6 +57,9 @@ Result<QImage> decodeWithQt(PictureFormat format, const QByteArray& data, QSize 
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size().isValid() ? reader.size() : declared;
+    // Qt may see more than the header (a GIF frame reaching past its screen): the limits hold.
+    if (!pictureSizeAllowed(size.width(), size.height()))
+        return Result<QImage>::failure(tooLargeReason(size.width(), size.height()));
     const QImage::Format pixelFormat = reader.imageFormat();
     // The decoder fills memory taken here, checked, when it knows its format ahead.
     std::optional<PictureMemory> memory;

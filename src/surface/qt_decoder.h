@@ -1,4 +1,4 @@
-// GIF, BMP and PNG decoding through Qt's image reader, its messages kept off the terminal.
+// GIF and BMP decoding through Qt's image reader, its messages kept off the terminal.
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +20,7 @@ class QtMessagesHeld {
     bool outermost_;
 };
 
-// Decodes a GIF, BMP or PNG whose structure was found whole, at the size it declares. Warnings
+// Decodes a GIF or BMP whose structure was found whole, at the size it declares. Warnings
 // of the decoders lose no data and are not heeded; a failure is told apart by whether the
 // picture's memory could be had.
 Result<QImage> decodeWithQt(PictureFormat format, const QByteArray& data, QSize declared);

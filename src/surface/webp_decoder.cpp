@@ -4,7 +4,6 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include <cstring>
 #include <memory>
 
 #include "surface/picture_format.h"
@@ -27,29 +26,46 @@ QString reasonOf(VP8StatusCode status, QSize size) {
     }
 }
 
-// The first frame of an animation, composed on its canvas by libwebp's own animation decoder.
+// Decodes one bitstream into a rectangle of the picture at (x, y).
+VP8StatusCode decodeInto(const std::uint8_t* bytes, std::size_t length, QImage& image, int x, int y,
+                         int width, int height) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return VP8_STATUS_INVALID_PARAM;
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    config.output.colorspace = kArgb32Layout;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits() + std::size_t(y) * stride + std::size_t(x) * 4;
+    config.output.u.RGBA.stride = int(stride);
+    config.output.u.RGBA.size = stride * std::size_t(height - 1) + std::size_t(width) * 4;
+    const VP8StatusCode status = WebPDecode(bytes, length, &config);
+    WebPFreeDecBuffer(&config.output);
+    return status;
+}
+
+// The first frame of an animation, on its canvas cleared to transparent, as players show it:
+// decoded straight into the picture, without a second canvas for the whole animation.
 Result<QImage> firstFrame(const QByteArray& d, QSize size) {
-    WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()), std::size_t(d.size())};
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return Result<QImage>::failure(reason::kCorrupt);
-    options.color_mode = kArgb32Layout;
-    options.use_threads = 0;
-    const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
-        WebPAnimDecoderNew(&whole, &options), WebPAnimDecoderDelete);
-    WebPAnimInfo info{};
-    if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) ||
-        QSize(int(info.canvas_width), int(info.canvas_height)) != size)
+    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
+                         std::size_t(d.size())};
+    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
+                                                                       WebPDemuxDelete);
+    if (!demuxer) return Result<QImage>::failure(reason::kCorrupt);
+    WebPIterator frame{};
+    if (!WebPDemuxGetFrame(demuxer.get(), 1, &frame))
         return Result<QImage>::failure(reason::kCorrupt);
-    std::uint8_t* pixels = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp))
+    const std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> releaseFrame(
+        &frame, WebPDemuxReleaseIterator);
+    if (frame.width <= 0 || frame.height <= 0 || frame.x_offset + frame.width > size.width() ||
+        frame.y_offset + frame.height > size.height())
         return Result<QImage>::failure(reason::kCorrupt);
     PictureMemory memory(size, QImage::Format_ARGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
     QImage& image = memory.image();
-    for (int y = 0; y < size.height(); ++y)
-        std::memcpy(image.scanLine(y), pixels + std::size_t(y) * std::size_t(size.width()) * 4,
-                    std::size_t(size.width()) * 4);
+    image.fill(Qt::transparent);
+    const VP8StatusCode status =
+        decodeInto(frame.fragment.bytes, frame.fragment.size, image, frame.x_offset, frame.y_offset,
+                   frame.width, frame.height);
+    if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, size));
     return Result<QImage>::success(std::move(image));
 }
 
@@ -72,15 +88,7 @@ Result<QImage> decodeWebP(const QByteArray& d) {
     PictureMemory memory(size, features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
     QImage& image = memory.image();
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return Result<QImage>::failure(reason::kCorrupt);
-    config.output.colorspace = kArgb32Layout;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = image.bits();
-    config.output.u.RGBA.stride = int(image.bytesPerLine());
-    config.output.u.RGBA.size = std::size_t(image.sizeInBytes());
-    status = WebPDecode(bytes, length, &config);
-    WebPFreeDecBuffer(&config.output);
+    status = decodeInto(bytes, length, image, 0, 0, size.width(), size.height());
     if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, size));
     return Result<QImage>::success(std::move(image));
 }

@@ -108,6 +108,7 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     font.setPixelSize(kFontPixelSize);
     setFont(font);
     createControls();
+    createSurfaceMenu();
     Form_Load();
 }
 
@@ -339,9 +340,13 @@ void Form1::Command7_Click() { end_program_(); }
 void Form1::Slider1_Change() {
     const std::optional<TargetPreset> preset = presetAt(Slider1->value());
     if (!preset) return;
-    Label2->setText(preset->caption);
-    state_.scr_w = preset->scr_w;
-    state_.scr_h = preset->scr_h;
+    setTarget(*preset);
+}
+
+void Form1::setTarget(const TargetPreset& target) {
+    Label2->setText(target.caption);
+    state_.scr_w = target.scr_w;
+    state_.scr_h = target.scr_h;
 }
 
 void Form1::Command1_Click() {
@@ -439,14 +444,18 @@ void Form1::Command3_Click() {
     dialog_.ShowOpen();
     const QString chosen = dialog_.FileName;
     if (chosen.isEmpty() || examinePath(chosen) == PathKind::Missing) return;
+    loadChosenPicture(chosen);
+}
 
+bool Form1::loadChosenPicture(const QString& chosen) {
     Result<QImage> decoded = LoadPicture(chosen);
     if (!decoded.ok()) {
         // Nothing has changed yet: the state, caption, status line and commands stay.
         dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, decoded.error));
-        return;
+        return false;
     }
     state_.img = std::move(decoded.value);
+    loaded_.remember(state_);
     Label1->setText(text::kLoading);
     DoEvents();
     module_.file_name = chosen;
@@ -455,6 +464,7 @@ void Form1::Command3_Click() {
     setWindowTitle(module_.file_name);
     GRF();
     SW_ON();
+    return true;
 }
 
 void Form1::Command4_Click() {

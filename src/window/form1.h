@@ -6,6 +6,7 @@
 
 #include "placement/key_adjustment.h"
 #include "surface/surface.h"
+#include "workspace/loaded_picture.h"
 #include "workspace/work_state.h"
 
 class CommonDialog;
@@ -14,6 +15,9 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+class QUrl;
+class SurfaceMenu;
+struct TargetPreset;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -27,6 +31,10 @@ class Form1 : public QWidget {
     const QImage& previewImage() const { return preview_.backing(); }
     // How Command7 and a close from the window manager end the program; tests replace it.
     void setProgramEnd(std::function<void()> end) { end_program_ = std::move(end); }
+    // Loads a picture named outside the open dialog (the command line, a drop) through the
+    // load's own steps; a path that cannot be used is reported like a picture that does not
+    // decode. Refused, false, whenever the load button could not be clicked.
+    bool openPicture(const QString& path);
 
     // The click and change handlers, as the controls call them.
     void Command1_Click();
@@ -43,6 +51,11 @@ class Form1 : public QWidget {
     void Slider1_Change();
     void HScroll1_Change();
     void HScroll2_Change();
+    // The entries of the surface's context menu.
+    void MenuScreenSize_Click();
+    void MenuFit_Click();
+    void MenuFill_Click();
+    void MenuRevert_Click();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +64,10 @@ class Form1 : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     friend class WindowCutObserver;
@@ -66,6 +83,14 @@ class Form1 : public QWidget {
     void RET_DIS();
 
     void createControls();
+    bool loadChosenPicture(const QString& chosen);
+    bool loadButtonUsable() const;
+    void createSurfaceMenu();
+    void setTarget(const TargetPreset& target);
+    QSize screenPixels() const;
+    void scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(WorkState&),
+                            const QString& title);
+    void openDropped(const QList<QUrl>& urls, QPoint where);
     QList<QWidget*> lockedControls() const;
     QList<QWidget*> presentationControls() const;
     void setOuterSize(int width, int height);
@@ -81,6 +106,8 @@ class Form1 : public QWidget {
     KeyLatch key_latch_;
     std::function<void()> end_program_;
     bool shown_once_ = false;
+    LoadedPicture loaded_;  // for the menu's revert
+    SurfaceMenu* surface_menu_ = nullptr;
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

@@ -40,4 +40,18 @@ inline const QString kLoadFailed = QStringLiteral("次のファイルを読み�
 inline const QString kSaveFailedTitle = QStringLiteral("保存");
 inline const QString kSaveFailed = QStringLiteral("次のファイルに保存できませんでした。\n%1\n\n%2");
 inline const QString kSaveStatusFailed = QStringLiteral("保存できませんでした");
+
+// The context menu of the surface; the screen's size goes between the brackets.
+inline const QString kMenuScreenSize = QStringLiteral("この画面のサイズ（%1）");
+inline const QString kMenuFit = QStringLiteral("全体を画面に合わせる");
+inline const QString kMenuFill = QStringLiteral("画面を埋める");
+inline const QString kMenuRevert = QStringLiteral("読み込んだ画像に戻す");
+inline const QString kScaledTooLarge =
+    QStringLiteral("画像が大きくなりすぎるため、拡大できません（%1×%2 ドット）。");
+
+// A drop: what is not a file on this computer, and a drop of several files.
+inline const QString kNotLocalFile =
+    QStringLiteral("このコンピューター上のファイルではありません。");
+inline const QString kFirstOfSeveral =
+    QStringLiteral("%1 個のファイルのうち、最初のファイルだけを読み込みました。");
 }  // namespace text

@@ -425,6 +425,28 @@ class TestCli : public QObject {
             QCOMPARE(fileBytes(out + "/" + name + ".bmp"), fileBytes(folder.path(name + "1.bmp")));
         }
     }
+    // Under a memory limit that cannot hold the picture, the reason says so and nothing is
+    // written (no black wallpaper reported as done).
+    void pictureBeyondTheMemoryLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves far more address space than any limit allows");
+#else
+        TempFolder folder;
+        const QString input = folder.path("big.jpg");
+        QVERIFY(QImageWriter(input, "jpeg").write(solidPicture(8000, 8000, Qt::darkGreen)));
+        const QString output = folder.path("wall.bmp");
+        // 200 MB: room for the program, not for the 256 MB the decoded picture takes.
+        QProcess process;
+        process.start("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$1\" -o \"$2\"",
+                                  QStringLiteral(ORDELUX_CLI), input, output});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("メモリが足りません")), qPrintable(err));
+        QVERIFY(!QFile::exists(output));
+        QCOMPARE(QDir(folder.root()).entryList(QDir::Files), QStringList{"big.jpg"});
+#endif
+    }
     void existingOutputIsKeptWithoutOverwrite() {
         TempFolder folder;
         const QString input = savedBmp(folder, "in.bmp", patternPicture(10, 10));

@@ -25,15 +25,7 @@ fail() {
   exit 1
 }
 
-# Waits until a command succeeds, polling, within a deadline in seconds.
-wait_for() {
-  local what=$1 seconds=$2; shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/../common/wait_for.sh"
 
 # A free display number, and the X server on it.
 display=

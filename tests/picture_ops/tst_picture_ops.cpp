@@ -6,6 +6,7 @@
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/crop.h"
+#include "picture_ops/fit_fill.h"
 #include "picture_ops/resample.h"
 #include "picture_ops/stretch.h"
 #include "test_support.h"
@@ -402,6 +403,19 @@ class TestPictureOps : public QObject {
         // All four scans ran: the refusal comes from the crossing, not from a side.
         QCOMPARE(observer.values.last(), 2 * 4 + 2 * 6 - 1);
         QCOMPARE(observer.examined.mid(observer.examined.size() - 3), (QList<int>{3, 2, 1}));
+    }
+
+    void scaledSizeLimit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("the largest picture that loads") << QSize(16384, 16384) << true;
+        QTest::newRow("one line more") << QSize(16384, 16385) << false;
+        QTest::newRow("a long panorama") << QSize(40000, 1200) << true;
+        QTest::newRow("a thin picture filling 1024 wide") << QSize(1024, 2048000) << false;
+    }
+    void scaledSizeLimit() {
+        QFETCH(QSize, size);
+        QTEST(scaledSizeAllowed(size), "allowed");
     }
 };
 

@@ -212,6 +212,46 @@ class TestPlacement : public QObject {
         latch.keyDown(key_buf, 300);  // outside the table: ignored, nothing written
         latch.keyDown(key_buf, -1);
     }
+
+    void screenCaptionInThePresetsStyle_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1920x1200") << 1920 << 1200 << "１９２０×１２００";
+        QTest::newRow("3840x2160") << 3840 << 2160 << "３８４０×２１６０";
+        QTest::newRow("every digit") << 1234567890 << 5 << "１２３４５６７８９０×５";
+    }
+    void screenCaptionInThePresetsStyle() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, caption);
+        const TargetPreset target = screenTarget(QSize(width, height));
+        QCOMPARE(target.caption, caption);
+        QCOMPARE(target.scr_w, width);
+        QCOMPARE(target.scr_h, height);
+    }
+    void presetCaptionsShareTheStyle() {
+        for (int position = kFirstPreset; position <= kLastPreset; ++position) {
+            const auto preset = presetAt(position);
+            QCOMPARE(sizeCaption(preset->scr_w, preset->scr_h), preset->caption);
+        }
+    }
+    void screenPixelsUnderAScale_data() {
+        QTest::addColumn<QSize>("logical");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("100 %") << QSize(1920, 1200) << 1.0 << QSize(1920, 1200);
+        QTest::newRow("200 %") << QSize(960, 600) << 2.0 << QSize(1920, 1200);
+        QTest::newRow("150 %") << QSize(1280, 800) << 1.5 << QSize(1920, 1200);
+        QTest::newRow("125 %, not exact") << QSize(1536, 864) << 1.25 << QSize(1920, 1080);
+        QTest::newRow("175 %, rounded") << QSize(2194, 1234) << 1.75 << QSize(3840, 2160);
+    }
+    void screenPixelsUnderAScale() {
+        QFETCH(QSize, logical);
+        QFETCH(double, ratio);
+        QFETCH(QSize, pixels);
+        QCOMPARE(screenPixelSize(logical, ratio), pixels);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlacement)

@@ -12,71 +12,15 @@
 
 #include "picture_ops/compose.h"
 #include "test_support.h"
-#include "window/common_dialog.h"
 #include "window/form1.h"
 #include "window/texts.h"
+#include "window_fixture.h"
 
-namespace {
-
-// Answers the dialogs from a script and records what was asked.
-class ScriptedDialog : public CommonDialog {
-  public:
-    QStringList openAnswers;  // a path, or "" for cancel
-    QStringList saveAnswers;
-    QList<bool> yesNoAnswers;
-    QStringList filtersShown;
-    QStringList questions;
-    QStringList errors;
-
-    void ShowOpen() override { answer(openAnswers); }
-    void ShowSave() override { answer(saveAnswers); }
-    bool askYesNo(const QString& title, const QString& text) override {
-        questions << title + "|" + text;
-        return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
-    }
-    void showError(const QString& title, const QString& text) override {
-        errors << title + "|" + text;
-    }
-
-  private:
-    void answer(QStringList& answers) {
-        filtersShown << Filter + "|FileName=" + FileName;
-        const QString chosen = answers.isEmpty() ? QString() : answers.takeFirst();
-        if (!chosen.isEmpty()) FileName = chosen;
-    }
-};
-
-const QStringList kAllCommands = {"Command1", "Command2",  "Command3", "Command4",
-                                  "Command5", "Command6",  "Command7", "Command8",
-                                  "Command9", "Command10", "Command11"};
-
-}  // namespace
-
-class TestWindow : public QObject {
+class TestWindow : public WindowFixture {
     Q_OBJECT
 
-    ScriptedDialog dialog_;
-    Form1* form_ = nullptr;
     int program_ends_ = 0;
-    TempFolder* folder_ = nullptr;
 
-    template <typename T = QWidget>
-    T* control(const QString& name) {
-        T* found = form_->findChild<T*>(name);
-        if (!found) qFatal("no control %s", qPrintable(name));
-        return found;
-    }
-    void click(const QString& name) {
-        QPushButton* button = control<QPushButton>(name);
-        QVERIFY2(button->isEnabled(), qPrintable(name + " is disabled"));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    QString savePicture(const QString& name, const QImage& picture) {
-        const QString path = folder_->path(name);
-        QImageWriter writer(path, "bmp");
-        writer.write(picture);
-        return path;
-    }
     void load(const QString& path) {
         dialog_.openAnswers << path;
         click("Command3");
@@ -87,7 +31,6 @@ class TestWindow : public QObject {
             if (control(name)->isEnabled()) enabled << name;
         return enabled;
     }
-    QString status() { return control<QLabel>("Label1")->text(); }
 
   private slots:
     void init() {

@@ -3,6 +3,7 @@
 
 #include "test_support.h"
 #include "workspace/grf.h"
+#include "workspace/loaded_picture.h"
 #include "workspace/number_text.h"
 
 class TestWorkspace : public QObject {
@@ -125,6 +126,30 @@ class TestWorkspace : public QObject {
         Module1 module;
         GRF(state, module, preview);
         QCOMPARE_PICTURES(preview.backing(), placedOnBlack(state.img, 30, 20, x, y));
+    }
+
+    void revertGoesBackToTheLoadedPicture() {
+        const QImage picture = patternPicture(30, 20);
+        WorkState state = stateWith(picture, 1024, 768, 0, 0);
+        LoadedPicture loaded;
+        QVERIFY(!loaded.has());
+        loaded.revert(state);  // nothing loaded: nothing changes
+        QCOMPARE(state.img_w, 30);
+        loaded.remember(state);
+        // While the working picture is the loaded one, it is held once.
+        QCOMPARE(loaded.picture().cacheKey(), state.img.cacheKey());
+        state.img = solidPicture(7, 5, Qt::red);
+        state.img_w = 7;
+        state.img_h = 5;
+        state.pos_x = -40;
+        state.pos_y = 13;
+        loaded.revert(state);
+        QCOMPARE(state.img_w, 30);
+        QCOMPARE(state.img_h, 20);
+        QCOMPARE(state.pos_x, -40);
+        QCOMPARE(state.pos_y, 13);
+        QCOMPARE_PICTURES(state.img, picture);
+        QCOMPARE(state.img.cacheKey(), loaded.picture().cacheKey());
     }
 };
 

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Installs the build into a DESTDIR and into a user's prefix, and checks what arrived: the file
+# tree, the desktop entry and metainfo as their validators judge them, the manual pages as man
+# renders them, the icon's sizes, the formats named for "open with", and the completion.
+set -euo pipefail
+build=$1 APP_ID=$2 version=$3
+here=$(dirname "$0")
+. "$here/common.sh"
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d /tmp/ordelux-install.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+listed() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
+
+# A system prefix staged in a DESTDIR, as a package build does.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install into DESTDIR"; }
+[ -d "$work/stage/usr" ] || fail "DESTDIR not honoured: nothing under $work/stage/usr"
+diff <(expected_files) <(listed "$work/stage/usr") || fail "the DESTDIR tree differs (< expected, > installed)"
+root=$work/stage/usr
+echo "ok: DESTDIR=… --prefix /usr installs exactly the expected files"
+
+# A user's own prefix, without DESTDIR.
+prefix="$work/home/.local"
+cmake --install "$build" --prefix "$prefix" >"$work/install-user.log" ||
+  { cat "$work/install-user.log"; fail "cmake --install --prefix $prefix"; }
+diff <(expected_files) <(listed "$prefix") || fail "the tree under --prefix differs"
+echo "ok: --prefix ~/.local installs the same files"
+
+for program in ordelux ordelux-cli; do
+  [ -x "$root/bin/$program" ] || fail "$program is not executable"
+done
+[ "$("$root/bin/ordelux-cli" --version)" = "ordelux-cli $version" ] ||
+  fail "the installed ordelux-cli does not say version $version"
+[ "$("$root/bin/ordelux" --version)" = "ordelux $version" ] ||
+  fail "the installed ordelux does not say version $version"
+echo "ok: the installed programs run and say their version"
+
+# The desktop entry.
+desktop="$root/share/applications/$APP_ID.desktop"
+desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1 || { cat "$work/dfv.log"; fail "desktop-file-validate"; }
+[ ! -s "$work/dfv.log" ] || { cat "$work/dfv.log"; fail "desktop-file-validate has remarks"; }
+[ "$(desktop_value "$desktop" Exec)" = "ordelux %f" ] || fail "Exec is not 'ordelux %f'"
+[ "$(desktop_value "$desktop" Icon)" = "$APP_ID" ] || fail "Icon is not $APP_ID"
+[[ ";$(desktop_value "$desktop" Categories)" == *";Graphics;"* ]] || fail "not in the category Graphics"
+for key in Name 'Name\[ja\]' Comment 'Comment\[ja\]'; do
+  [ -n "$(desktop_value "$desktop" "$key")" ] || fail "the desktop entry has no $key"
+done
+desktop_value "$desktop" 'Comment\[ja\]' | LC_ALL=C grep -q '[^ -~]' || fail "Comment[ja] is not in Japanese"
+echo "ok: the desktop entry validates: Exec, Icon, Graphics, Name and Comment in English and Japanese"
+
+# Every format the installed program loads is offered to "open with".
+mimetypes=";$(desktop_value "$desktop" MimeType)"
+loaded=0
+for format in gif bmp jpg png webp; do
+  sample="$work/sample.$format"
+  convert -size 40x30 gradient:red-blue "$sample"
+  type=$(file --brief --mime-type "$sample")
+  if "$root/bin/ordelux-cli" --quiet "$sample" -o "$work/out.bmp" --overwrite >/dev/null 2>&1; then
+    [[ $mimetypes == *";$type;"* ]] || fail "$format loads but $type is not in MimeType"
+    loaded=$((loaded + 1))
+  else
+    echo "note: $format ($type) does not load today"
+  fi
+done
+[ $loaded -ge 4 ] || fail "only $loaded formats load: the samples are not what they seem"
+for type in image/gif image/bmp image/jpeg image/png image/webp; do
+  [[ $mimetypes == *";$type;"* ]] || fail "$type is not in MimeType"
+done
+echo "ok: MimeType names every format that loads"
+
+# The icon in every size, its name the entry's Icon.
+grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/$APP_ID.svg" || fail "the scalable icon is not SVG"
+for size in "${icon_sizes[@]}"; do
+  png="$root/share/icons/hicolor/${size}x$size/apps/$APP_ID.png"
+  file --brief "$png" | grep -q "^PNG image data, $size x $size," || fail "$png is not a $size×$size PNG"
+done
+echo "ok: the icon is SVG and a PNG of each size"
+
+# The AppStream metainfo names the desktop entry and this release.
+metainfo="$root/share/metainfo/$APP_ID.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$work/asv.log" 2>&1 || { cat "$work/asv.log"; fail "appstreamcli validate"; }
+# The tree as a whole: the metainfo with the desktop entry it launches.
+appstreamcli validate-tree --no-net "$work/stage" >"$work/asvt.log" 2>&1 ||
+  { cat "$work/asvt.log"; fail "appstreamcli validate-tree"; }
+grep -q "<id>$APP_ID</id>" "$metainfo" || fail "the metainfo's id is not $APP_ID"
+grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo does not launch $APP_ID.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -q "<content_rating" "$metainfo" || fail "the metainfo has no content rating"
+echo "ok: appstreamcli validates the metainfo and the tree; id, launchable, release $version"
+
+# The manual pages render without a warning, and ordelux-cli's names every option it has.
+for page in ordelux ordelux-cli; do
+  MANWIDTH=100 man --warnings -l "$root/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/$page.err" ||
+    fail "man -l $page"
+  [ ! -s "$work/$page.err" ] || { cat "$work/$page.err"; fail "man warns about $page(1)"; }
+  grep -q "^NAME" "$work/$page.txt" && grep -q "^ *$page - " "$work/$page.txt" ||
+    fail "$page(1) has no NAME line"
+  grep -q "ORDELUX $version" "$work/$page.txt" || fail "$page(1) does not name version $version"
+done
+echo "ok: ordelux(1) and ordelux-cli(1) render without a warning"
+# The options a program's --help lists.
+options_of() {
+  "$root/bin/$1" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u
+}
+for program in ordelux ordelux-cli; do
+  options=$(options_of $program)
+  [ -n "$options" ] || fail "no options read from $program --help"
+  for option in $options; do
+    grep -qE -- "(^|[ ,])$option( |,|$)" "$work/$program.txt" || fail "$program(1) does not document $option"
+  done
+  echo "ok: $program(1) documents each option of --help: $(echo $options)"
+done
+options=$(options_of ordelux-cli)
+
+# The completion, as bash runs it, without the bash-completion package.
+completion="$root/share/bash-completion/completions/ordelux-cli"
+mkdir -p "$work/pictures/folder"
+touch "$work/pictures/a.jpg" "$work/pictures/b.PNG" "$work/pictures/notes.txt" "$work/pictures/my photo.webp"
+complete_words() {  # words... : the last word is the one being completed
+  (cd "$work/pictures" && bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+    _ordelux_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" "|"' _ "$completion" "$@")
+}
+[ "$(complete_words ordelux-cli --pl)" = "--place|" ] || fail "--pl does not complete to --place"
+[ "$(complete_words ordelux-cli --place "")" = "center|topleft|" ] || fail "--place does not offer its values"
+[ "$(complete_words ordelux-cli --format = "")" = "bmp|png|" ] || fail "--format= does not offer its values"
+[ "$(complete_words ordelux-cli "")" = "a.jpg|b.PNG|folder|my photo.webp|" ] ||
+  fail "pictures and folders are not offered alone: $(complete_words ordelux-cli "")"
+[ "$(complete_words ordelux-cli -o my)" = "my photo.webp|" ] || fail "-o does not offer a name with a space whole"
+for option in $options; do
+  [[ "|$(complete_words ordelux-cli "$option")" == *"|$option|"* ]] || fail "the completion does not know $option"
+done
+echo "ok: the completion offers options, their values, pictures and folders"

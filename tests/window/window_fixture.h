@@ -1,0 +1,73 @@
+// What the window tests share: the dialog seam answered from a script, the names of the
+// commands, and a fixture that finds controls, clicks them and writes pictures to load.
+#pragma once
+
+#include <QImageWriter>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QStringList>
+#include <QtTest>
+
+#include "test_support.h"
+#include "window/common_dialog.h"
+#include "window/form1.h"
+
+// Answers the dialogs from a script and records what was asked.
+class ScriptedDialog : public CommonDialog {
+  public:
+    QStringList openAnswers;  // a path, or "" for cancel
+    QStringList saveAnswers;
+    QList<bool> yesNoAnswers;
+    QStringList filtersShown;
+    QStringList questions;
+    QStringList errors;
+
+    void ShowOpen() override { answer(openAnswers); }
+    void ShowSave() override { answer(saveAnswers); }
+    bool askYesNo(const QString& title, const QString& text) override {
+        questions << title + "|" + text;
+        return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
+    }
+    void showError(const QString& title, const QString& text) override {
+        errors << title + "|" + text;
+    }
+
+  private:
+    void answer(QStringList& answers) {
+        filtersShown << Filter + "|FileName=" + FileName;
+        const QString chosen = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (!chosen.isEmpty()) FileName = chosen;
+    }
+};
+
+inline const QStringList kAllCommands = {"Command1", "Command2",  "Command3", "Command4",
+                                         "Command5", "Command6",  "Command7", "Command8",
+                                         "Command9", "Command10", "Command11"};
+
+// The members every window test uses; each test class sets up form_ and folder_ in init().
+class WindowFixture : public QObject {
+  protected:
+    ScriptedDialog dialog_;
+    Form1* form_ = nullptr;
+    TempFolder* folder_ = nullptr;
+
+    template <typename T = QWidget>
+    T* control(const QString& name) {
+        T* found = form_->findChild<T*>(name);
+        if (!found) qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    void click(const QString& name) {
+        QPushButton* button = control<QPushButton>(name);
+        QVERIFY2(button->isEnabled(), qPrintable(name + " is disabled"));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QString savePicture(const QString& name, const QImage& picture) {
+        const QString path = folder_->path(name);
+        QImageWriter writer(path, "bmp");
+        writer.write(picture);
+        return path;
+    }
+    QString status() { return control<QLabel>("Label1")->text(); }
+};
