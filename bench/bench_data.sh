@@ -1,7 +1,19 @@
-# Test pictures for the benchmarks, made once into a cache from real photos (sourced).
-# Sets: cache, photos (the JPEGs of Debian's mate-backgrounds).
+# What the benchmarks share (sourced with the root as $root): the program under test, and test
+# pictures made once into a cache from real photos. Sets: cache, photos (the JPEGs of Debian's
+# mate-backgrounds, after fetch_mate).
 cache=${ORDELUX_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ordelux-bench}
 mkdir -p "$cache"
+
+# The packages the benchmarks need, and ordelux-cli: the path given, or built. Sets: cli.
+bench_cli() {
+  bash "$root/scripts/install-deps.sh" --bench
+  cli=${1:-}
+  if [ -z "$cli" ]; then
+    bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cli=$root/build/src/ordelux-cli
+  fi
+  cli=$(realpath "$cli")
+}
 
 fetch_mate() {
   if [ ! -d "$cache/mate" ]; then

@@ -4,14 +4,8 @@
 # Usage: bash bench/cli_bench.sh [path/to/ordelux-cli]   (builds it when not given)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" --bench
-cli=${1:-}
-if [ -z "$cli" ]; then
-  bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cli=$root/build/src/ordelux-cli
-fi
-cli=$(realpath "$cli")
 source "$root/bench/bench_data.sh"
+bench_cli "${1:-}"
 work=$(mktemp -d /tmp/ordelux-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

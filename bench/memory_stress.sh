@@ -7,16 +7,10 @@
 #        COUNT=15 pictures (fewer on a busy machine); SIDE=16384 (smaller for a quick run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" --bench
-cli=${1:-}
-if [ -z "$cli" ]; then
-  bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cli=$root/build/src/ordelux-cli
-fi
-cli=$(realpath "$cli")
+source "$root/bench/bench_data.sh"
+bench_cli "${1:-}"
 count=${COUNT:-15}
 side=${SIDE:-16384}
-source "$root/bench/bench_data.sh"
 work=$(mktemp -d "$cache/stress.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -5,19 +5,12 @@
 #        ROUNDS=5 for more rounds; PERF=1 to add where the time goes (perf report).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" --bench
-cli=${1:-}
-build=$root/build
-if [ -z "$cli" ]; then
-  bash "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cli=$build/src/ordelux-cli
-fi
-cli=$(realpath "$cli")
+source "$root/bench/bench_data.sh"
+bench_cli "${1:-}"
 compare=$(dirname "$cli")/../bench/picture_compare
 [ -x "$compare" ] || { echo "picture_compare is not built beside $cli" >&2; exit 1; }
 compare=$(realpath "$compare")
 rounds=${ROUNDS:-3}
-source "$root/bench/bench_data.sh"
 work=$(mktemp -d /tmp/ordelux-scaling.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
