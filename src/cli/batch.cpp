@@ -67,21 +67,17 @@ PictureHeader readPictureHeader(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray d = file.read(64);
     PictureHeader out;
-    // The peak of the load in bytes a pixel, as the loader works: an 8-bit PNG with or without
-    // alpha is made opaque in place, a palette or grey one is widened from a byte a pixel, a
-    // 16-bit one is decoded at 8 bytes and narrowed in place (12 without alpha, to be safe).
+    // The peak of the load in bytes a pixel, as the loader works: a PNG of any depth is decoded
+    // straight to four bytes a pixel and made opaque in place; a GIF is widened from a byte a
+    // pixel; a JPEG may need a second picture to be turned upright.
     if (d.startsWith("\x89PNG\r\n\x1a\n") && d.size() >= 26) {
         out.size = QSize(clampedSide(be32(d, 16)), clampedSide(be32(d, 20)));
-        const int depth = std::uint8_t(d[24]);
-        const int colour = std::uint8_t(d[25]);
-        const bool alpha = colour == 4 || colour == 6;
-        out.loadBytesPerPixel = depth == 16                    ? (alpha ? 8 : 12)
-                                : (colour == 0 || colour == 3) ? 5
-                                                               : 4;
+        out.loadBytesPerPixel = 4;
     } else if ((d.startsWith("GIF87a") || d.startsWith("GIF89a")) && d.size() >= 10) {
         out.size = QSize(int(le16(d, 6)), int(le16(d, 8)));
         out.loadBytesPerPixel = 5;
     } else if (d.startsWith("BM") && d.size() >= 26) {
+        out.loadBytesPerPixel = 4;
         if (le32(d, 14) == 12)
             out.size = QSize(int(le16(d, 18)), int(le16(d, 20)));
         else

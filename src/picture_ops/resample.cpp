@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -174,8 +175,13 @@ void inBands(int rows, int threads, Work work) {
     std::vector<std::thread> helpers;
     helpers.reserve(std::size_t(bands - 1));
     const auto bandStart = [&](int b) { return int(std::int64_t(rows) * b / bands); };
-    for (int b = 1; b < bands; ++b)
-        helpers.emplace_back([&, b] { work(bandStart(b), bandStart(b + 1)); });
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers.emplace_back([&, b] { work(bandStart(b), bandStart(b + 1)); });
+        } catch (const std::system_error&) {
+            work(bandStart(b), bandStart(b + 1));  // no thread to spare: this one does the band
+        }
+    }
     work(0, bandStart(1));
     for (std::thread& helper : helpers) helper.join();
 }

@@ -367,7 +367,7 @@ class TestCli : public QObject {
         QVERIFY(end.has_value() && !*end);
     }
     // Sizes come from the headers: a JPEG's frame behind its EXIF block (with the turn named
-    // there), a 16-bit PNG's depth in what its load will hold.
+    // there), a PNG's size whatever its depth.
     void headersAsDeclared() {
         TempFolder folder;
         writeBytes(folder.path("turned.jpg"), jpegWithOrientation(photoLike(120, 70), 6));
@@ -387,8 +387,9 @@ class TestCli : public QObject {
         const PictureCost shallowCost = pictureCost(folder.path("shallow.png"), QSize(10, 10));
         QCOMPARE(deepCost.pixels, 5000);
         QCOMPARE(shallowCost.pixels, 5000);
-        QVERIFY(deepCost.bytes >= 5000 * 8);
-        QVERIFY(shallowCost.bytes >= 5000 * 4 && shallowCost.bytes < deepCost.bytes);
+        // At the least the file and the decoded picture beside it.
+        QVERIFY(deepCost.bytes >= QFileInfo(folder.path("deep.png")).size() + 5000 * 4);
+        QVERIFY(shallowCost.bytes >= QFileInfo(folder.path("shallow.png")).size() + 5000 * 4);
     }
     void waitingTakeWakesWhenMemoryIsGivenBack() {
         BatchScheduler scheduler({{300, 300}, {200, 200}}, 400);
