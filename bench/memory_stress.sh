@@ -13,6 +13,7 @@ count=${COUNT:-15}
 side=${SIDE:-16384}
 work=$(mktemp -d "$cache/stress.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
 png=$(deep_png)
 if [ "$side" != 16384 ]; then

@@ -17,7 +17,8 @@ mkdir -p "$work" tests/fuzz/crashes
 cd build-fuzz
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A picture is at most a few hundred kilobytes here; big declared sizes still come from headers.
+# Inputs of up to 64 KB: huge declared sizes still come from headers; allocation failures are
+# answered with null, so that the memory paths are walked too.
 /usr/bin/time -f "cpu: %U s user, %S s system, %e s wall" \
   ./tests/fuzz/fuzz_loader -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" \
   -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \

@@ -9,6 +9,9 @@ packages=(
   xvfb xauth xdotool openbox x11-utils imagemagick
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
   libglib2.0-bin
+  qt6-translations-l10n
+  libxcb1-dev
+  wmctrl
   libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
 )
 if [ "${1:-}" = "--fuzz" ]; then

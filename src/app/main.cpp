@@ -6,6 +6,7 @@
 #include "app/start_arguments.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
+#include "window/qt_japanese.h"
 
 namespace {
 QStringList argumentsAfterName(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    useQtInJapanese();
     // Now without the options Qt has taken for itself (-platform, -style and the like).
     const StartRequest request = parseStartArguments(app.arguments().mid(1));
     for (const QString& warning : request.warnings)

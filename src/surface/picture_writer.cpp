@@ -1,19 +1,21 @@
-// Writing wallpapers: through QSaveFile, so that an old file survives a failed write.
+// Writing wallpapers: a new file beside the old one, put in its place only once it is complete,
+// and the reason of a failure taken from the system's own error.
 #include "surface/picture_writer.h"
 
-#include <sys/statvfs.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "surface/file_path.h"
 #include "surface/surface.h"
 
 namespace {
@@ -22,45 +24,138 @@ const QString kReasonBmpLimit =
     QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
 const QString kReasonNothingToSave = QStringLiteral("保存する画像がありません。");
 const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
-const QString kReasonNoWritePermission = QStringLiteral("書き込む権限がありません。");
+const QString kReasonNotOrdinary = QStringLiteral(
+    "同じ名前で、通常のファイルではないもの（デバイス、パイプ、ソケットなど）があります。"
+    "置き換えはしません。");
+const QString kReasonNoFolder = QStringLiteral("保存先のフォルダーがありません。");
+const QString kReasonNotAFolder =
+    QStringLiteral("保存先のパスの途中に、フォルダーではないファイルがあります。");
+const QString kReasonFileNotWritable = QStringLiteral("このファイルに書き込む権限がありません。");
+const QString kReasonFolderNotWritable =
+    QStringLiteral("保存先のフォルダーに書き込む権限がありません。");
+const QString kReasonNoFilesHere = QStringLiteral("この場所にはファイルを保存できません。");
 const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
-const QString kReasonReadOnly = QStringLiteral("書き込みできない場所です。");
+const QString kReasonQuota = QStringLiteral("ディスクの使用量の上限（クォータ）に達しています。");
+const QString kReasonReadOnly = QStringLiteral("読み取り専用の場所です。");
+const QString kReasonTooLarge =
+    QStringLiteral("ファイルが大きすぎて、この場所には保存できません。");
+const QString kReasonIo = QStringLiteral("ディスクの読み書きでエラーが起きました。");
 const QString kReasonBadName = QStringLiteral("ファイル名が正しくありません。");
-const QString kReasonOther = QStringLiteral("（%1）");
+const QString kReasonNameTooLong = QStringLiteral("ファイル名かパスが長すぎます。");
+const QString kReasonLinkLoop = QStringLiteral("シンボリックリンクが循環しています。");
+const QString kReasonNoMemory = QStringLiteral("メモリが足りません。");
+const QString kReasonEncoder = QStringLiteral("画像を書き出せませんでした（%1）。");
+const QString kReasonOther = QStringLiteral("思いがけないエラーで保存できませんでした（%1）。");
 
-// The reason of a failed open or write, from the error the system gave.
-QString fileErrorReason(int error, const QString& qtMessage) {
+// Where a failing call worked: the words for a refused permission differ.
+enum class Place { File, Folder };
+
+QString reasonOf(int error, Place place) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return kReasonNoWritePermission;
-        case ENOSPC:
-        case EDQUOT:
-            return kReasonDiskFull;
-        case EROFS:
-            return kReasonReadOnly;
+            return place == Place::File ? kReasonFileNotWritable : kReasonFolderNotWritable;
+        case ENOENT:
+            return kReasonNoFolder;
+        case ENOTDIR:
+            return kReasonNotAFolder;
         case EISDIR:
             return kReasonIsDirectory;
-        case ENAMETOOLONG:
+        case ENOSPC:
+            return kReasonDiskFull;
+        case EDQUOT:
+            return kReasonQuota;
+        case EROFS:
+            return kReasonReadOnly;
+        case EFBIG:
+            return kReasonTooLarge;
+        case EIO:
+            return kReasonIo;
         case EINVAL:
+        case EILSEQ:
             return kReasonBadName;
+        case ENAMETOOLONG:
+            return kReasonNameTooLong;
+        case ELOOP:
+            return kReasonLinkLoop;
+        case ENOMEM:
+            return kReasonNoMemory;
         default:
-            return kReasonOther.arg(qtMessage);
+            return kReasonOther.arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
-// Qt reports file errors only as text made from strerror, and a failed write of a buffered
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-QString writeFailureReason(const QString& path, qint64 neededBytes, const QString& qtMessage) {
-    const int reported = errorNumberOf(qtMessage);
-    if (reported != 0) return fileErrorReason(reported, qtMessage);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::access(folder.constData(), W_OK) != 0) return fileErrorReason(errno, qtMessage);
-    struct statvfs disk {};
-    if (::statvfs(folder.constData(), &disk) == 0 &&
-        qint64(disk.f_bavail) * qint64(disk.f_frsize) < neededBytes)
-        return kReasonDiskFull;
-    return kReasonOther.arg(qtMessage);
+// The file a path names once its symbolic links are followed, as a link to a wallpaper stays a
+// link; the path itself when nothing is there. The error of a lookup that failed otherwise.
+struct ResolvedPath {
+    QString path;
+    int error = 0;
+};
+ResolvedPath resolveLinks(const QString& path) {
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat entry {};
+        if (::lstat(native(current).constData(), &entry) != 0)
+            return {current, errno == ENOENT ? 0 : errno};
+        if (!S_ISLNK(entry.st_mode)) return {current, 0};
+        const QString target = QFileInfo(current).symLinkTarget();
+        if (target.isEmpty()) return {current, EINVAL};
+        current = target;
+    }
+    return {current, ELOOP};
+}
+
+// A file open for writing, as a device for QImageWriter: every write goes straight to the file
+// and keeps the system's error of a failure.
+class FileWriteDevice : public QIODevice {
+  public:
+    explicit FileWriteDevice(int fd) : fd_(fd) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    int error() const { return error_; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t wrote = ::write(fd_, data + done, std::size_t(size - done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                error_ = wrote < 0 ? errno : ENOSPC;  // a write of nothing: no room left
+                return -1;
+            }
+            done += wrote;
+        }
+        return done;
+    }
+
+  private:
+    int fd_;
+    int error_ = 0;
+};
+
+// A new file of a name of its own in the folder, readable as the user's umask allows.
+struct NewFile {
+    int fd = -1;
+    QString path;
+    int error = 0;
+};
+NewFile createBeside(const QString& folder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            QStringLiteral("/.ordelux-%1.tmp")
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString path = folder + name;
+        const int fd =
+            ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return {fd, path, 0};
+        if (errno != EEXIST) return {-1, path, errno};
+    }
+    return {-1, {}, EEXIST};
 }
 
 // The size of the 24-bit BMP file of a picture.
@@ -120,6 +215,26 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
     return true;
 }
 
+// Writes the picture into the open file; empty when it went well.
+QString writeInto(int fd, const QImage& picture, const char* format) {
+    FileWriteDevice device(fd);
+    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    if (opaque.isNull()) return kReasonNoMemory;
+    // The same file whatever the screen; a wallpaper composed on a surface has it already.
+    if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
+        opaque.setDotsPerMeterX(kDotsPerMeter);
+        opaque.setDotsPerMeterY(kDotsPerMeter);
+    }
+    if (std::strcmp(format, "bmp") == 0) {
+        if (writeBmp(device, opaque)) return {};
+        return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    QImageWriter writer(&device, format);
+    if (writer.write(opaque) && device.error() == 0) return {};
+    if (device.error() != 0) return reasonOf(device.error(), Place::File);
+    return kReasonEncoder.arg(writer.errorString());
+}
+
 }  // namespace
 
 bool fitsInBmp(int width, int height) {
@@ -129,39 +244,54 @@ bool fitsInBmp(int width, int height) {
 }
 
 Status SavePicture(const QImage& picture, const QString& path, const char* format) {
-    const bool bmp = std::strcmp(format, "bmp") == 0;
     if (picture.isNull()) return Status::failure(kReasonNothingToSave);
-    if (bmp && !fitsInBmp(picture.width(), picture.height()))
+    if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
         return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
-    if (examinePath(path) == PathKind::Directory) return Status::failure(kReasonIsDirectory);
 
-    const qint64 needed = bmpFileBytes(picture.width(), picture.height());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(writeFailureReason(path, needed, file.errorString()));
-    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    // The same file whatever the screen; a wallpaper composed on a surface has it already.
-    if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
-        opaque.setDotsPerMeterX(kDotsPerMeter);
-        opaque.setDotsPerMeterY(kDotsPerMeter);
+    const ResolvedPath target = resolveLinks(path);
+    if (target.error != 0) return Status::failure(reasonOf(target.error, Place::Folder));
+    struct stat existing {};
+    const bool replacing = ::stat(native(target.path).constData(), &existing) == 0;
+    if (replacing) {
+        if (S_ISDIR(existing.st_mode)) return Status::failure(kReasonIsDirectory);
+        // A device, a pipe or a socket is never turned into a file of pictures.
+        if (!S_ISREG(existing.st_mode)) return Status::failure(kReasonNotOrdinary);
+        // A file its owner made read-only stays as it is, though the folder would allow a new one.
+        if (::access(native(target.path).constData(), W_OK) != 0)
+            return Status::failure(reasonOf(errno, Place::File));
     }
-    QString writerError;
-    bool written = false;
-    if (bmp) {
-        written = writeBmp(file, opaque);
-    } else {
-        QImageWriter writer(&file, format);
-        written = writer.write(opaque);
-        writerError = writer.errorString();
+
+    const QString folder = QFileInfo(target.path).absolutePath();
+    struct stat folderEntry {};
+    if (::stat(native(folder).constData(), &folderEntry) != 0)
+        return Status::failure(reasonOf(errno, Place::Folder));
+    if (!S_ISDIR(folderEntry.st_mode)) return Status::failure(kReasonNotAFolder);
+
+    NewFile fresh = createBeside(folder);
+    if (fresh.fd < 0) {
+        // The folder is there and its permissions allow a new file: the file system refuses.
+        const bool bitsAllow = ::access(native(folder).constData(), W_OK) == 0;
+        if (fresh.error == ENOENT || ((fresh.error == EACCES || fresh.error == EPERM) && bitsAllow))
+            return Status::failure(kReasonNoFilesHere);
+        return Status::failure(reasonOf(fresh.error, Place::Folder));
     }
-    // The write error of the device is what tells a full disk from a writer failure.
-    if (!written || file.error() != QFileDevice::NoError) {
-        const QString message =
-            file.error() != QFileDevice::NoError ? file.errorString() : writerError;
-        file.cancelWriting();
-        return Status::failure(writeFailureReason(path, needed, message));
-    }
-    if (!file.commit())
-        return Status::failure(writeFailureReason(path, needed, file.errorString()));
+    const QByteArray freshName = native(fresh.path);
+    const auto giveUp = [&](const QString& reason) {
+        if (fresh.fd >= 0) ::close(fresh.fd);
+        ::unlink(freshName.constData());
+        return Status::failure(reason);
+    };
+
+    const QString written = writeInto(fresh.fd, picture, format);
+    if (!written.isEmpty()) return giveUp(written);
+    if (replacing) ::fchmod(fresh.fd, existing.st_mode & 07777);  // the old file's permissions
+    // On the disk before it takes the old file's place; a file system without syncing is fine.
+    if (::fsync(fresh.fd) != 0 && errno != EINVAL && errno != EROFS)
+        return giveUp(reasonOf(errno, Place::File));
+    const int closed = ::close(fresh.fd);
+    fresh.fd = -1;
+    if (closed != 0 && errno != EINTR) return giveUp(reasonOf(errno, Place::File));
+    if (::rename(freshName.constData(), native(target.path).constData()) != 0)
+        return giveUp(reasonOf(errno, Place::Folder));
     return Status::success();
 }

@@ -8,6 +8,8 @@
 
 // Writes the picture as a 24-bit BMP file (or a PNG file, format "png") at exactly this path,
 // atomically: an existing file keeps its old content unless the new one was written completely.
+// Symbolic links are followed. A folder, a device, a pipe or a socket at the path is refused and
+// left as it is; so is a file without write permission.
 Status SavePicture(const QImage& picture, const QString& path, const char* format = "bmp");
 
 // Whether a BMP of this size stays within the format's 32-bit size fields.

@@ -17,8 +17,10 @@ QString qtFilterOf(const QString& filter) {
 }
 
 namespace {
-// Qt's own dialog: the same on every desktop, and it can be driven by typed paths.
-constexpr QFileDialog::Options kDialogOptions = QFileDialog::DontUseNativeDialog;
+// Qt's own dialog: the same on every desktop, and it can be driven by typed paths. A filter shows
+// its description only, as the description is what the command chose to show.
+constexpr QFileDialog::Options kDialogOptions =
+    QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
 }  // namespace
 
 void QtCommonDialog::ShowOpen() {

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "surface/picture_file.h"
 #include "window/common_dialog.h"
 #include "window/texts.h"
+#include "window/window_frame.h"
 #include "workspace/grf.h"
 #include "workspace/number_text.h"
 
@@ -54,39 +57,44 @@ constexpr qint64 kFrameMs = 16;
 
 }  // namespace
 
-// Shows the progress of the automatic border cut: the texts and values follow every line,
-// the labels are repainted at most once a frame.
+// Shows the progress of the automatic border cut. The status text follows every line; the bar
+// takes the value of the last pixel measured before each pump, which is the first moment anything
+// can read it (a progress bar costs a microsecond a value, more than the measure itself). Their
+// painting is held back and let go in one pump a frame: the screen shows no more.
 class WindowCutObserver : public AutoCutObserver {
   public:
-    explicit WindowCutObserver(Form1& form) : form_(form) { clock_.start(); }
-
-    void progressValue(float value) override {
-        value_ = int(value);
-        showIfDue();
+    explicit WindowCutObserver(Form1& form) : form_(form) {
+        clock_.start();
+        holdPainting(true);
     }
+    ~WindowCutObserver() override { holdPainting(false); }
+    WindowCutObserver(const WindowCutObserver&) = delete;
+    WindowCutObserver& operator=(const WindowCutObserver&) = delete;
+
+    void progressValue(float value) override { value_ = int(value); }
     void examining(int index) override {
-        status_ = text::kProcessing + numberText(std::int64_t(index));
-        showIfDue();
+        form_.Label1->setText(text::kProcessing + numberText(std::int64_t(index)));
     }
-    void pump() override { DoEvents(); }
-
-    // Shows the last text and value, whatever the time.
-    void flush() {
-        if (!status_.isEmpty()) form_.Label1->setText(status_);
+    void pump() override {
         if (value_ >= 0) form_.ProgressBar1->setValue(value_);
+        const bool paintNow = clock_.elapsed() >= next_paint_ms_;
+        if (paintNow) {
+            next_paint_ms_ = clock_.elapsed() + kFrameMs;
+            holdPainting(false);  // asks for a repaint of both, done in this pump
+        }
+        DoEvents();
+        if (paintNow) holdPainting(true);
     }
 
   private:
-    void showIfDue() {
-        if (clock_.elapsed() < next_show_ms_) return;
-        next_show_ms_ = clock_.elapsed() + kFrameMs;
-        flush();
+    void holdPainting(bool hold) {
+        form_.Label1->setUpdatesEnabled(!hold);
+        form_.ProgressBar1->setUpdatesEnabled(!hold);
     }
 
     Form1& form_;
     QElapsedTimer clock_;
-    qint64 next_show_ms_ = 0;
-    QString status_;
+    qint64 next_paint_ms_ = 0;
     int value_ = -1;
 };
 
@@ -152,6 +160,9 @@ void Form1::createControls() {
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(unitsRect(120, 960, 8295, 255));
+    // A label of fixed size asks its parent for no new layout with every text: the auto cut
+    // writes one text a line.
+    Label1->setFixedSize(Label1->size());
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setAutoFillBackground(true);
     Label1->setTextFormat(Qt::PlainText);
@@ -222,30 +233,86 @@ void Form1::Form_Load() {
     setOuterSize(kMinimumOuterWidth, kMinimumOuterHeight);
 }
 
-QSize Form1::outerSize() const { return frameGeometry().size(); }
+QMargins Form1::frameMargins() const {
+    // Asked of the window each time: a widget keeps the frame it saw last until it is moved, and
+    // the window manager tells the frame without moving the window.
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QSize Form1::outerSize() const { return size().grownBy(frameMargins()); }
 
 void Form1::setOuterSize(int width, int height) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(width - frame.width(), height - frame.height());
+    resize(QSize(width, height).shrunkBy(frameMargins()));
 }
 
 void Form1::placeAtStart() {
     if (windowState() != Qt::WindowNoState) return;
-    setOuterSize(kMinimumOuterWidth, kMinimumOuterHeight);
+    const QMargins frame = frameMargins();
+    QRect inside(QPoint(), QSize(kMinimumOuterWidth, kMinimumOuterHeight).shrunkBy(frame));
     if (const QScreen* where = screen()) {
         const QRect available = where->availableGeometry();
-        move(available.center() - QPoint(outerSize().width() / 2, outerSize().height() / 2));
+        inside.moveTopLeft(
+            QPoint(available.x() + (available.width() - kMinimumOuterWidth) / 2 + frame.left(),
+                   available.y() + (available.height() - kMinimumOuterHeight) / 2 + frame.top()));
+    } else {
+        inside.moveTopLeft(geometry().topLeft());
     }
+    setGeometry(inside);
+    placed_frame_ = frame;
+    placed_at_ = geometry().topLeft();
 }
 
 void Form1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_once_) return;
     shown_once_ = true;
+    // The hints are read when the window is mapped, which follows this event.
+    askForFrameWithoutButtons(windowHandle());
     placeAtStart();
-    // The window manager tells the frame's size only after mapping the window.
-    QTimer::singleShot(0, this, &Form1::placeAtStart);
-    QTimer::singleShot(250, this, &Form1::placeAtStart);
+    centring_ = true;
+}
+
+void Form1::followFrame() {
+    if (windowState() != Qt::WindowNoState) {
+        centring_ = false;
+        return;
+    }
+    // The minimum is the outer size: the window manager is told what it leaves for the inside.
+    const QMargins frame = frameMargins();
+    const QSize inside = QSize(kMinimumOuterWidth, kMinimumOuterHeight).shrunkBy(frame);
+    if (minimumSize() != inside) setMinimumSize(inside);
+    // The frame is known only once the window manager has put it around the window: the window
+    // is placed again then, unless the user has moved it meanwhile.
+    if (!centring_ || frame == placed_frame_) return;
+    centring_ = false;
+    if (geometry().topLeft() == placed_at_) placeAtStart();
+}
+
+bool Form1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // Run once Qt itself has read the new frame.
+    if (isFrameExtentsChange(eventType, message)) QTimer::singleShot(0, this, &Form1::followFrame);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    followFrame();
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window manager that still offers a maximise or a restore: Command11 names what it will do.
+    if (event->type() == QEvent::WindowStateChange && !presenting_)
+        Command11->setText(windowState() & Qt::WindowMaximized ? text::kNormal : text::kMaximise);
+    // A window manager framing a window hands it the focus next: the frame is known by then.
+    if (event->type() == QEvent::ActivationChange && centring_)
+        QTimer::singleShot(0, this, &Form1::followFrame);
+}
+
+void Form1::setCaption(const QString& caption) {
+    // Qt reads "[*]" in a title as the place of a modification mark; doubled, it shows as typed.
+    setWindowTitle(QString(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void Form1::Form_Resize() {
@@ -257,12 +324,13 @@ void Form1::Form_Resize() {
             setOuterSize(kMinimumOuterWidth, outerSize().height());
     }
     ProgressBar1->resize(outerSize().width() - kStatusWidthMargin, ProgressBar1->height());
-    Label1->resize(outerSize().width() - kStatusWidthMargin, Label1->height());
+    Label1->setFixedWidth(outerSize().width() - kStatusWidthMargin);
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     growPreviewToScreen();
+    followFrame();
     Form_Resize();
 }
 
@@ -378,6 +446,7 @@ void Form1::HScroll2_Change() {
 }
 
 void Form1::MAX_DIS() {
+    presenting_ = true;
     for (QWidget* control : presentationControls()) control->setVisible(false);
     const Qt::WindowStates current = windowState();
     state_.saved_state = current & Qt::WindowMaximized ? 2 : current & Qt::WindowMinimized ? 1 : 0;
@@ -404,7 +473,8 @@ void Form1::RET_DIS() {
             setWindowState(Qt::WindowNoState);
             break;
     }
-    setWindowTitle(module_.file_name);
+    setCaption(module_.file_name);
+    presenting_ = false;
 }
 
 void Form1::waitForNextPass(qint64 untilMs, const QElapsedTimer& clock) {
@@ -461,7 +531,7 @@ bool Form1::loadChosenPicture(const QString& chosen) {
     module_.file_name = chosen;
     state_.img_h = state_.img.height();
     state_.img_w = state_.img.width();
-    setWindowTitle(module_.file_name);
+    setCaption(module_.file_name);
     GRF();
     SW_ON();
     return true;
@@ -523,9 +593,11 @@ void Form1::Command9_Click() {
     DoEvents();
     DoEvents();
     const QImage picture = state_.img;  // the pumps below cannot replace it: commands are locked
-    WindowCutObserver observer(*this);
-    const std::optional<CutEdges> edges = scanEdges(picture, tolerance, observer);
-    observer.flush();
+    std::optional<CutEdges> edges;
+    {
+        WindowCutObserver observer(*this);
+        edges = scanEdges(picture, tolerance, observer);
+    }
     if (!edges) {
         SW_ON();
         Label1->setText(text::kCutFailed);

@@ -61,6 +61,9 @@ class Form1 : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -95,7 +98,10 @@ class Form1 : public QWidget {
     QList<QWidget*> presentationControls() const;
     void setOuterSize(int width, int height);
     QSize outerSize() const;
+    QMargins frameMargins() const;
     void placeAtStart();
+    void followFrame();
+    void setCaption(const QString& caption);
     void growPreviewToScreen();
     void waitForNextPass(qint64 untilMs, const class QElapsedTimer& clock);
 
@@ -106,7 +112,12 @@ class Form1 : public QWidget {
     KeyLatch key_latch_;
     std::function<void()> end_program_;
     bool shown_once_ = false;
-    LoadedPicture loaded_;  // for the menu's revert
+    // Until the window manager has framed the window, or the user has moved it: where it was put.
+    bool centring_ = false;
+    QMargins placed_frame_;
+    QPoint placed_at_;
+    bool presenting_ = false;  // between MAX_DIS and RET_DIS
+    LoadedPicture loaded_;     // for the menu's revert
     SurfaceMenu* surface_menu_ = nullptr;
 
     QPushButton* Command1 = nullptr;

@@ -17,7 +17,11 @@ inline const QString kAdjust = QStringLiteral("位置調整");
 inline const QString kStretch = QStringLiteral("画面サイズに調整");
 inline const QString kCrop = QStringLiteral("サイズ外カット");
 
-inline const QString kOpenFilter = QStringLiteral("画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg");
+// The first entry is the one chosen; the second names every format that loads, as the load's
+// refusal does.
+inline const QString kOpenFilter = QStringLiteral(
+    "画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
+    "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp");
 inline const QString kSaveFilter = QStringLiteral("画像ファイル|*.bmp");
 
 inline const QString kLoading = QStringLiteral("読み込み中....");

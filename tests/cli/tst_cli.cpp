@@ -1,6 +1,7 @@
 // ordelux-cli: its arguments, fit and fill, a batch with a broken file, and the same wallpaper
 // as the window's save.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -471,6 +472,20 @@ class TestCli : public QObject {
         const Run run = runCli({a, b, "-o", folder.path("out")});
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.contains("p.bmp"));
+    }
+
+    // An output that is not an ordinary file is never replaced, even when asked to overwrite.
+    void aPipeAtTheOutputIsKept() {
+        TempFolder folder;
+        const QString input = savedBmp(folder, "in.bmp", patternPicture(10, 10));
+        const QString output = folder.path("pipe.bmp");
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0666), 0);
+        const Run run = runCli({input, "-o", output, "--overwrite", "--size", "16x16"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("置き換えはしません")), qPrintable(run.err));
+        struct stat entry {};
+        QCOMPARE(::lstat(QFile::encodeName(output).constData(), &entry), 0);
+        QVERIFY(S_ISFIFO(entry.st_mode));
     }
 
     // The same work through the window (auto cut at 10 %, centre, save) and the command line.

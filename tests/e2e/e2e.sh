@@ -1,45 +1,13 @@
 #!/usr/bin/env bash
 # End to end: the real program in Xvfb with openbox, driven by real X input from xdotool.
-# Loads a picture through the real open dialog, centres it, saves through the real save dialog,
-# answers the real overwrite question, adjusts in the full-screen mode with real keys, and
-# compares every saved BMP pixel by pixel with the wallpaper ImageMagick composes.
+# Checks what the window asks of the window manager (its frame, its minimum, its place), loads a
+# picture through the real open dialog, centres it, saves through the real save dialog, answers
+# the real overwrite question, adjusts in the full-screen mode with real keys, follows a maximise
+# of the window manager, ends on the window manager's close, and compares every saved BMP pixel
+# by pixel with the wallpaper ImageMagick composes. The dialogs are found by their Japanese titles.
 set -euo pipefail
-
-program=$(realpath "$1")
-work=$(mktemp -d /tmp/ordelux-e2e.XXXXXX)
-artifacts=${E2E_ARTIFACTS:-$work/artifacts}
-mkdir -p "$artifacts"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [ "${keep:-0}" = 1 ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "E2E FAILED: $*"
-  import -window root "$artifacts/failure.png" 2>/dev/null && echo "screenshot: $artifacts/failure.png"
-  echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true
-  keep=1
-  exit 1
-}
-
-. "$(dirname "$0")/../common/wait_for.sh"
-
-# A free display number, and the X server on it.
-display=
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-wait_for "the X server" 20 xdpyinfo
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+source "$(dirname "$0")/e2e_support.sh"
+start_x 1280x1024
 
 # A picture and the wallpapers it must give.
 convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60,40' \
@@ -50,20 +18,45 @@ expected() {  # x y out
 }
 expected 362 284 "$work/centred.png"
 expected 362 255 "$work/lifted.png"
-same_picture() {  # a b
-  local differing
-  differing=$(compare -metric AE "$1" "$2" null: 2>&1) || true
-  [ "$differing" = "0" ]
-}
 
 "$program" >"$work/program.log" 2>&1 &
-pids+=($!)
+program_pid=$!
+pids+=($program_pid)
 
-window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
 wait_for "the window ORDELUX" 30 bash -c "xdotool search --onlyvisible --name '^ORDELUX\$'"
 wid=$(window_named '^ORDELUX$')
 [ "$(xdotool getwindowname "$wid")" = "ORDELUX" ] || fail "caption at start is not ORDELUX"
 echo "ok: the window opens with the caption ORDELUX"
+
+# The frame the window manager put around a window: "left right top bottom".
+extents_of() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ' | tr ',' ' '; }
+# The outer rectangle of a window, frame included: "x y width height".
+outer_of() {
+  local l r t b
+  read -r l r t b <<<"$(extents_of "$1")" || return 1
+  xwininfo -id "$1" | awk -v l="$l" -v r="$r" -v t="$t" -v b="$b" '
+    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {print x - l, y - t, w + l + r, h + t + b}'
+}
+outer_is() { [ "$(outer_of "$1")" = "$2" ]; }
+# 640 x 480 with the frame, in the middle of the 1280 x 1024 screen.
+wait_for "the window framed at 640 x 480 in the screen's centre" 20 outer_is "$wid" "320 272 640 480"
+echo "ok: the window is 640 x 480 with its frame, centred"
+
+# The window manager knows the minimum: what the frame leaves of 640 x 480 for the inside.
+minimum_told() {
+  local l r t b
+  read -r l r t b <<<"$(extents_of "$wid")"
+  xprop -id "$wid" WM_NORMAL_HINTS | grep -q "minimum size: $((640 - l - r)) by $((480 - t - b))\$"
+}
+minimum_told || fail "WM_NORMAL_HINTS do not hold the minimum: $(xprop -id "$wid" WM_NORMAL_HINTS)"
+echo "ok: the window manager is told the minimum size"
+
+# Motif hints: moving and resizing only; a border, resize handles and a title, no buttons.
+motif_asked() { xprop -id "$wid" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x6, 0xe, 0x0, 0x0'; }
+motif_asked || fail "the frame is not asked without buttons: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
+echo "ok: a title bar and a border without buttons are asked for"
 
 # Control centres, in the window's own pixels (surface units / 15).
 click_at() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
@@ -73,37 +66,19 @@ click_centre() { click_at 124 100; }
 click_taskbar() { click_at 216 100; }
 click_adjust() { click_at 76 132; }
 
-# Types a path into the file dialog that has just opened, and confirms it.
-answer_file_dialog() {  # title path
-  wait_for "the $1 dialog" 20 bash -c "xdotool search --onlyvisible --name '$1'"
-  local dialog; dialog=$(window_named "$1")
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  sleep 0.3
-  xdotool type --delay 10 "$2"
-  sleep 0.5
-  xdotool key Return
-  # A completion list may take the first Return; confirm until the dialog has gone.
-  local deadline=$((SECONDS + 20))
-  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "the $1 dialog did not take the path"
-    sleep 1
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || break
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    xdotool key Return
-  done
-}
-
-# Answers the overwrite question with its default button, Yes.
-answer_overwrite_yes() {
+# Answers the overwrite question with its default button, Yes; with an argument, a screenshot
+# of the question is left there.
+answer_overwrite_yes() {  # [screenshot]
   wait_for "the overwrite question" 20 bash -c "xdotool search --onlyvisible --name '^保存\$'"
   local question; question=$(window_named '^保存$')
   xdotool windowactivate --sync "$question" 2>/dev/null || true
   sleep 0.3
+  [ -z "${1:-}" ] || import -window root "$1"
   xdotool key Return
 }
 
 click_load
-answer_file_dialog "^Open$" "$work/picture.bmp"
+answer_file_dialog "^開く$" "$work/picture.bmp"
 wait_for "the caption to become the path" 20 bash -c \
   "[ \"\$(xdotool getwindowname $wid)\" = '$work/picture.bmp' ]"
 import -window root "$artifacts/after-load.png"
@@ -112,7 +87,7 @@ echo "ok: loading through the typed path sets the caption to the path"
 click_centre
 sleep 0.3
 click_save
-answer_file_dialog "^Save As$" "$work/wall.bmp"
+answer_file_dialog "^名前を付けて保存$" "$work/wall.bmp"
 wait_for "the saved wallpaper" 20 test -s "$work/wall.bmp"
 wait_for "the centred wallpaper" 10 same_picture "$work/wall.bmp" "$work/centred.png"
 echo "ok: the centred wallpaper is saved pixel for pixel"
@@ -120,8 +95,8 @@ echo "ok: the centred wallpaper is saved pixel for pixel"
 click_taskbar
 sleep 0.3
 click_save
-answer_file_dialog "^Save As$" "$work/wall.bmp"
-answer_overwrite_yes
+answer_file_dialog "^名前を付けて保存$" "$work/wall.bmp" "$artifacts/save-dialog.png"
+answer_overwrite_yes "$artifacts/overwrite-question.png"
 wait_for "the lifted wallpaper" 20 same_picture "$work/wall.bmp" "$work/lifted.png"
 echo "ok: the overwrite question answered Yes replaces the file"
 
@@ -143,11 +118,71 @@ xdotool key Escape
 wait_for "the caption after leaving the mode" 20 bash -c \
   "[ \"\$(xdotool getwindowname $wid)\" = '$work/picture.bmp' ]"
 wait_for "the normal window" 20 bash -c "! xprop -id $wid _NET_WM_STATE | grep -q FULLSCREEN"
+motif_asked || fail "the full screen took the frame's hints: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
 echo "ok: the adjustment mode takes the screen, centres with Home and returns with Escape"
 
 click_save
-answer_file_dialog "^Save As$" "$work/wall.bmp"
+answer_file_dialog "^名前を付けて保存$" "$work/wall.bmp"
 answer_overwrite_yes
 wait_for "the centred wallpaper after the mode" 20 same_picture "$work/wall.bmp" "$work/centred.png"
 echo "ok: the wallpaper saved after the mode shows the centred picture"
-echo "e2e: 6 passed, 0 failed"
+
+# Command11 as shown, with the pointer away from it, once two looks agree.
+click_maximise() { click_at 52 12; }
+shoot_command11() { import -window "$wid" -crop 105x25+0+0 +repage "$1"; }
+steady_command11() {  # out
+  xdotool mousemove --window "$wid" 600 400
+  shoot_command11 "$work/look1.png" && sleep 0.1 && shoot_command11 "$1" &&
+    same_picture "$work/look1.png" "$1"
+}
+command11_shows() { steady_command11 "$work/now.png" && same_picture "$work/now.png" "$1"; }
+maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+wait_for "Command11 at rest" 10 steady_command11 "$work/caption-maximise.png"
+click_maximise
+wait_for "the maximise of Command11" 20 maximised
+wait_for "Command11 at rest when maximised" 10 steady_command11 "$work/caption-normal.png"
+same_picture "$work/caption-maximise.png" "$work/caption-normal.png" &&
+  fail "Command11 reads the same when the window is maximised"
+click_maximise
+wait_for "the restore of Command11" 20 bash -c "! xprop -id $wid _NET_WM_STATE | grep -q MAXIMIZED"
+# The window manager maximises and restores: Command11 names what its next click will do.
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+wait_for "the window manager's maximise" 20 maximised
+wait_for "Command11 to read 標準 after the window manager's maximise" 10 \
+  command11_shows "$work/caption-normal.png"
+click_maximise
+wait_for "Command11 to restore what the window manager maximised" 20 \
+  bash -c "! xprop -id $wid _NET_WM_STATE | grep -q MAXIMIZED"
+wait_for "Command11 to read 最大化 again" 10 command11_shows "$work/caption-maximise.png"
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+wait_for "the window manager's second maximise" 20 maximised
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+wait_for "the window manager's restore" 20 bash -c "! xprop -id $wid _NET_WM_STATE | grep -q MAXIMIZED"
+wait_for "Command11 to read 最大化 after the window manager's restore" 10 \
+  command11_shows "$work/caption-maximise.png"
+echo "ok: Command11's caption follows a maximise and a restore of the window manager"
+
+# A close offered by the window manager ends the program, like the exit button.
+wmctrl -i -c "$wid"
+wait_for "the program to end on the window manager's close" 20 bash -c "! kill -0 $program_pid"
+echo "ok: the window manager's close ends the program"
+
+# A move the user makes as soon as the window shows is not undone by a later centring.
+"$program" >"$work/program2.log" 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+wait_for "the window ORDELUX again" 30 bash -c "xdotool search --onlyvisible --name '^ORDELUX\$'"
+wid=$(window_named '^ORDELUX$')
+# Framed and centred first, so that the move is the user's and comes last; at once after that.
+wait_for "the second window framed and centred" 20 outer_is "$wid" "320 272 640 480"
+xdotool windowmove "$wid" 40 50
+left_edge_below() { [ "$(outer_of "$wid" | cut -d' ' -f1)" -lt "$1" ]; }
+wait_for "the user's move" 10 left_edge_below 200
+for _ in $(seq 15); do  # watched for a second and a half
+  left_edge_below 200 || fail "the user's move was undone: $(outer_of "$wid")"
+  sleep 0.1
+done
+wmctrl -i -c "$wid"
+wait_for "the second program to end" 20 bash -c "! kill -0 $program_pid"
+echo "ok: a move right after the start stays"
+echo "e2e: 12 passed, 0 failed"

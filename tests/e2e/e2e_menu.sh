@@ -52,7 +52,7 @@ xdotool key Down Return  # the first entry: this screen's size
 wait_for "the menu to close on the choice" 10 menu_gone
 settle
 xdotool mousemove --window "$wid" 400 12 click 1  # 保存
-answer_file_dialog "^Save As$" "$work/wall.bmp"
+answer_file_dialog "^名前を付けて保存$" "$work/wall.bmp"
 wait_for "the saved wallpaper" 20 test -s "$work/wall.bmp"
 size=$(identify -format '%wx%h' "$work/wall.bmp")
 [ "$size" = "${screen_w}x${screen_h}" ] || fail "the wallpaper is $size, not the screen's size"

@@ -1,6 +1,9 @@
 # What the end-to-end scripts share: a work folder, waiting with deadlines, an X server on a
 # free display with a window manager, the real file dialogs answered by typing. Sourced.
 
+# The dialogs' Japanese titles are matched as text.
+export LC_ALL=C.UTF-8
+
 program=$(realpath "$1")
 work=$(mktemp -d /tmp/ordelux-e2e.XXXXXX)
 artifacts=${E2E_ARTIFACTS:-$work/artifacts}
@@ -63,14 +66,16 @@ caption_is() {  # window caption
   [ "$(xdotool getwindowname "$1")" = "$2" ]
 }
 
-# Types a path into the file dialog that has just opened, and confirms it.
-answer_file_dialog() {  # title path
+# Types a path into the file dialog that has just opened, and confirms it; with a third argument,
+# a screenshot of the dialog with the path typed is left there.
+answer_file_dialog() {  # title path [screenshot]
   wait_for "the $1 dialog" 20 bash -c "xdotool search --onlyvisible --name '$1'"
   local dialog; dialog=$(window_named "$1")
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 0.3
   xdotool type --delay 10 "$2"
   sleep 0.5
+  [ -z "${3:-}" ] || import -window root "$3"
   xdotool key Return
   # A completion list may take the first Return; confirm until the dialog has gone.
   local deadline=$((SECONDS + 20))

@@ -1,8 +1,13 @@
 // The window on the offscreen platform: real buttons clicked, dialogs answered by a script.
+#include <sys/stat.h>
+
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,8 +18,38 @@
 #include "picture_ops/compose.h"
 #include "test_support.h"
 #include "window/form1.h"
+#include "window/qt_japanese.h"
 #include "window/texts.h"
 #include "window_fixture.h"
+
+namespace {
+
+// Records the status line and the progress bar once in every event pump: each pump delivers
+// the one event posted in the pump before, as Qt holds back events posted while it sends.
+class PumpRecorder : public QObject {
+  public:
+    PumpRecorder(QLabel* label, QProgressBar* bar) : label_(label), bar_(bar) {}
+    QStringList seen;
+    void start() {
+        active_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    void stop() { active_ = false; }
+
+  protected:
+    void customEvent(QEvent*) override {
+        if (!active_) return;
+        seen << label_->text() + QStringLiteral(" | ") + QString::number(bar_->value());
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+
+  private:
+    QLabel* label_;
+    QProgressBar* bar_;
+    bool active_ = false;
+};
+
+}  // namespace
 
 class TestWindow : public WindowFixture {
     Q_OBJECT
@@ -32,7 +67,23 @@ class TestWindow : public WindowFixture {
         return enabled;
     }
 
+    // Runs `look` on the modal dialog that `show` opens, then closes it.
+    template <typename Dialog>
+    void inspectModal(const std::function<void()>& show, const std::function<void(Dialog*)>& look) {
+        bool seen = false;
+        QTimer::singleShot(0, form_, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            look(dialog);
+            dialog->reject();
+        });
+        show();
+        QVERIFY(seen);
+    }
+
   private slots:
+    void initTestCase() { QVERIFY(useQtInJapanese()); }
     void init() {
         dialog_ = ScriptedDialog();
         folder_ = new TempFolder;
@@ -130,7 +181,9 @@ class TestWindow : public WindowFixture {
         const QString path = savePicture("photo.bmp", picture);
         load(path);
         QCOMPARE(dialog_.filtersShown,
-                 QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg|FileName="});
+                 QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
+                             "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）"
+                             "|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp|FileName="});
         QCOMPARE(form_->windowTitle(), path);
         QCOMPARE(form_->module().file_name, path);
         QCOMPARE(form_->workState().img_w, 30);
@@ -204,6 +257,90 @@ class TestWindow : public WindowFixture {
         QCOMPARE(dialog_.errors.size(), 1);
         QCOMPARE(form_->windowTitle(), QStringLiteral("ORDELUX"));
         QCOMPARE(enabledCommands().size(), 5);
+    }
+
+    // Qt's own dialogs, as users see them: Japanese, the description first and chosen.
+    void openDialogIsJapanese() {
+        QtCommonDialog real(form_);
+        real.Filter = text::kOpenFilter;
+        inspectModal<QFileDialog>(
+            [&] { real.ShowOpen(); },
+            [](QFileDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("開く"));
+                QCOMPARE(dialog->nameFilters(),
+                         (QStringList{"画像ファイル (*.gif *.bmp *.jpg *.jpeg)",
+                                      "読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP） "
+                                      "(*.gif *.bmp *.jpg *.jpeg *.png *.webp)"}));
+                // What the list of types shows: the descriptions, the first chosen.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                QCOMPARE(types->count(), 2);
+                QCOMPARE(types->itemText(0), QStringLiteral("画像ファイル"));
+                QCOMPARE(types->itemText(1),
+                         QStringLiteral("読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）"));
+                QCOMPARE(types->currentIndex(), 0);
+                QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("画像ファイル"));
+            });
+        QVERIFY(real.FileName.isEmpty());  // cancelled
+    }
+    void saveDialogAndQuestionAreJapanese() {
+        QtCommonDialog real(form_);
+        real.Filter = text::kSaveFilter;
+        inspectModal<QFileDialog>(
+            [&] { real.ShowSave(); },
+            [](QFileDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("名前を付けて保存"));
+                QCOMPARE(dialog->nameFilters(), QStringList{"画像ファイル (*.bmp)"});
+                QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            });
+        bool answer = true;
+        inspectModal<QMessageBox>(
+            [&] { answer = real.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion); },
+            [](QMessageBox* box) {
+                QCOMPARE(box->windowTitle(), QStringLiteral("保存"));
+                QCOMPARE(box->text(), QStringLiteral("ファイルが存在しますが上書きしますか？"));
+                QCOMPARE(box->icon(), QMessageBox::NoIcon);
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+                QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+                QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+            });
+        QVERIFY(!answer);  // closed without a Yes
+    }
+
+    // "[*]" in a path is part of the name, not Qt's placeholder of a modification mark.
+    void captionShowsThePathAsTyped() {
+        QVERIFY(QDir(folder_->root()).mkdir("a[*]b"));
+        const QString path = savePicture("a[*]b/[*]p.bmp", patternPicture(6, 4));
+        load(path);
+        QCOMPARE(form_->windowHandle()->title(), path);
+        QCOMPARE(form_->module().file_name, path);
+        dialog_.saveAnswers.clear();
+        QTimer::singleShot(50, form_, [this] { QTest::keyClick(form_, Qt::Key_Escape); });
+        click("Command5");
+        QCOMPARE(form_->windowHandle()->title(), path);
+    }
+
+    // A maximise or restore that comes from the window manager, not from Command11.
+    void command11FollowsTheWindowState() {
+        load(savePicture("p.bmp", patternPicture(20, 10)));
+        QPushButton* toggle = control<QPushButton>("Command11");
+        form_->setWindowState(Qt::WindowMaximized);
+        QCOMPARE(toggle->text(), QStringLiteral("標準"));
+        click("Command11");  // restores, as its caption said
+        QCOMPARE(form_->windowState(), Qt::WindowNoState);
+        QCOMPARE(toggle->text(), QStringLiteral("最大化"));
+        form_->setWindowState(Qt::WindowMaximized);
+        form_->setWindowState(Qt::WindowNoState);
+        QCOMPARE(toggle->text(), QStringLiteral("最大化"));
+        click("Command11");
+        QVERIFY(form_->windowState() & Qt::WindowMaximized);
+        QCOMPARE(toggle->text(), QStringLiteral("標準"));
+    }
+
+    // The window manager is told the minimum: what the frame leaves of 640 x 480 (no frame here).
+    void minimumIsTheWindowManagersToo() {
+        QCOMPARE(form_->minimumSize() + (form_->frameGeometry().size() - form_->size()),
+                 QSize(640, 480));
     }
 
     void sliderSetsTheTargetWithoutRedraw() {
@@ -293,6 +430,22 @@ class TestWindow : public WindowFixture {
         QVERIFY(QFileInfo(folder_->path("taken.bmp")).isDir());
     }
 
+    // Not an ordinary file: no overwrite question, the refusal with its reason, the pipe kept.
+    void pipeAtTheSaveNameIsRefused() {
+        load(savePicture("p.bmp", solidPicture(5, 5, Qt::red)));
+        const QString target = folder_->path("pipe.bmp");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+        dialog_.saveAnswers << target;
+        click("Command4");
+        QVERIFY(dialog_.questions.isEmpty());
+        QCOMPARE(dialog_.errors.size(), 1);
+        QVERIFY2(dialog_.errors[0].contains(QStringLiteral("置き換えはしません")),
+                 qPrintable(dialog_.errors[0]));
+        QCOMPARE(status(), QStringLiteral("保存できませんでした"));
+        QVERIFY(!QFileInfo(target).isFile());
+        QVERIFY(QFileInfo::exists(target));
+    }
+
     void cancelledSaveWritesNothing() {
         load(savePicture("p.bmp", solidPicture(5, 5, Qt::red)));
         const QString before = status();
@@ -360,17 +513,56 @@ class TestWindow : public WindowFixture {
         QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 99);
         QCOMPARE(enabledCommands().size(), kAllCommands.size() + 3);
     }
+    // The worked example: a 100 x 80 picture, black border 10 dots wide, white centre, at the
+    // start-up tolerance. What every pump of the run finds in the status line and the bar.
+    void autoCutShowsEveryLineAtEveryPump() {
+        load(savePicture("p.bmp", borderedPicture(100, 80, 10, Qt::black, Qt::white)));
+        const QString before = status();
+        QStringList expected;
+        const auto at = [&expected](const QString& text, int value) {
+            expected << text + QStringLiteral(" | ") + QString::number(value);
+        };
+        const auto line = [](int index) { return QStringLiteral("処理中．．．． %1").arg(index); };
+        for (int i = 0; i < 3; ++i) at(before, 0);  // the lock's pump, the canvas's two
+        at(before, 99);                             // top: row 0 measured, pixels 0 .. 99
+        for (int y = 0; y <= 10; ++y) at(line(y), 99);
+        at(line(10), 100 + 99);  // bottom: row 79
+        for (int y = 79; y >= 69; --y) at(line(y), 199);
+        at(line(69), 200 + 79);  // left: column 0
+        for (int x = 1; x <= 10; ++x) at(line(x), 279);
+        at(line(10), 280 + 79);  // right: column 99
+        for (int x = 99; x >= 89; --x) at(line(x), 359);
+        at(line(89), 359);  // the cut's two pumps
+        at(line(89), 359);
+        at(QStringLiteral("サイズ： 80× 60  ADJUST X: 0  Y: 0"), 0);  // the pump of SW_ON
+
+        PumpRecorder recorder(control<QLabel>("Label1"), control<QProgressBar>("ProgressBar1"));
+        recorder.start();
+        click("Command9");
+        recorder.stop();
+        QCOMPARE(recorder.seen, expected);
+        QCOMPARE(form_->workState().img_w, 80);
+        QCOMPARE(form_->workState().img_h, 60);
+        // Painting is let go again: the controls repaint as ever after the run.
+        QVERIFY(control("Label1")->updatesEnabled());
+        QVERIFY(control("ProgressBar1")->updatesEnabled());
+    }
     // A long run pumps events after every line but repaints the status at a screen's pace.
     void longCutRepaintsAtScreenPace() {
         load(savePicture("tall.bmp", solidPicture(8, 16000, Qt::gray)));  // fails after 16,000 rows
         struct PaintCounter : QObject {
+            QLabel* label = nullptr;
             int paints = 0;
+            int paintsOfALine = 0;  // painted while the run shows the line it examines
             bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint) ++paints;
+                if (event->type() != QEvent::Paint) return false;
+                ++paints;
+                if (label->text().startsWith(text::kProcessing)) ++paintsOfALine;
                 return false;
             }
         } counter;
-        control("Label1")->installEventFilter(&counter);
+        counter.label = control<QLabel>("Label1");
+        counter.label->installEventFilter(&counter);
         QElapsedTimer clock;
         clock.start();
         click("Command9");
@@ -380,6 +572,9 @@ class TestWindow : public WindowFixture {
         // At most one repaint a frame, and a few for the lock and the result.
         QVERIFY2(counter.paints <= ms / 16 + 10,
                  qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(counter.paints).arg(ms)));
+        // And the line under examination does reach the screen while the run lasts.
+        if (ms >= 3 * 16)
+            QVERIFY2(counter.paintsOfALine >= 1, qPrintable(QStringLiteral("in %1 ms").arg(ms)));
     }
     void autoCutCaption_data() {
         QTest::addColumn<int>("value");
