@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "picture_ops/resample.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ constexpr int kExactLineLength = 65792;
 
 // Columns summed together in one sweep over the rows.
 constexpr int kColumnBlock = 256;
+// Pixels that pay for starting a thread to sum them.
+constexpr std::int64_t kPixelsPerThread = 256 * 1024;
 
 float singleOf(double value) { return static_cast<float>(value); }
 
@@ -68,30 +74,57 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
             out[std::size_t(j)] = columnMeasure(picture, first + j, divisor);
         return;
     }
-    alignas(64) std::array<std::uint32_t, kColumnBlock> red{}, green{}, blue{};
-    const auto addLine = [&](const QRgb* line) {
-        for (int j = 0; j < kColumnBlock; ++j) {
-            const QRgb pixel = line[j];
-            red[std::size_t(j)] += (pixel >> 16) & 0xffu;
-            green[std::size_t(j)] += (pixel >> 8) & 0xffu;
-            blue[std::size_t(j)] += pixel & 0xffu;
-        }
-    };
     const uchar* origin = picture.constBits() + qsizetype(first) * qsizetype(sizeof(QRgb));
     const qsizetype stride = picture.bytesPerLine();
     const int height = picture.height();
-    std::array<QRgb, kColumnBlock> partial{};  // a short last block, padded
-    const auto lineAt = [&](int y) -> const QRgb* {
-        const auto* line = reinterpret_cast<const QRgb*>(origin + stride * y);
-        if (count == kColumnBlock) return line;
-        std::copy(line, line + count, partial.begin());
-        return partial.data();
+    struct Sums {
+        alignas(64) std::array<std::uint32_t, kColumnBlock> red{}, green{}, blue{};
     };
-    addLine(lineAt(0));  // the first pixel counts twice
-    for (int y = 0; y < height; ++y) addLine(lineAt(y));
+    // Rows [from, to) into one set of sums; the sums are whole numbers, so bands summed apart
+    // and added up give exactly the sums of one sweep.
+    const auto sweep = [&](int from, int to, Sums& sums) {
+        std::array<QRgb, kColumnBlock> partial{};  // a short last block, padded
+        const auto addLine = [&](int y) {
+            const auto* line = reinterpret_cast<const QRgb*>(origin + stride * y);
+            if (count != kColumnBlock) {
+                std::copy(line, line + count, partial.begin());
+                line = partial.data();
+            }
+            for (int j = 0; j < kColumnBlock; ++j) {
+                const QRgb pixel = line[j];
+                sums.red[std::size_t(j)] += (pixel >> 16) & 0xffu;
+                sums.green[std::size_t(j)] += (pixel >> 8) & 0xffu;
+                sums.blue[std::size_t(j)] += pixel & 0xffu;
+            }
+        };
+        if (from == 0) addLine(0);  // the first pixel counts twice
+        for (int y = from; y < to; ++y) addLine(y);
+    };
+    // A block of a tall picture is megabytes of reads: its rows are shared among the threads
+    // the picture's work may use.
+    const int bands =
+        std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, scalingThreads());
+    std::vector<Sums> sums(static_cast<std::size_t>(bands));
+    const auto bandStart = [&](int b) { return int(std::int64_t(height) * b / bands); };
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers.emplace_back(
+                [&, b] { sweep(bandStart(b), bandStart(b + 1), sums[std::size_t(b)]); });
+        } catch (const std::system_error&) {
+            sweep(bandStart(b), bandStart(b + 1), sums[std::size_t(b)]);
+        }
+    }
+    sweep(0, bandStart(1), sums[0]);
+    for (std::thread& helper : helpers) helper.join();
     for (int j = 0; j < count; ++j) {
-        const ChannelSums sums{red[std::size_t(j)], green[std::size_t(j)], blue[std::size_t(j)]};
-        out[std::size_t(j)] = measureOf(sums, divisor);
+        ChannelSums total;
+        for (const Sums& band : sums) {
+            total.red += band.red[std::size_t(j)];
+            total.green += band.green[std::size_t(j)];
+            total.blue += band.blue[std::size_t(j)];
+        }
+        out[std::size_t(j)] = measureOf(total, divisor);
     }
 }
 
