@@ -64,6 +64,22 @@ const QRgb* row(const QImage& picture, int y) {
     return reinterpret_cast<const QRgb*>(picture.constScanLine(y));
 }
 
+// Runs work(band, from, to) over [0, rows) in bands, each but the first on a thread of its own.
+template <typename Work>
+void inRowBands(int rows, int bands, Work work) {
+    const auto bandStart = [&](int b) { return int(std::int64_t(rows) * b / bands); };
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers.emplace_back([&, b] { work(b, bandStart(b), bandStart(b + 1)); });
+        } catch (const std::system_error&) {
+            work(b, bandStart(b), bandStart(b + 1));  // no thread to spare: this one does it
+        }
+    }
+    work(0, 0, bandStart(1));
+    for (std::thread& helper : helpers) helper.join();
+}
+
 // Measures of the columns first .. first + count - 1, swept row by row. The sums are kept per
 // channel in plain arrays so that the inner loop runs on whole vectors of pixels.
 void columnBlockMeasures(const QImage& picture, int first, int count, int divisor,
@@ -105,18 +121,8 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
     const int bands =
         std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, scalingThreads());
     std::vector<Sums> sums(static_cast<std::size_t>(bands));
-    const auto bandStart = [&](int b) { return int(std::int64_t(height) * b / bands); };
-    std::vector<std::thread> helpers;
-    for (int b = 1; b < bands; ++b) {
-        try {
-            helpers.emplace_back(
-                [&, b] { sweep(bandStart(b), bandStart(b + 1), sums[std::size_t(b)]); });
-        } catch (const std::system_error&) {
-            sweep(bandStart(b), bandStart(b + 1), sums[std::size_t(b)]);
-        }
-    }
-    sweep(0, bandStart(1), sums[0]);
-    for (std::thread& helper : helpers) helper.join();
+    inRowBands(height, bands,
+               [&](int band, int from, int to) { sweep(from, to, sums[std::size_t(band)]); });
     for (int j = 0; j < count; ++j) {
         ChannelSums total;
         for (const Sums& band : sums) {
@@ -134,18 +140,28 @@ void reportReferenceProgress(AutoCutObserver& observer, int base, int length) {
 }
 
 // Rows measured together before their candidates are examined: the reads then stream through
-// memory without the window's event pumps in between.
+// memory without the window's event pumps in between. Long rows are measured further ahead, on
+// the threads the picture's work may use; at most one block is measured in vain.
 constexpr int kRowBlock = 32;
+constexpr int kLongRowBlock = 256;
 
 // A walk over rows: the first candidate from `from` toward `to` (inclusive) that differs.
 std::optional<int> walkRows(const QImage& picture, int from, int to, const LineMeasure& reference,
                             float tolerance, AutoCutObserver& observer) {
     const int stride = from <= to ? 1 : -1;
-    std::array<LineMeasure, kRowBlock> block;
+    const int width = picture.width();
+    const int ahead = std::int64_t(width) * kRowBlock >= kPixelsPerThread && scalingThreads() > 1
+                          ? kLongRowBlock
+                          : kRowBlock;
+    std::vector<LineMeasure> block(static_cast<std::size_t>(ahead));
     for (int y = from;;) {
-        const int count = std::min(kRowBlock, std::abs(to - y) + 1);
-        for (int k = 0; k < count; ++k)
-            block[std::size_t(k)] = rowMeasure(picture, y + k * stride, picture.width());
+        const int count = std::min(ahead, std::abs(to - y) + 1);
+        const int bands =
+            std::clamp(int(std::int64_t(width) * count / kPixelsPerThread), 1, scalingThreads());
+        inRowBands(count, bands, [&](int, int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                block[std::size_t(k)] = rowMeasure(picture, y + k * stride, width);
+        });
         for (int k = 0; k < count; ++k, y += stride) {
             observer.examining(y);
             observer.pump();

@@ -353,6 +353,30 @@ class TestPictureOps : public QObject {
         QVERIFY(linesDiffer(columnMeasure(whiteColumn, 0, 11), black, tolerance));
         QVERIFY(linesDiffer(columnMeasure(whiteColumn, 0, 10), black, tolerance));
     }
+    // Large pictures are measured on several threads: the same edges, the same reports, as on
+    // one thread.
+    void largePictureCutAsOnOneThread_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("tall: column sums in bands of rows") << QSize(3000, 2000);
+        QTest::newRow("wide: rows measured ahead") << QSize(8200, 600);
+    }
+    void largePictureCutAsOnOneThread() {
+        QFETCH(QSize, size);
+        QImage picture = borderedPicture(size.width(), size.height(), 37, Qt::black, Qt::white);
+        QPainter(&picture).fillRect(500, 100, 40, 30, QColor(200, 30, 30));  // inside the cut
+        RecordingObserver many;
+        const auto edges = scanEdges(picture, autoCutTolerance(40), many);
+        const int threads = scalingThreads();
+        setScalingThreads(1);
+        RecordingObserver one;
+        const auto alone = scanEdges(picture, autoCutTolerance(40), one);
+        setScalingThreads(threads);
+        QVERIFY(edges.has_value());
+        QCOMPARE(*edges, (CutEdges{37, size.height() - 38, 37, size.width() - 38}));
+        QCOMPARE(*alone, *edges);
+        QCOMPARE(many.examined, one.examined);
+        QCOMPARE(many.values, one.values);
+    }
     void cutWithoutBorderRemovesTheOutermostLines() {
         const QImage picture = patternPicture(40, 30);
         RecordingObserver observer;
