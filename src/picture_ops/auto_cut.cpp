@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "picture_ops/resample.h"
+#include "picture_ops/row_bands.h"
 
 namespace {
 
@@ -62,22 +61,6 @@ LineMeasure measureInSingle(int length, int divisor, PixelAt pixelAt) {
 
 const QRgb* row(const QImage& picture, int y) {
     return reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-}
-
-// Runs work(band, from, to) over [0, rows) in bands, each but the first on a thread of its own.
-template <typename Work>
-void inRowBands(int rows, int bands, Work work) {
-    const auto bandStart = [&](int b) { return int(std::int64_t(rows) * b / bands); };
-    std::vector<std::thread> helpers;
-    for (int b = 1; b < bands; ++b) {
-        try {
-            helpers.emplace_back([&, b] { work(b, bandStart(b), bandStart(b + 1)); });
-        } catch (const std::system_error&) {
-            work(b, bandStart(b), bandStart(b + 1));  // no thread to spare: this one does it
-        }
-    }
-    work(0, 0, bandStart(1));
-    for (std::thread& helper : helpers) helper.join();
 }
 
 // Measures of the columns first .. first + count - 1, swept row by row. The sums are kept per

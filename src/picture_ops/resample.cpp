@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "picture_ops/row_bands.h"
 #include "surface/picture_memory.h"
 
 namespace {
@@ -167,23 +167,8 @@ void filterColumns(const QImage& in, int first, int n, const std::int16_t* w, st
 // Runs work(from, to) over [0, rows) in bands, on up to `threads` threads.
 template <typename Work>
 void inBands(int rows, int threads, Work work) {
-    const int bands = std::clamp(threads, 1, std::max(1, rows / 16));
-    if (bands == 1) {
-        work(0, rows);
-        return;
-    }
-    std::vector<std::thread> helpers;
-    helpers.reserve(std::size_t(bands - 1));
-    const auto bandStart = [&](int b) { return int(std::int64_t(rows) * b / bands); };
-    for (int b = 1; b < bands; ++b) {
-        try {
-            helpers.emplace_back([&, b] { work(bandStart(b), bandStart(b + 1)); });
-        } catch (const std::system_error&) {
-            work(bandStart(b), bandStart(b + 1));  // no thread to spare: this one does the band
-        }
-    }
-    work(0, bandStart(1));
-    for (std::thread& helper : helpers) helper.join();
+    inRowBands(rows, std::clamp(threads, 1, std::max(1, rows / 16)),
+               [&](int, int from, int to) { work(from, to); });
 }
 
 QImage blank(int width, int height, QImage::Format format, const QImage& like) {
