@@ -153,13 +153,15 @@ echo "6. Fifteen 16384 x 16384 16-bit RGBA PNGs with the default --jobs: bash be
 
 if [ "${PERF:-0}" = 1 ]; then
   echo
-  echo "Where the time goes (perf, self time by library and function):"
+  echo "Where the time goes (perf: self time by library, then the busiest functions):"
   for job in "$huge --fill" "$big --fill" "$big --autocut 10 --place center" "tiny.jpg --place center"; do
     echo "   $job:"
     # shellcheck disable=SC2086
     perf record -q -g -o perf.data "$cli" $job --size 1920x1080 -o perf.bmp --overwrite --quiet \
       >/dev/null 2>&1
-    perf report -i perf.data --no-children --sort dso,sym -q -g none 2>/dev/null | head -n 8 |
-      cut -c1-110 | sed 's/^/     /'
+    perf report -i perf.data --no-children --sort dso -q -g none 2>/dev/null >dso.txt || true
+    perf report -i perf.data --no-children --sort sym -q -g none 2>/dev/null >sym.txt || true
+    head -n 4 dso.txt | sed 's/^ */     /'
+    head -n 6 sym.txt | cut -c1-100 | sed 's/^ */       /'
   done
 fi
