@@ -4,15 +4,8 @@
 # Usage: bash bench/cli_bench.sh [path/to/ordelux-cli]   (builds it when not given)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" --bench
-cli=${1:-}
-if [ -z "$cli" ]; then
-  bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cli=$root/build/src/ordelux-cli
-fi
-cli=$(realpath "$cli")
-cache=${ORDELUX_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ordelux-bench}
-mkdir -p "$cache"
+source "$root/bench/bench_data.sh"
+bench_cli "${1:-}"
 work=$(mktemp -d /tmp/ordelux-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -22,10 +15,7 @@ photo=$cache/photo-6000x4000-border200.jpg
 if [ ! -s "$photo" ]; then
   convert -seed 7 -size 5600x3600 plasma:fractal -bordercolor black -border 200 -quality 92 "$photo"
 fi
-if [ ! -d "$cache/mate" ]; then
-  (cd "$cache" && apt-get download -q mate-backgrounds >/dev/null && dpkg-deb -x mate-backgrounds_*.deb mate)
-fi
-mapfile -t photos < <(find "$cache/mate" -name '*.jpg' | sort)
+fetch_mate
 cores=$(nproc)
 
 mean_of() {  # csv command-index -> mean seconds

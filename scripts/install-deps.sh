@@ -22,6 +22,7 @@ if [ "${1:-}" = "--fuzz" ]; then
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
+  packages+=(linux-perf)
 fi
 
 missing=()

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
@@ -92,17 +93,25 @@ int main(int argc, char** argv) {
         options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
         total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
-    std::atomic<int> next{0};
+    std::vector<PictureCost> costs;
+    for (const WallpaperTask& task : tasks)
+        costs.push_back(pictureCost(task.input, QSize(task.options.scr_w, task.options.scr_h),
+                                    decodeShrink(task.input, task.options)));
+    BatchScheduler scheduler(costs, memoryBudget());
     std::atomic<int> failed{0};
     int done = 0;
     std::mutex reporting;  // one line at a time on stderr
 
     const auto worker = [&] {
-        for (int i = next++; i < total; i = next++) {
+        while (const BatchTicket ticket = scheduler.take()) {
+            const int i = ticket.index;
             QStringList warnings;
             const WallpaperTask& task = tasks[i];
             const QString& input = task.input;
-            const Status status = writeWallpaper(input, task.output, task.options, warnings);
+            const Status status = ticket.fits
+                                      ? writeWallpaper(input, task.output, task.options, warnings)
+                                      : Status::failure(ticket.refusal);
+            scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;
             if (!status.ok()) ++failed;

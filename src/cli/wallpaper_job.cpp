@@ -7,11 +7,13 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "cli/batch.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/composition.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/fit_fill.h"
+#include "picture_ops/shrink_on_load.h"
 #include "picture_ops/stretch.h"
 #include "placement/quick_placement.h"
 #include "surface/picture_file.h"
@@ -19,8 +21,25 @@
 
 namespace {
 
-// The steps up to the placement and the composition, for one frame.
-QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& warnings) {
+// The size a picture of this size is scaled to, or nothing without scaling.
+QSize scaledSize(Scaling scaling, QSize picture, QSize frame) {
+    switch (scaling) {
+        case Scaling::None:
+            break;
+        case Scaling::Stretch:
+            return frame;
+        case Scaling::Fit:
+            return fitSize(picture, frame);
+        case Scaling::Fill:
+            return fillSize(picture, frame);
+    }
+    return {};
+}
+
+// The steps up to the placement and the composition, for one frame; null when the memory for a
+// step was not there.
+QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& warnings,
+                 QSize fullSize) {
     WorkState state;
     state.img = picture;
     state.img_w = picture.width();
@@ -41,19 +60,21 @@ QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& 
     }
     // The blurred backdrop is the trimmed picture as a whole, whatever the steps after make of it.
     const QImage trimmed = state.img;
+    bool scaled = true;
     switch (options.scaling) {
         case Scaling::None:
             break;
         case Scaling::Stretch:
-            stretchToTarget(state);
+            scaled = stretchToTarget(state);
             break;
         case Scaling::Fit:
-            scaleToFit(state);
+            scaled = scaleToFit(state, fullSize);
             break;
         case Scaling::Fill:
-            scaleToFill(state);
+            scaled = scaleToFill(state, fullSize);
             break;
     }
+    if (!scaled) return {};  // no memory for the scaled copy: no wallpaper
     switch (options.placement) {
         case Placement::TopLeft:
             placeTopLeft(state);
@@ -82,8 +103,19 @@ QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& 
 
 }  // namespace
 
-QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings) {
-    if (options.spanParts.isEmpty()) return makeFrame(picture, options, warnings);
+int decodeShrink(const QString& input, const CliOptions& options) {
+    if (options.autoCutValue || options.scaling == Scaling::None) return 1;
+    const PictureHeader header = readPictureHeader(input);
+    if (!header.jpeg || header.size.isEmpty()) return 1;
+    const QSize upright = header.uprightSize();
+    // Spanned, the whole frame is the largest any screen's part can ask for.
+    return shrinkDenominator(
+        upright, scaledSize(options.scaling, upright, QSize(options.scr_w, options.scr_h)));
+}
+
+QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings,
+                     QSize fullSize) {
+    if (options.spanParts.isEmpty()) return makeFrame(picture, options, warnings, fullSize);
     // Spanned: every screen's part made as a frame of its own, where the screen lies.
     const QRgb gap =
         options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0);
@@ -95,7 +127,9 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
         screen.scr_w = part.width();
         screen.scr_h = part.height();
         QStringList partWarnings;
-        canvas.PaintPicture(makeFrame(picture, screen, partWarnings), part.left(), part.top());
+        const QImage frame = makeFrame(picture, screen, partWarnings, fullSize);
+        if (frame.isNull()) return {};
+        canvas.PaintPicture(frame, part.left(), part.top());
         for (const QString& warning : partWarnings)
             if (!warnings.contains(warning)) warnings << warning;
     }
@@ -118,9 +152,15 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
                 .arg(QString::fromLatin1(options.format.toUpper())));
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(QStringLiteral("no such file"));
-    Result<QImage> loaded = LoadPicture(input);
+    PictureLoadOptions load;
+    load.jpeg.scaleDenominator = decodeShrink(input, options);
+    Result<QImage> loaded = LoadPicture(input, load);
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
-    const QImage wallpaper = makeWallpaper(loaded.value, options, warnings);
+    const QSize fullSize = load.jpeg.scaleDenominator == 1
+                               ? QSize()
+                               : fullSizeOf(loaded.value.size(), readPictureHeader(input).size,
+                                            load.jpeg.scaleDenominator);
+    const QImage wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
     if (wallpaper.isNull())
         return Status::failure(QStringLiteral("not enough memory for a wallpaper of %1x%2")

@@ -13,7 +13,15 @@
 // Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
 // frame) leave the picture as it was and add a warning. With options.spanParts, each part is a
 // frame of its own at its place in the whole.
-QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings);
+// A null picture when the memory for a step was not there.
+// `fullSize`, when given, is the size of the whole picture of which `picture` is a copy shrunk
+// while it was decoded: fit and fill are computed from it.
+QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings,
+                     QSize fullSize = QSize());
+
+// The denominator a JPEG input may be decoded at (1, 2, 4 or 8): more than 1 only when it is
+// scaled down with nothing before the scaling (the auto cut needs every pixel).
+int decodeShrink(const QString& input, const CliOptions& options);
 
 // Loads the input, makes its wallpaper and writes it to the output path, atomically; an
 // existing output is replaced only with options.overwrite.

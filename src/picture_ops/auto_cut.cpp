@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "picture_ops/resample.h"
+#include "picture_ops/row_bands.h"
+
 namespace {
 
 // Channel sums of a line, the first pixel counted twice.
@@ -27,6 +30,8 @@ constexpr int kExactLineLength = 65792;
 
 // Columns summed together in one sweep over the rows.
 constexpr int kColumnBlock = 256;
+// Pixels that pay for starting a thread to sum them.
+constexpr std::int64_t kPixelsPerThread = 256 * 1024;
 
 float singleOf(double value) { return static_cast<float>(value); }
 
@@ -68,30 +73,47 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
             out[std::size_t(j)] = columnMeasure(picture, first + j, divisor);
         return;
     }
-    alignas(64) std::array<std::uint32_t, kColumnBlock> red{}, green{}, blue{};
-    const auto addLine = [&](const QRgb* line) {
-        for (int j = 0; j < kColumnBlock; ++j) {
-            const QRgb pixel = line[j];
-            red[std::size_t(j)] += (pixel >> 16) & 0xffu;
-            green[std::size_t(j)] += (pixel >> 8) & 0xffu;
-            blue[std::size_t(j)] += pixel & 0xffu;
-        }
-    };
     const uchar* origin = picture.constBits() + qsizetype(first) * qsizetype(sizeof(QRgb));
     const qsizetype stride = picture.bytesPerLine();
     const int height = picture.height();
-    std::array<QRgb, kColumnBlock> partial{};  // a short last block, padded
-    const auto lineAt = [&](int y) -> const QRgb* {
-        const auto* line = reinterpret_cast<const QRgb*>(origin + stride * y);
-        if (count == kColumnBlock) return line;
-        std::copy(line, line + count, partial.begin());
-        return partial.data();
+    struct Sums {
+        alignas(64) std::array<std::uint32_t, kColumnBlock> red{}, green{}, blue{};
     };
-    addLine(lineAt(0));  // the first pixel counts twice
-    for (int y = 0; y < height; ++y) addLine(lineAt(y));
+    // Rows [from, to) into one set of sums; the sums are whole numbers, so bands summed apart
+    // and added up give exactly the sums of one sweep.
+    const auto sweep = [&](int from, int to, Sums& sums) {
+        std::array<QRgb, kColumnBlock> partial{};  // a short last block, padded
+        const auto addLine = [&](int y) {
+            const auto* line = reinterpret_cast<const QRgb*>(origin + stride * y);
+            if (count != kColumnBlock) {
+                std::copy(line, line + count, partial.begin());
+                line = partial.data();
+            }
+            for (int j = 0; j < kColumnBlock; ++j) {
+                const QRgb pixel = line[j];
+                sums.red[std::size_t(j)] += (pixel >> 16) & 0xffu;
+                sums.green[std::size_t(j)] += (pixel >> 8) & 0xffu;
+                sums.blue[std::size_t(j)] += pixel & 0xffu;
+            }
+        };
+        if (from == 0) addLine(0);  // the first pixel counts twice
+        for (int y = from; y < to; ++y) addLine(y);
+    };
+    // A block of a tall picture is megabytes of reads: its rows are shared among the threads
+    // the picture's work may use.
+    const int bands =
+        std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, scalingThreads());
+    std::vector<Sums> sums(static_cast<std::size_t>(bands));
+    inRowBands(height, bands,
+               [&](int band, int from, int to) { sweep(from, to, sums[std::size_t(band)]); });
     for (int j = 0; j < count; ++j) {
-        const ChannelSums sums{red[std::size_t(j)], green[std::size_t(j)], blue[std::size_t(j)]};
-        out[std::size_t(j)] = measureOf(sums, divisor);
+        ChannelSums total;
+        for (const Sums& band : sums) {
+            total.red += band.red[std::size_t(j)];
+            total.green += band.green[std::size_t(j)];
+            total.blue += band.blue[std::size_t(j)];
+        }
+        out[std::size_t(j)] = measureOf(total, divisor);
     }
 }
 
@@ -101,18 +123,28 @@ void reportReferenceProgress(AutoCutObserver& observer, int base, int length) {
 }
 
 // Rows measured together before their candidates are examined: the reads then stream through
-// memory without the window's event pumps in between.
+// memory without the window's event pumps in between. Long rows are measured further ahead, on
+// the threads the picture's work may use; at most one block is measured in vain.
 constexpr int kRowBlock = 32;
+constexpr int kLongRowBlock = 256;
 
 // A walk over rows: the first candidate from `from` toward `to` (inclusive) that differs.
 std::optional<int> walkRows(const QImage& picture, int from, int to, const LineMeasure& reference,
                             float tolerance, AutoCutObserver& observer) {
     const int stride = from <= to ? 1 : -1;
-    std::array<LineMeasure, kRowBlock> block;
+    const int width = picture.width();
+    const int ahead = std::int64_t(width) * kRowBlock >= kPixelsPerThread && scalingThreads() > 1
+                          ? kLongRowBlock
+                          : kRowBlock;
+    std::vector<LineMeasure> block(static_cast<std::size_t>(ahead));
     for (int y = from;;) {
-        const int count = std::min(kRowBlock, std::abs(to - y) + 1);
-        for (int k = 0; k < count; ++k)
-            block[std::size_t(k)] = rowMeasure(picture, y + k * stride, picture.width());
+        const int count = std::min(ahead, std::abs(to - y) + 1);
+        const int bands =
+            std::clamp(int(std::int64_t(width) * count / kPixelsPerThread), 1, scalingThreads());
+        inRowBands(count, bands, [&](int, int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                block[std::size_t(k)] = rowMeasure(picture, y + k * stride, width);
+        });
         for (int k = 0; k < count; ++k, y += stride) {
             observer.examining(y);
             observer.pump();

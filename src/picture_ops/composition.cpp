@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture_ops/fit_fill.h"
+#include "picture_ops/resample.h"
 #include "surface/surface.h"
 
 namespace {
@@ -93,7 +94,7 @@ QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t s
     const int height = std::max(1, (scr_h + 7) / 8);
     const QSize covering = fillSize(picture.size(), QSize(width, height));
     const QImage filled =
-        picture.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        resampled(picture, covering)
             .copy((covering.width() - width) / 2, (covering.height() - height) / 2, width, height)
             .convertToFormat(QImage::Format_RGB32);
     if (filled.isNull()) return {};
@@ -130,8 +131,8 @@ QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t s
             row[x] = qRgb(channel(p[0]), channel(p[1]), channel(p[2]));
         }
     }
-    QImage backdrop = small.scaled(scr_w, scr_h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_RGB32);
+    QImage backdrop = resampled(small, QSize(scr_w, scr_h));
+    if (backdrop.isNull()) return {};
     backdrop.setDotsPerMeterX(kDotsPerMeter);
     backdrop.setDotsPerMeterY(kDotsPerMeter);
     return backdrop;

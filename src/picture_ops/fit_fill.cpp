@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "surface/picture_file.h"
-#include "surface/surface.h"
+#include "picture_ops/resample.h"
+#include "surface/picture_limits.h"
 
 namespace {
 
@@ -21,12 +21,13 @@ QSize scaledBy(QSize picture, QSize frame, double scale) {
     return result;
 }
 
-void replaceScaled(WorkState& state, QSize size) {
-    Surface canvas(size.width(), size.height());
-    canvas.PaintPictureScaled(state.img, QRect(QPoint(0, 0), size));
-    state.img = canvas.Image();
+bool replaceScaled(WorkState& state, QSize size) {
+    QImage scaled = resampled(state.img, size);
+    if (scaled.isNull()) return false;
+    state.img = std::move(scaled);
     state.img_w = size.width();
     state.img_h = size.height();
+    return true;
 }
 
 }  // namespace
@@ -43,13 +44,18 @@ QSize fillSize(QSize picture, QSize frame) {
     return scaledBy(picture, frame, scale);
 }
 
-void scaleToFit(WorkState& state) {
-    replaceScaled(state, fitSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+bool scaleToFit(WorkState& state, QSize fullSize) {
+    const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
+    return replaceScaled(state, fitSize(picture, QSize(state.scr_w, state.scr_h)));
 }
 
-void scaleToFill(WorkState& state) {
-    replaceScaled(state, fillSize(state.img.size(), QSize(state.scr_w, state.scr_h)));
+bool scaleToFill(WorkState& state, QSize fullSize) {
+    const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
+    return replaceScaled(state, fillSize(picture, QSize(state.scr_w, state.scr_h)));
 }
+
+void scaleToFit(WorkState& state) { scaleToFit(state, QSize()); }
+void scaleToFill(WorkState& state) { scaleToFill(state, QSize()); }
 
 bool scaledSizeAllowed(QSize size) {
     return std::int64_t(size.width()) * size.height() <=

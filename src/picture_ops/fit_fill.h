@@ -12,7 +12,12 @@ QSize fitSize(QSize picture, QSize frame);
 QSize fillSize(QSize picture, QSize frame);
 
 // Replace img by its copy scaled to fitSize or fillSize of the target; the offset is left for
-// the placement that follows.
+// the placement that follows. `fullSize`, when valid, is the size the geometry is computed from:
+// that of the whole picture, when img is a copy shrunk while it was decoded. False, with nothing
+// changed, when the memory for the scaled copy is not there.
+bool scaleToFit(WorkState& state, QSize fullSize);
+bool scaleToFill(WorkState& state, QSize fullSize);
+// The same for img as it is.
 void scaleToFit(WorkState& state);
 void scaleToFill(WorkState& state);
 

@@ -3,6 +3,7 @@
 
 #include "workspace/work_state.h"
 
-// Replaces img by its copy scaled to the target size (area averaging when reducing, bilinear
-// when enlarging; a picture already at that size stays pixel for pixel) and puts it at (0, 0).
-void stretchToTarget(WorkState& state);
+// Replaces img by its copy scaled to the target size by the Lanczos resampler (a picture already
+// at that size stays pixel for pixel) and puts it at (0, 0). False, with nothing changed, when
+// the memory for the scaled copy is not there.
+bool stretchToTarget(WorkState& state);

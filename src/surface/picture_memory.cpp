@@ -25,6 +25,11 @@ struct Mapping {
     std::size_t length = 0;
 };
 
+uchar* hugePageAligned(void* address) {
+    return reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) /
+                                    kHugePage * kHugePage);
+}
+
 }  // namespace
 
 // A large picture is taken in huge pages, and a helper thread maps them ahead of the decoder:
@@ -36,14 +41,12 @@ PictureMemory::PictureMemory(QSize size, QImage::Format format) {
     const qsizetype bytesPerLine = (qsizetype(size.width()) * bits + 31) / 32 * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
     if (bits != 32 || qsizetype(bytes) < kLargeBytes) {
-        image_ = QImage(size, format);  // null when the memory is not there
+        image_ = imageInHugePages(size, format);  // null when the memory is not there
         return;
     }
     auto mapping = std::make_shared<Mapping>(bytes + kHugePage);
     if (!mapping->address) return;
-    auto* start = reinterpret_cast<uchar*>(
-        (reinterpret_cast<std::uintptr_t>(mapping->address) + kHugePage - 1) / kHugePage *
-        kHugePage);
+    uchar* start = hugePageAligned(mapping->address);
 #ifdef MADV_HUGEPAGE
     ::madvise(start, bytes, MADV_HUGEPAGE);
 #endif
@@ -69,6 +72,26 @@ PictureMemory::PictureMemory(QSize size, QImage::Format format) {
 
 PictureMemory::~PictureMemory() {
     if (pager_.joinable()) pager_.join();
+}
+
+QImage imageInHugePages(QSize size, QImage::Format format) {
+    if (size.isEmpty()) return {};
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * bits + 31) / 32 * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
+    if (bits != 32 || bytes < kHugePage) return QImage(size, format);
+    auto* mapping = new Mapping(bytes + kHugePage);
+    if (!mapping->address) {
+        delete mapping;
+        return {};
+    }
+    uchar* start = hugePageAligned(mapping->address);
+#ifdef MADV_HUGEPAGE
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+    return QImage(
+        start, size.width(), size.height(), bytesPerLine, format,
+        [](void* owned) { delete static_cast<Mapping*>(owned); }, mapping);
 }
 
 bool pictureFitsInMemory(QSize size, QImage::Format format) {

@@ -23,6 +23,11 @@ class PictureMemory {
     std::thread pager_;
 };
 
+// A picture of 32 bits a pixel and at least a huge page (2 MB) taken in huge pages, its pixels
+// not yet set: a handful of page faults instead of one per 4 KB, which on a wallpaper-sized
+// picture costs more than the work done on it. Others come from Qt. Null without the memory.
+QImage imageInHugePages(QSize size, QImage::Format format);
+
 // Whether a picture of this size and format could be had in memory now; it is given back at
 // once. Tells a decoder that failed for want of memory from one that failed on its data.
 bool pictureFitsInMemory(QSize size, QImage::Format format);

@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -162,11 +163,61 @@ qint64 bmpFileBytes(int width, int height) {
     return 54 + (qint64(width) * 24 + 31) / 32 * 4 * height;
 }
 
+void putLe(char* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = char(value >> (8 * i) & 0xff);
+}
+
+// The 24-bit BMP of an RGB32 picture, written in large pieces as it is converted: one header,
+// then the rows from the bottom up, each padded to four bytes. The whole file is never held in
+// memory, and the few writes cost far less than a write per row.
+bool writeBmp(QIODevice& device, const QImage& picture) {
+    const int width = picture.width();
+    const int height = picture.height();
+    const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
+    char header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    putLe(header + 2, std::uint32_t(bmpFileBytes(width, height)), 4);
+    putLe(header + 10, 54, 4);  // where the pixels start
+    putLe(header + 14, 40, 4);  // BITMAPINFOHEADER
+    putLe(header + 18, std::uint32_t(width), 4);
+    putLe(header + 22, std::uint32_t(height), 4);  // positive: bottom-up rows
+    putLe(header + 26, 1, 2);                      // planes
+    putLe(header + 28, 24, 2);                     // bits per pixel; no compression
+    putLe(header + 34, std::uint32_t(rowBytes * height), 4);
+    putLe(header + 38, std::uint32_t(picture.dotsPerMeterX()), 4);
+    putLe(header + 42, std::uint32_t(picture.dotsPerMeterY()), 4);
+    if (device.write(header, sizeof header) != qint64(sizeof header)) return false;
+
+    constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+    const int rowsPerPiece = int(std::max<qsizetype>(1, kPieceBytes / rowBytes));
+    QByteArray piece(rowBytes * std::min(rowsPerPiece, height), Qt::Uninitialized);
+    for (int row = height - 1; row >= 0;) {
+        char* to = piece.data();
+        const int rows = std::min(rowsPerPiece, row + 1);
+        for (int i = 0; i < rows; ++i, --row) {
+            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+            auto* out = reinterpret_cast<uchar*>(to);
+            // A pixel is B, G, R, A in memory: four bytes stored, the next pixel overwriting A.
+            static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels copied as their bytes");
+            for (int x = 0; x + 1 < width; ++x) std::memcpy(out + 3 * x, from + x, 4);
+            const QRgb last = from[width - 1];
+            out[3 * (width - 1)] = uchar(qBlue(last));
+            out[3 * (width - 1) + 1] = uchar(qGreen(last));
+            out[3 * (width - 1) + 2] = uchar(qRed(last));
+            std::memset(out + 3 * qsizetype(width), 0,
+                        std::size_t(rowBytes - 3 * qsizetype(width)));
+            to += rowBytes;
+        }
+        const qint64 bytes = qint64(rows) * rowBytes;
+        if (device.write(piece.constData(), bytes) != bytes) return false;
+    }
+    return true;
+}
+
 // Writes the picture into the open file; empty when it went well.
 QString writeInto(int fd, const QImage& picture, const char* format, int quality) {
     FileWriteDevice device(fd);
-    QImageWriter writer(&device, format);
-    if (quality >= 0) writer.setQuality(quality);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) return kReasonNoMemory;
     // The same file whatever the screen; a wallpaper composed on a surface has it already.
@@ -174,6 +225,12 @@ QString writeInto(int fd, const QImage& picture, const char* format, int quality
         opaque.setDotsPerMeterX(kDotsPerMeter);
         opaque.setDotsPerMeterY(kDotsPerMeter);
     }
+    if (std::strcmp(format, "bmp") == 0) {
+        if (writeBmp(device, opaque)) return {};
+        return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    QImageWriter writer(&device, format);
+    if (quality >= 0) writer.setQuality(quality);
     if (writer.write(opaque) && device.error() == 0) return {};
     if (device.error() != 0) return reasonOf(device.error(), Place::File);
     return kReasonEncoder.arg(writer.errorString());

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "surface/picture_memory.h"
+
 namespace {
 QImage blackImage(int width, int height) {
-    QImage image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    QImage image =
+        imageInHugePages(QSize(std::max(width, 0), std::max(height, 0)), QImage::Format_RGB32);
     image.fill(Qt::black);
     image.setDotsPerMeterX(kDotsPerMeter);
     image.setDotsPerMeterY(kDotsPerMeter);

@@ -1,14 +1,23 @@
 // ordelux-cli: its arguments, fit and fill, a batch with a broken file, and the same wallpaper
 // as the window's save.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <atomic>
+#include <thread>
 
+#include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/wallpaper_job.h"
 #include "picture_ops/fit_fill.h"
+#include "picture_ops/shrink_on_load.h"
+#include "surface/picture_file.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
@@ -21,8 +30,10 @@ struct Run {
     QString err;
 };
 
-Run runCli(const QStringList& arguments) {
+Run runCli(const QStringList& arguments,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORDELUX_CLI), arguments);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
@@ -46,6 +57,50 @@ class OneAnswerDialog : public CommonDialog {
         qWarning("%s", qPrintable(text));
     }
 };
+
+// A photo-like picture, smooth with a few sharp shapes, never dark.
+QImage photoLike(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(80 + 150 * x / width, 80 + 150 * y / height, 160);
+    }
+    QPainter painter(&picture);
+    painter.setBrush(QColor(240, 200, 90));
+    painter.drawEllipse(QRect(width / 5, height / 4, width / 3, height / 2));
+    painter.fillRect(width * 2 / 3, height / 8, width / 8, height * 3 / 4, QColor(90, 220, 120));
+    return picture;
+}
+
+// A JPEG whose EXIF block names an orientation, as cameras write it: right after the start.
+QByteArray jpegWithOrientation(const QImage& stored, int orientation) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.write(stored);
+    if (orientation == 1) return jpeg;
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');  // rest of the value, then no next directory
+    QByteArray segment("\xff\xe1");
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+int meanDifference(const QImage& a, const QImage& b) {
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return int(sum / (qint64(a.width()) * a.height() * 3));
+}
 
 }  // namespace
 
@@ -182,12 +237,29 @@ class TestCli : public QObject {
                                  << QSize(800, 800);
         QTest::newRow("thin line keeps at least one dot")
             << QSize(10000, 1) << QSize(640, 480) << QSize(640, 1) << QSize(4800000, 480);
+        QTest::newRow("camera photo into full HD")
+            << QSize(6000, 4000) << QSize(1920, 1080) << QSize(1620, 1080) << QSize(1920, 1280);
+        QTest::newRow("panorama into full HD")
+            << QSize(16384, 10000) << QSize(1920, 1080) << QSize(1769, 1080) << QSize(1920, 1172);
+        // 1080 / 1000 * 1000 is not 1080 in floating point: the deciding side is set, not scaled.
+        QTest::newRow("scale with no exact binary form")
+            << QSize(1000, 1000) << QSize(1920, 1080) << QSize(1080, 1080) << QSize(1920, 1920);
     }
     void fitAndFill() {
         QFETCH(QSize, picture);
         QFETCH(QSize, frame);
         QTEST(fitSize(picture, frame), "fit");
         QTEST(fillSize(picture, frame), "fill");
+    }
+    // The scaled pictures have exactly those sizes, the deciding side the frame's length.
+    void scaledPicturesHaveTheirSizes() {
+        WorkState state = stateWith(patternPicture(1000, 333), 640, 480, 0, 0);
+        scaleToFill(state);
+        QCOMPARE(state.img.size(), QSize(1441, 480));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(1441, 480));
+        scaleToFit(state);
+        QCOMPARE(state.img.size(), QSize(640, 213));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(640, 213));
     }
     void fitThenCentreInTheFrame() {
         WorkState state;
@@ -198,6 +270,92 @@ class TestCli : public QObject {
         QCOMPARE(state.img.size(), QSize(1024, 615));
         QCOMPARE(state.img_w, 1024);
         QCOMPARE(state.img_h, 615);
+    }
+
+    void shrinkDenominators_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("scaled");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
+            << QSize(16384, 10000) << QSize(1920, 1172) << 4;
+        QTest::newRow("camera photo to full HD: 1/2 would leave 1.6")
+            << QSize(6000, 4000) << QSize(1920, 1280) << 1;
+        QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
+        QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
+        QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
+        QTest::newRow("enlarging") << QSize(100, 100) << QSize(1000, 1000) << 1;
+        // 1002 x 1001 at 1/2, 1/4 or 1/8 is square: which way it turned could not be told.
+        QTest::newRow("oblong shrunk to a square") << QSize(1002, 1001) << QSize(10, 10) << 1;
+    }
+    void shrinkDenominators() {
+        QFETCH(QSize, full);
+        QFETCH(QSize, scaled);
+        QTEST(shrinkDenominator(full, scaled), "denominator");
+    }
+
+    void shrinkOnLoad_data() {
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("upright") << false;
+        QTest::newRow("stored turned, EXIF orientation 6") << true;
+    }
+    // A JPEG shrunk while decoded gives the wallpaper of the whole picture: the geometry of the
+    // full size (2400 x 1203 fits as 320 x 160; its half, 1200 x 602, would give 320 x 161) and
+    // nearly the same pixels.
+    void shrinkOnLoad() {
+        QFETCH(bool, turned);
+        TempFolder folder;
+        const QImage upright = photoLike(2400, 1203);
+        const QString input = folder.path("photo.jpg");
+        writeBytes(input,
+                   turned ? jpegWithOrientation(upright.transformed(QTransform().rotate(-90)), 6)
+                          : jpegWithOrientation(upright, 1));
+        CliOptions options;
+        options.scr_w = 320;
+        options.scr_h = 240;
+        options.scaling = Scaling::Fit;
+        options.placement = Placement::Centre;
+        QCOMPARE(decodeShrink(input, options), 2);
+
+        const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
+                                folder.path("wall.bmp")});
+        QCOMPARE(run.exitCode, 0);
+        QImage wallpaper;
+        QVERIFY(wallpaper.load(folder.path("wall.bmp")));
+        QCOMPARE(wallpaper.size(), QSize(320, 240));
+        for (int y = 0; y < 240; ++y) {
+            const bool inside = y >= 40 && y < 200;  // 160 rows, centred
+            for (const int x : {0, 160, 319})
+                QVERIFY2((qRed(wallpaper.pixel(x, y)) > 40) == inside,
+                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+        const Result<QImage> whole = LoadPicture(input);
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.value.size(), upright.size());
+        QStringList warnings;
+        const QImage fromWhole = makeWallpaper(whole.value, options, warnings);
+        QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
+    }
+
+    // Scaling that cannot have its memory fails the picture: it never writes a black wallpaper
+    // as if all went well.
+    void scalingWithoutMemoryFails() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+#else
+        TempFolder folder;
+        const QString input = savedBmp(folder, "small.bmp", patternPicture(40, 30));
+        QProcess process;
+        process.setChildProcessModifier([] {
+            const rlimit limit{400u << 20, 400u << 20};  // a 16384 x 16384 copy needs 1 GB
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        process.start(QStringLiteral(ORDELUX_CLI),
+                      {input, "--stretch", "--size", "16384x16384", "-o", folder.path("huge.bmp")});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(process.readAllStandardError().contains("memory"), "no reason given");
+        QVERIFY(!QFileInfo::exists(folder.path("huge.bmp")));
+#endif
     }
 
     void batchWithABrokenFile() {
@@ -215,6 +373,87 @@ class TestCli : public QObject {
         QImage two;
         QVERIFY(two.load(out + "/two.bmp"));
         QCOMPARE_PICTURES(two, placedOnBlack(solidPicture(20, 30, Qt::red), 64, 48, 0, 0));
+    }
+    // Largest first; a picture starts only when it fits beside those at work, and the order is
+    // kept while it waits; one larger than the whole budget is handed out at once as refused.
+    void schedulerKeepsWithinTheBudget() {
+        BatchScheduler scheduler({{100, 100}, {300, 300}, {200, 200}, {900, 900}, {50, 50}}, 400);
+        const BatchTicket refused = *scheduler.tryTake();
+        QCOMPARE(refused.index, 3);
+        QVERIFY(!refused.fits);
+        QVERIFY2(refused.refusal.contains("memory"), qPrintable(refused.refusal));
+        const BatchTicket first = *scheduler.tryTake();
+        QCOMPARE(first.index, 1);
+        QVERIFY(first.fits);
+        QVERIFY(!scheduler.tryTake().has_value());  // 300 + 200 > 400: the 200 waits
+        scheduler.release(first);
+        const BatchTicket second = *scheduler.tryTake();
+        QCOMPARE(second.index, 2);
+        const BatchTicket third = *scheduler.tryTake();  // 200 + 100 fit together
+        QCOMPARE(third.index, 0);
+        QCOMPARE(scheduler.tryTake()->index, 4);  // and 50 beside them
+        const std::optional<BatchTicket> end = scheduler.tryTake();
+        QVERIFY(end.has_value() && !*end);
+    }
+    // Sizes come from the headers: a JPEG's frame behind its EXIF block (with the turn named
+    // there), a PNG's size whatever its depth.
+    void headersAsDeclared() {
+        TempFolder folder;
+        writeBytes(folder.path("turned.jpg"), jpegWithOrientation(photoLike(120, 70), 6));
+        const PictureHeader jpeg = readPictureHeader(folder.path("turned.jpg"));
+        QVERIFY(jpeg.jpeg);
+        QCOMPARE(jpeg.size, QSize(120, 70));
+        QCOMPARE(jpeg.orientation, 6);
+        QCOMPARE(jpeg.uprightSize(), QSize(70, 120));
+
+        QImage deep(100, 50, QImage::Format_RGBA64);
+        deep.fill(QColor(10, 20, 30, 128));
+        QVERIFY(deep.save(folder.path("deep.png")));
+        QImage shallow(100, 50, QImage::Format_ARGB32);
+        shallow.fill(QColor(10, 20, 30, 128));
+        QVERIFY(shallow.save(folder.path("shallow.png")));
+        const PictureCost deepCost = pictureCost(folder.path("deep.png"), QSize(10, 10));
+        const PictureCost shallowCost = pictureCost(folder.path("shallow.png"), QSize(10, 10));
+        QCOMPARE(deepCost.pixels, 5000);
+        QCOMPARE(shallowCost.pixels, 5000);
+        // At the least the file and the decoded picture beside it.
+        QVERIFY(deepCost.bytes >= QFileInfo(folder.path("deep.png")).size() + 5000 * 4);
+        QVERIFY(shallowCost.bytes >= QFileInfo(folder.path("shallow.png")).size() + 5000 * 4);
+    }
+    void waitingTakeWakesWhenMemoryIsGivenBack() {
+        BatchScheduler scheduler({{300, 300}, {200, 200}}, 400);
+        const BatchTicket first = scheduler.take();
+        std::atomic<int> second{-2};
+        std::thread waiter([&] { second = scheduler.take().index; });
+        QCOMPARE(second.load(), -2);
+        scheduler.release(first);
+        QTRY_COMPARE_WITH_TIMEOUT(second.load(), 1, 10000);
+        waiter.join();
+    }
+    // A budget forced small: pictures that fit run one at a time and come out right; the one
+    // that cannot fit at all is named with its reason, and nothing is written for it.
+    void batchWithinAForcedMemoryBudget() {
+        TempFolder folder;
+        const QStringList small = {savedBmp(folder, "a.bmp", patternPicture(300, 200)),
+                                   savedBmp(folder, "b.bmp", patternPicture(200, 300)),
+                                   savedBmp(folder, "c.bmp", patternPicture(250, 250))};
+        const QString big = savedBmp(folder, "big.bmp", patternPicture(2000, 1500));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORDELUX_MEMORY_BUDGET", "700K");  // one small picture at a time
+        const QString out = folder.path("out");
+        const Run run =
+            runCli(small + QStringList{big, "-o", out, "--size", "64x48", "--fill", "--jobs", "4"},
+                   environment);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(big) && run.err.contains("memory"), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+        for (const QString& name : QStringList{"a", "b", "c"}) {
+            const Run alone = runCli({folder.path(name + ".bmp"), "-o", folder.path(name + "1.bmp"),
+                                      "--size", "64x48", "--fill"});
+            QCOMPARE(alone.exitCode, 0);
+            QCOMPARE(fileBytes(out + "/" + name + ".bmp"), fileBytes(folder.path(name + "1.bmp")));
+        }
     }
     // Under a memory limit that cannot hold the picture, the reason says so and nothing is
     // written (no black wallpaper reported as done).
@@ -304,6 +543,31 @@ class TestCli : public QObject {
         QVERIFY(fromWindow.load(dialog.save));
         QVERIFY(fromCli.load(cliOut));
         QCOMPARE_PICTURES(fromCli, fromWindow);
+        QCOMPARE(fileBytes(cliOut), fileBytes(dialog.save));
+    }
+    // The window's stretch and the command line's are one resampler: the same file, byte for
+    // byte, reducing on one axis and enlarging on the other.
+    void sameStretchAsTheWindow() {
+        TempFolder folder;
+        const QString input = savedBmp(folder, "photo.bmp", patternPicture(1500, 301));
+        OneAnswerDialog dialog;
+        dialog.open = input;
+        dialog.save = folder.path("window.bmp");
+        Form1 form(dialog);
+        form.setProgramEnd([] {});
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>("Command3"), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton*>("Command8"), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton*>("Command4"), Qt::LeftButton);
+        QCOMPARE(QSize(form.workState().img_w, form.workState().img_h), QSize(1024, 768));
+
+        const QString cliOut = folder.path("cli.bmp");
+        const Run run = runCli({input, "--stretch", "--size", "1024x768", "-o", cliOut});
+        QCOMPARE(run.exitCode, 0);
+        QImage fromWindow;
+        QVERIFY(fromWindow.load(dialog.save));
+        QVERIFY(fromWindow !=
+                solidPicture(1024, 768, Qt::black).convertToFormat(fromWindow.format()));
         QCOMPARE(fileBytes(cliOut), fileBytes(dialog.save));
     }
 };

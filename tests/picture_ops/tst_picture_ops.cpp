@@ -1,10 +1,13 @@
-// Composing the wallpaper, stretch, crop to the frame and the automatic border cut.
+// Composing the wallpaper, stretch and its resampler, crop to the frame and the automatic cut.
 #include <QPainter>
+#include <QRandomGenerator>
+#include <cmath>
 
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/fit_fill.h"
+#include "picture_ops/resample.h"
 #include "picture_ops/stretch.h"
 #include "test_support.h"
 
@@ -20,6 +23,74 @@ class RecordingObserver : public AutoCutObserver {
     QList<int> examined;
     int pumps = 0;
 };
+
+// Lanczos-3 straight from its definition, in double precision and two dimensions at once: the
+// weight of input sample x for output position i, widened by the reduction, normalised over the
+// samples inside the picture.
+double lanczos(double x) {
+    if (x == 0) return 1;
+    if (std::abs(x) >= 3) return 0;
+    return 3 * std::sin(M_PI * x) * std::sin(M_PI * x / 3) / (M_PI * M_PI * x * x);
+}
+QList<double> weightsFor(int i, int in, int out) {
+    const double scale = double(in) / out;
+    const double widen = std::max(1.0, scale);
+    const double centre = (i + 0.5) * scale;
+    QList<double> w;
+    double sum = 0;
+    for (int x = 0; x < in; ++x) {
+        const double d = (x + 0.5 - centre) / widen;
+        // Samples whose centre lies within the widened support, as rounding to whole dots does.
+        const bool inside =
+            x >= std::floor(centre - 3 * widen + 0.5) && x < std::floor(centre + 3 * widen + 0.5);
+        w.append(inside ? lanczos(d) : 0.0);
+        sum += w.last();
+    }
+    for (double& v : w) v /= sum;
+    return w;
+}
+QImage referenceResample(const QImage& in, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    for (int j = 0; j < size.height(); ++j) {
+        const QList<double> wy = weightsFor(j, in.height(), size.height());
+        for (int i = 0; i < size.width(); ++i) {
+            const QList<double> wx = weightsFor(i, in.width(), size.width());
+            double r = 0, g = 0, b = 0;
+            for (int y = 0; y < in.height(); ++y)
+                for (int x = 0; x < in.width(); ++x) {
+                    const double w = wx[x] * wy[y];
+                    const QRgb p = in.pixel(x, y);
+                    r += w * qRed(p);
+                    g += w * qGreen(p);
+                    b += w * qBlue(p);
+                }
+            const auto level = [](double v) { return int(std::clamp(std::lround(v), 0L, 255L)); };
+            out.setPixel(i, j, qRgb(level(r), level(g), level(b)));
+        }
+    }
+    return out;
+}
+// Pixels in a middle range, so that no overshoot of the filter is clipped in either pass.
+QImage noisePicture(int width, int height) {
+    QRandomGenerator random(width * 1000 + height);
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(
+                x, y,
+                qRgb(64 + random.bounded(128), 64 + random.bounded(128), 64 + random.bounded(128)));
+    return picture;
+}
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
 
 QList<int> range(int from, int to) {
     QList<int> out;
@@ -70,14 +141,96 @@ class TestPictureOps : public QObject {
         QCOMPARE(QColor(state.img.pixel(130, 200)), QColor(Qt::blue));
     }
     void stretchReducesByAveraging() {
-        // Alternating black and white columns average to grey when halved.
-        QImage stripes(8, 2, QImage::Format_RGB32);
-        for (int x = 0; x < 8; ++x)
+        // Alternating black and white columns average to grey when halved; the three columns
+        // at each end, where the filter meets the picture's edge, are left out.
+        QImage stripes(64, 2, QImage::Format_RGB32);
+        for (int x = 0; x < 64; ++x)
             for (int y = 0; y < 2; ++y)
                 stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-        WorkState state = stateWith(stripes, 4, 2, 0, 0);
+        WorkState state = stateWith(stripes, 32, 2, 0, 0);
         stretchToTarget(state);
-        for (int x = 0; x < 4; ++x) QVERIFY(qAbs(qRed(state.img.pixel(x, 0)) - 127) <= 2);
+        for (int x = 3; x < 29; ++x) QVERIFY(qAbs(qRed(state.img.pixel(x, 0)) - 127.5) <= 1);
+    }
+
+    void resamplerAgainstItsDefinition_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("reduce by 3 across, 2 down") << QSize(39, 20) << QSize(13, 10);
+        QTest::newRow("reduce by an odd ratio") << QSize(37, 29) << QSize(11, 7);
+        QTest::newRow("enlarge") << QSize(9, 7) << QSize(31, 20);
+        QTest::newRow("reduce across, enlarge down") << QSize(40, 6) << QSize(13, 17);
+        QTest::newRow("to one dot") << QSize(7, 5) << QSize(1, 1);
+        QTest::newRow("one dot across") << QSize(1, 12) << QSize(5, 5);
+    }
+    // The vectorised passes, with their rounding between them, stay within one level of the
+    // exact result.
+    void resamplerAgainstItsDefinition() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        const QImage picture = noisePicture(from.width(), from.height());
+        const QImage actual = resampled(picture, to);
+        QCOMPARE(actual.size(), to);
+        QVERIFY(largestChannelDifference(actual, referenceResample(picture, to)) <= 1);
+    }
+
+    void constantStaysConstant_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("reduce") << QSize(1000, 700) << QSize(97, 33);
+        QTest::newRow("enlarge") << QSize(5, 3) << QSize(333, 201);
+        QTest::newRow("mixed") << QSize(3, 400) << QSize(50, 9);
+    }
+    void constantStaysConstant() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        for (const QColor colour : {QColor(0, 0, 0), QColor(255, 255, 255), QColor(13, 200, 77)})
+            QCOMPARE_PICTURES(resampled(solidPicture(from.width(), from.height(), colour), to),
+                              solidPicture(to.width(), to.height(), colour));
+    }
+
+    void stepEdgeKeepsItsPlace_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("halved") << 40 << 20;
+        QTest::newRow("reduced by 3.7") << 74 << 20;
+        QTest::newRow("doubled") << 40 << 80;
+        QTest::newRow("enlarged by 2.35") << 40 << 94;
+    }
+    // Black on the left half, white on the right: the filter is symmetric, so the result is
+    // mirror-symmetric (one side the complement of the other) and crosses mid-grey exactly at
+    // the middle, in both directions.
+    void stepEdgeKeepsItsPlace() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QImage step = solidPicture(from, 3, Qt::black);
+        QPainter(&step).fillRect(from / 2, 0, from - from / 2, 3, Qt::white);
+        const QImage across = resampled(step, QSize(to, 3));
+        const QImage down = resampled(step.transformed(QTransform().rotate(90)), QSize(3, to));
+        for (int x = 0; x < to; ++x) {
+            const int level = qRed(across.pixel(x, 1));
+            QVERIFY2(std::abs(level + qRed(across.pixel(to - 1 - x, 1)) - 255) <= 1,
+                     qPrintable(QString::number(x)));
+            QCOMPARE(qGreen(down.pixel(1, x)), qGreen(across.pixel(x, 1)));
+            if (x < to / 2)
+                QVERIFY(level < 128);
+            else
+                QVERIFY(level >= 128);
+        }
+        QCOMPARE(qRed(across.pixel(0, 0)), 0);
+        QCOMPARE(qRed(across.pixel(to - 1, 0)), 255);
+    }
+
+    void sameSizeIsTheSamePicture() {
+        const QImage picture = patternPicture(37, 23);
+        QCOMPARE_PICTURES(resampled(picture, picture.size()), picture);
+        // An axis of unchanged length is not filtered: columns of their own colours, enlarged
+        // down only, keep their colours exactly, unmixed with their neighbours.
+        QImage columns(37, 5, QImage::Format_RGB32);
+        for (int x = 0; x < 37; ++x)
+            for (int y = 0; y < 5; ++y)
+                columns.setPixel(x, y, qRgb(x * 7, 255 - x * 5, x % 2 * 200));
+        const QImage taller = resampled(columns, QSize(37, 40));
+        QCOMPARE_PICTURES(taller, columns.scaled(37, 40));  // each column one colour
     }
     void stretchAtTargetSizeIsTheSamePicture() {
         const QImage picture = patternPicture(64, 48);
@@ -199,6 +352,30 @@ class TestPictureOps : public QObject {
         QCOMPARE(columnMeasure(whiteColumn, 0, 11).blue, 255.0f);
         QVERIFY(linesDiffer(columnMeasure(whiteColumn, 0, 11), black, tolerance));
         QVERIFY(linesDiffer(columnMeasure(whiteColumn, 0, 10), black, tolerance));
+    }
+    // Large pictures are measured on several threads: the same edges, the same reports, as on
+    // one thread.
+    void largePictureCutAsOnOneThread_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("tall: column sums in bands of rows") << QSize(3000, 2000);
+        QTest::newRow("wide: rows measured ahead") << QSize(8200, 600);
+    }
+    void largePictureCutAsOnOneThread() {
+        QFETCH(QSize, size);
+        QImage picture = borderedPicture(size.width(), size.height(), 37, Qt::black, Qt::white);
+        QPainter(&picture).fillRect(500, 100, 40, 30, QColor(200, 30, 30));  // inside the cut
+        RecordingObserver many;
+        const auto edges = scanEdges(picture, autoCutTolerance(40), many);
+        const int threads = scalingThreads();
+        setScalingThreads(1);
+        RecordingObserver one;
+        const auto alone = scanEdges(picture, autoCutTolerance(40), one);
+        setScalingThreads(threads);
+        QVERIFY(edges.has_value());
+        QCOMPARE(*edges, (CutEdges{37, size.height() - 38, 37, size.width() - 38}));
+        QCOMPARE(*alone, *edges);
+        QCOMPARE(many.examined, one.examined);
+        QCOMPARE(many.values, one.values);
     }
     void cutWithoutBorderRemovesTheOutermostLines() {
         const QImage picture = patternPicture(40, 30);

@@ -688,6 +688,24 @@ class TestSurface : public QObject {
         QCOMPARE(entriesOf(folder.root()), QStringList{"wallpaper"});
     }
 
+    // The file is the one Qt's own BMP writer makes, whatever the row padding, and a picture
+    // taller than one written piece comes out whole.
+    void bmpIsWhatQtWrites_data() {
+        QTest::addColumn<QSize>("size");
+        for (const int width : {1, 2, 3, 4, 5})
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(width))) << QSize(width, 3);
+        QTest::newRow("many pieces") << QSize(1001, 1300);
+    }
+    void bmpIsWhatQtWrites() {
+        QFETCH(QSize, size);
+        TempFolder folder;
+        QImage picture = patternPicture(size.width(), size.height());
+        picture.setDotsPerMeterX(kDotsPerMeter);
+        picture.setDotsPerMeterY(kDotsPerMeter);
+        QVERIFY(SavePicture(picture, folder.path("w.bmp")).ok());
+        QCOMPARE(fileBytes(folder.path("w.bmp")), encoded(picture, "bmp"));
+    }
+
     void bmpLimits_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");

@@ -1,0 +1,25 @@
+// Work over the rows of a picture split into bands, each but the first on a thread of its own.
+#pragma once
+
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
+// When no thread can be had, the calling thread does the band itself.
+template <typename Work>
+void inRowBands(int rows, int bands, Work work) {
+    const auto bandStart = [&](int b) { return int(std::int64_t(rows) * b / bands); };
+    std::vector<std::thread> helpers;
+    helpers.reserve(std::size_t(bands > 1 ? bands - 1 : 0));
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers.emplace_back([&, b] { work(b, bandStart(b), bandStart(b + 1)); });
+        } catch (const std::system_error&) {
+            work(b, bandStart(b), bandStart(b + 1));
+        }
+    }
+    work(0, 0, bandStart(1));
+    for (std::thread& helper : helpers) helper.join();
+}
