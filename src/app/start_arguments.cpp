@@ -37,7 +37,7 @@ QString usageText() {
         "Usage: ordelux [PICTURE]\n"
         "Makes a wallpaper of an exact screen size from a picture, in a window.\n"
         "\n"
-        "  PICTURE      open this picture at start (GIF, BMP, JPEG or PNG)\n"
+        "  PICTURE      open this picture at start (GIF, BMP, JPEG, PNG or WebP)\n"
         "  --help       show this text and exit\n"
         "  --version    show the version and exit\n"
         "\n"

@@ -36,10 +36,11 @@ QSize scaledSize(Scaling scaling, QSize picture, QSize frame) {
     return {};
 }
 
-// The steps up to the placement and the composition, for one frame; null when the memory for a
-// step was not there.
-QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& warnings,
-                 QSize fullSize) {
+const QString kNoMemory = QStringLiteral("not enough memory for a wallpaper of %1x%2");
+
+// The steps up to the placement and the composition, for one frame, or why there is none.
+Result<QImage> makeFrame(const QImage& picture, const CliOptions& options, QStringList& warnings,
+                         QSize fullSize) {
     WorkState state;
     state.img = picture;
     state.img_w = picture.width();
@@ -60,6 +61,17 @@ QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& 
     }
     // The blurred backdrop is the trimmed picture as a whole, whatever the steps after make of it.
     const QImage trimmed = state.img;
+    // A thin picture filling a wide frame would ask for gigabytes: refused as the window does.
+    const QSize scaledTo =
+        scaledSize(options.scaling, fullSize.isValid() ? fullSize : state.img.size(),
+                   QSize(state.scr_w, state.scr_h));
+    if (scaledTo.isValid() && !scaledSizeAllowed(scaledTo))
+        return Result<QImage>::failure(
+            QStringLiteral("the picture scaled to %1x%2 would be larger than the largest that "
+                           "loads (%3x%3 dots)")
+                .arg(scaledTo.width())
+                .arg(scaledTo.height())
+                .arg(kMaxPictureSide));
     bool scaled = true;
     switch (options.scaling) {
         case Scaling::None:
@@ -74,7 +86,7 @@ QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& 
             scaled = scaleToFill(state, fullSize);
             break;
     }
-    if (!scaled) return {};  // no memory for the scaled copy: no wallpaper
+    if (!scaled) return Result<QImage>::failure(kNoMemory.arg(state.scr_w).arg(state.scr_h));
     switch (options.placement) {
         case Placement::TopLeft:
             placeTopLeft(state);
@@ -90,15 +102,21 @@ QImage makeFrame(const QImage& picture, const CliOptions& options, QStringList& 
     for (int lift = 0; lift < options.taskbarLifts; ++lift) liftForTaskbar(state);
     if (options.crop && !cropToFrame(state))
         warnings << QStringLiteral("nothing of the picture lies inside the frame; not cropped");
+    QImage wallpaper;
     if (options.tile)
-        return tiledWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
-    if (options.backdrop == Backdrop::Blur)
-        return wallpaperOnBackdrop(state.img, blurredBackdrop(trimmed, state.scr_w, state.scr_h),
-                                   state.pos_x, state.pos_y);
-    if (options.backgroundColour != qRgb(0, 0, 0))
-        return wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
-                                 options.backgroundColour);
-    return composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+        wallpaper = tiledWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+    else if (options.backdrop == Backdrop::Blur)
+        wallpaper =
+            wallpaperOnBackdrop(state.img, blurredBackdrop(trimmed, state.scr_w, state.scr_h),
+                                state.pos_x, state.pos_y);
+    else if (options.backgroundColour != qRgb(0, 0, 0))
+        wallpaper = wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
+                                      options.backgroundColour);
+    else
+        wallpaper = composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+    if (wallpaper.isNull())
+        return Result<QImage>::failure(kNoMemory.arg(state.scr_w).arg(state.scr_h));
+    return Result<QImage>::success(std::move(wallpaper));
 }
 
 }  // namespace
@@ -113,8 +131,8 @@ int decodeShrink(const QString& input, const CliOptions& options) {
         upright, scaledSize(options.scaling, upright, QSize(options.scr_w, options.scr_h)));
 }
 
-QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings,
-                     QSize fullSize) {
+Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
+                             QStringList& warnings, QSize fullSize) {
     if (options.spanParts.isEmpty()) return makeFrame(picture, options, warnings, fullSize);
     // Spanned: every screen's part made as a frame of its own, where the screen lies.
     const QRgb gap =
@@ -127,13 +145,15 @@ QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringLi
         screen.scr_w = part.width();
         screen.scr_h = part.height();
         QStringList partWarnings;
-        const QImage frame = makeFrame(picture, screen, partWarnings, fullSize);
-        if (frame.isNull()) return {};
-        canvas.PaintPicture(frame, part.left(), part.top());
+        const Result<QImage> frame = makeFrame(picture, screen, partWarnings, fullSize);
+        if (!frame.ok()) return frame;
+        canvas.PaintPicture(frame.value, part.left(), part.top());
         for (const QString& warning : partWarnings)
             if (!warnings.contains(warning)) warnings << warning;
     }
-    return canvas.Image();
+    if (canvas.Image().isNull())
+        return Result<QImage>::failure(kNoMemory.arg(options.scr_w).arg(options.scr_h));
+    return Result<QImage>::success(canvas.Image());
 }
 
 Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
@@ -160,14 +180,11 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
                                ? QSize()
                                : fullSizeOf(loaded.value.size(), readPictureHeader(input).size,
                                             load.jpeg.scaleDenominator);
-    const QImage wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
+    const Result<QImage> wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
-    if (wallpaper.isNull())
-        return Status::failure(QStringLiteral("not enough memory for a wallpaper of %1x%2")
-                                   .arg(options.scr_w)
-                                   .arg(options.scr_h));
+    if (!wallpaper.ok()) return Status::failure(wallpaper.error);
     const Status saved =
-        SavePicture(wallpaper, output, options.format.constData(), options.quality);
+        SavePicture(wallpaper.value, output, options.format.constData(), options.quality);
     if (!saved.ok())
         return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
     return Status::success();

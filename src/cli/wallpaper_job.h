@@ -13,11 +13,12 @@
 // Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
 // frame) leave the picture as it was and add a warning. With options.spanParts, each part is a
 // frame of its own at its place in the whole.
-// A null picture when the memory for a step was not there.
+// Fails when the memory for a step is not there, or when a scaling would make a picture larger
+// than the largest that loads.
 // `fullSize`, when given, is the size of the whole picture of which `picture` is a copy shrunk
 // while it was decoded: fit and fill are computed from it.
-QImage makeWallpaper(const QImage& picture, const CliOptions& options, QStringList& warnings,
-                     QSize fullSize = QSize());
+Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
+                             QStringList& warnings, QSize fullSize = QSize());
 
 // The denominator a JPEG input may be decoded at (1, 2, 4 or 8): more than 1 only when it is
 // scaled down with nothing before the scaling (the auto cut needs every pixel).

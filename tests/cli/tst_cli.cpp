@@ -332,7 +332,7 @@ class TestCli : public QObject {
         QVERIFY(whole.ok());
         QCOMPARE(whole.value.size(), upright.size());
         QStringList warnings;
-        const QImage fromWhole = makeWallpaper(whole.value, options, warnings);
+        const QImage fromWhole = makeWallpaper(whole.value, options, warnings).value;
         QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
     }
 
@@ -356,6 +356,22 @@ class TestCli : public QObject {
         QVERIFY2(process.readAllStandardError().contains("memory"), "no reason given");
         QVERIFY(!QFileInfo::exists(folder.path("huge.bmp")));
 #endif
+    }
+
+    // A line one dot wide filling a wide frame would be millions of dots long: refused with the
+    // size it would have, at once and without the memory, and nothing written.
+    void fillBeyondTheLargestPictureFails() {
+        TempFolder folder;
+        const QString input = savedBmp(folder, "line.bmp", solidPicture(1, 2000, Qt::red));
+        const Run run =
+            runCli({input, "--fill", "--size", "1920x1080", "-o", folder.path("w.bmp")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("1920x3840000"), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(folder.path("w.bmp")));
+        // The same line fitted stays small and is written.
+        QCOMPARE(
+            runCli({input, "--fit", "--size", "1920x1080", "-o", folder.path("w.bmp")}).exitCode,
+            0);
     }
 
     void batchWithABrokenFile() {

@@ -331,7 +331,7 @@ class TestCliCompose : public QObject {
         options = planWallpapers(options, screens).value[0].options;
         const QImage picture = patternPicture(50, 20);
         QStringList warnings;
-        const QImage spanned = makeWallpaper(picture, options, warnings);
+        const QImage spanned = makeWallpaper(picture, options, warnings).value;
         const QRgb gap = qRgb(0x20, 0x40, 0x60);
         QImage expected = solidPicture(140, 70, QColor(gap));
         const QImage partA = placedOn(picture, 40, 30, -5, 5, gap);
