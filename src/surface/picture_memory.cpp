@@ -3,18 +3,30 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 namespace {
 
 constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
+// An anonymous mapping with room for `bytes` from a huge-page boundary on, the kernel asked to
+// back it with huge pages. `start` is null when the memory could not be had.
 struct Mapping {
-    explicit Mapping(std::size_t bytes) : length(bytes) {
+    explicit Mapping(std::size_t bytes) : length(bytes + kHugePage) {
         address =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address == MAP_FAILED) address = nullptr;
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address == MAP_FAILED) {
+            address = nullptr;
+            return;
+        }
+        start = reinterpret_cast<uchar*>(
+            (reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) / kHugePage * kHugePage);
+#ifdef MADV_HUGEPAGE
+        ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
     }
     ~Mapping() {
         if (address) ::munmap(address, length);
@@ -23,11 +35,27 @@ struct Mapping {
     Mapping& operator=(const Mapping&) = delete;
     void* address = nullptr;
     std::size_t length = 0;
+    uchar* start = nullptr;
 };
 
-uchar* hugePageAligned(void* address) {
-    return reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) /
-                                    kHugePage * kHugePage);
+struct Layout {
+    int bits;
+    qsizetype bytesPerLine;
+    std::size_t bytes;
+};
+Layout layoutOf(QSize size, QImage::Format format) {
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * bits + 31) / 32 * 4;
+    return {bits, bytesPerLine, std::size_t(bytesPerLine) * std::size_t(size.height())};
+}
+
+// A picture over the mapping, holding a share of it: the mapping lives until every share ends.
+QImage imageOver(const std::shared_ptr<Mapping>& mapping, QSize size, QImage::Format format,
+                 qsizetype bytesPerLine) {
+    return QImage(
+        mapping->start, size.width(), size.height(), bytesPerLine, format,
+        [](void* share) { delete static_cast<std::shared_ptr<Mapping>*>(share); },
+        new std::shared_ptr<Mapping>(mapping));
 }
 
 }  // namespace
@@ -37,37 +65,29 @@ uchar* hugePageAligned(void* address) {
 // need not wait for. Small pictures and other formats come from Qt's own allocation.
 PictureMemory::PictureMemory(QSize size, QImage::Format format) {
     if (size.isEmpty()) return;
-    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype bytesPerLine = (qsizetype(size.width()) * bits + 31) / 32 * 4;
-    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    if (bits != 32 || qsizetype(bytes) < kLargeBytes) {
+    const Layout layout = layoutOf(size, format);
+    if (layout.bits != 32 || qsizetype(layout.bytes) < kLargeBytes) {
         image_ = imageInHugePages(size, format);  // null when the memory is not there
         return;
     }
-    auto mapping = std::make_shared<Mapping>(bytes + kHugePage);
-    if (!mapping->address) return;
-    uchar* start = hugePageAligned(mapping->address);
-#ifdef MADV_HUGEPAGE
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-#endif
+    const auto mapping = std::make_shared<Mapping>(layout.bytes);
+    if (!mapping->start) return;
 #ifdef MADV_POPULATE_WRITE
-    // From the top down, as decoders write; older kernels refuse, and pages come on use.
+    // From the top down, as decoders write; older kernels refuse, and pages come on use. The
+    // helper holds a share of the mapping, as the picture may end before it does.
     try {
-        pager_ = std::thread([mapping, start, bytes] {
+        pager_ = std::thread([mapping, bytes = layout.bytes] {
             constexpr std::size_t kChunk = 8 * kHugePage;
             for (std::size_t at = 0; at < bytes; at += kChunk)
-                if (::madvise(start + at, std::min(kChunk, bytes - at), MADV_POPULATE_WRITE) != 0)
+                if (::madvise(mapping->start + at, std::min(kChunk, bytes - at),
+                              MADV_POPULATE_WRITE) != 0)
                     break;
         });
     } catch (const std::system_error&) {
         // No thread to spare: the pages come as the decoder touches them.
     }
 #endif
-    // The picture owns a share of the mapping, the helper another: it lives until both end.
-    image_ = QImage(
-        start, size.width(), size.height(), bytesPerLine, format,
-        [](void* share) { delete static_cast<std::shared_ptr<Mapping>*>(share); },
-        new std::shared_ptr<Mapping>(std::move(mapping)));
+    image_ = imageOver(mapping, size, format, layout.bytesPerLine);
 }
 
 PictureMemory::~PictureMemory() {
@@ -76,22 +96,11 @@ PictureMemory::~PictureMemory() {
 
 QImage imageInHugePages(QSize size, QImage::Format format) {
     if (size.isEmpty()) return {};
-    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype bytesPerLine = (qsizetype(size.width()) * bits + 31) / 32 * 4;
-    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    if (bits != 32 || bytes < kHugePage) return QImage(size, format);
-    auto* mapping = new Mapping(bytes + kHugePage);
-    if (!mapping->address) {
-        delete mapping;
-        return {};
-    }
-    uchar* start = hugePageAligned(mapping->address);
-#ifdef MADV_HUGEPAGE
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-#endif
-    return QImage(
-        start, size.width(), size.height(), bytesPerLine, format,
-        [](void* owned) { delete static_cast<Mapping*>(owned); }, mapping);
+    const Layout layout = layoutOf(size, format);
+    if (layout.bits != 32 || layout.bytes < kHugePage) return QImage(size, format);
+    const auto mapping = std::make_shared<Mapping>(layout.bytes);
+    if (!mapping->start) return {};
+    return imageOver(mapping, size, format, layout.bytesPerLine);
 }
 
 bool pictureFitsInMemory(QSize size, QImage::Format format) {

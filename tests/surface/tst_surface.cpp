@@ -17,9 +17,11 @@
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <cstring>
 
 #include "crafted_pictures.h"
 #include "surface/picture_file.h"
+#include "surface/picture_memory.h"
 #include "surface/picture_writer.h"
 #include "surface/surface.h"
 #include "test_support.h"
@@ -131,6 +133,41 @@ class TestSurface : public QObject {
         const QImage snapshot = surface.Image();
         surface.fillBox(0, 0, 3, 3, qRgb(255, 255, 255));
         QCOMPARE(snapshot.pixel(1, 1), qRgb(0, 0, 0));
+    }
+    void pictureMemoryHoldsWholePictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("small, from Qt") << QSize(7, 5) << QImage::Format_RGB32;
+        QTest::newRow("a few huge pages") << QSize(1001, 777) << QImage::Format_ARGB32;
+        QTest::newRow("large, paged ahead") << QSize(2501, 1801) << QImage::Format_RGB32;
+        QTest::newRow("not 32 bits") << QSize(3001, 2001) << QImage::Format_Grayscale8;
+    }
+    void pictureMemoryHoldsWholePictures() {
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        const auto fillAndCheck = [&](QImage& image) {
+            QCOMPARE(image.size(), size);
+            QCOMPARE(image.format(), format);
+            QVERIFY(image.bytesPerLine() >= size.width() * image.depth() / 8);
+            for (int y = 0; y < size.height(); y += size.height() - 1) {
+                std::memset(image.scanLine(y), 0x5a, std::size_t(image.bytesPerLine()));
+                QCOMPARE(image.constScanLine(y)[image.bytesPerLine() - 1], uchar(0x5a));
+            }
+        };
+        QImage kept;
+        {
+            PictureMemory memory(size, format);
+            QVERIFY(memory.ok());
+            fillAndCheck(memory.image());
+            kept = memory.image();
+        }
+        // The picture outlives the memory that took it.
+        QCOMPARE(kept.constScanLine(size.height() - 1)[0], uchar(0x5a));
+        QImage alone = imageInHugePages(size, format);
+        QVERIFY(!alone.isNull());
+        fillAndCheck(alone);
+        QVERIFY(!PictureMemory(QSize(0, 3), format).ok());
+        QVERIFY(imageInHugePages(QSize(3, 0), format).isNull());
     }
 
     void loadsEveryFormat_data() {
