@@ -17,32 +17,26 @@ _ordelux_cli() {
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
 
+    # An option's fixed values; otherwise options after a dash, pictures elsewhere.
+    local values=
     case $prev in
         -o | --output)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
-        --preset)
-            COMPREPLY=($(compgen -W "1 2 3 4 5 6 7 8" -- "$cur"))
-            return ;;
-        --place)
-            COMPREPLY=($(compgen -W "topleft center" -- "$cur"))
-            return ;;
-        --format)
-            COMPREPLY=($(compgen -W "bmp png jpeg webp" -- "$cur"))
-            return ;;
-        --size)
-            COMPREPLY=($(compgen -W "screen screens 640x480 800x600 1024x768 1280x1024 1920x1080 2560x1440 3840x2160" -- "$cur"))
-            return ;;
-        --background)
-            COMPREPLY=($(compgen -W "blur black white gray navy steelblue darkslategray" -- "$cur"))
-            return ;;
+        --preset) values="1 2 3 4 5 6 7 8" ;;
+        --place) values="topleft center" ;;
+        --format) values="bmp png jpeg webp" ;;
+        --size) values="screen screens 640x480 800x600 1024x768 1280x1024 1920x1080 2560x1440 3840x2160" ;;
+        --background) values="blur black white gray navy steelblue darkslategray" ;;
         --autocut | --taskbar | --quality | -j | --jobs)
             return ;;
     esac
-
-    if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    if [ -z "$values" ] && [[ $cur == -* ]]; then
+        values=$options
+    fi
+    if [ -n "$values" ]; then
+        COMPREPLY=($(compgen -W "$values" -- "$cur"))
         return
     fi
     # Pictures of the formats that load, and folders to reach them.

@@ -18,7 +18,8 @@ packages=(
   mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
 )
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev time)
+  # jpegtran: tests/fuzz/make_corpus.sh makes the restart and arithmetic JPEG seeds with it.
+  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev time libjpeg-turbo-progs)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)

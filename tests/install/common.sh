@@ -1,5 +1,15 @@
-# What the installation tests share: failing loudly, waiting with a deadline, and the list of
-# files an installation must hold. Sourced, with APP_ID set.
+# What the installation tests share: one locale, a work folder, failing loudly, waiting with a
+# deadline, and the list of files an installation must hold. Sourced, with APP_ID set.
+
+# The tools' answers are read as text, and the desktop entry holds Japanese.
+export LC_ALL=C.UTF-8
+
+# A work folder of the script's own, removed when it exits (a script with more to undo sets
+# its own EXIT trap after this, and removes the folder there).
+make_work() {  # name
+  work=$(mktemp -d "/tmp/ordelux-$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+}
 
 fail() {
   echo "FAILED: $*"

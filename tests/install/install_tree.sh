@@ -4,12 +4,8 @@
 # renders them, the icon's sizes, the formats named for "open with", and the completion.
 set -euo pipefail
 build=$1 APP_ID=$2 version=$3
-here=$(dirname "$0")
-. "$here/common.sh"
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d /tmp/ordelux-install.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.sh"
+make_work install
 
 listed() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
 

@@ -3,12 +3,8 @@
 # /usr, stripped programs, and dependencies that cover every library the programs link.
 set -euo pipefail
 build=$1 APP_ID=$2 version=$3 out=$4
-here=$(dirname "$0")
-. "$here/common.sh"
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d /tmp/ordelux-deb.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.sh"
+make_work deb
 rm -rf "$out"
 mkdir -p "$out"
 

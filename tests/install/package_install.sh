@@ -5,9 +5,7 @@
 # is left as it was found, also when a step fails: what it installed is purged again.
 set -euo pipefail
 APP_ID=$1 folder=$2
-here=$(dirname "$0")
-. "$here/common.sh"
-export LC_ALL=C.UTF-8
+. "$(dirname "$0")/common.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: installing the package into the system needs root; run the tests as root"
@@ -31,7 +29,7 @@ if dpkg-query -W -f='${Status}' ordelux 2>/dev/null | grep -q 'ok installed'; th
 this test that was killed left it: apt-get remove ordelux)"
 fi
 
-work=$(mktemp -d /tmp/ordelux-package.XXXXXX)
+make_work package
 pids=()
 installed=()  # what this test installed, to purge again
 cleanup() {
