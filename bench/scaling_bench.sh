@@ -54,6 +54,12 @@ peak_kb() {  # command words...: the median of three peaks of resident memory
   for _ in 1 2 3; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; done | median
 }
 verdict() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal) ? "met" : "NOT met" }'; }
+# One line: "ours s / peer s = ratio (verdict)", from side_by_side.
+timed_against() {  # goal runs-per-round ours-command peer-command
+  local t_ours t_peer r
+  read -r t_ours t_peer r < <(side_by_side "$2" "$3" "$4")
+  printf '   %.3f s / %.3f s = %s (%s)\n' "$t_ours" "$t_peer" "$r" "$(verdict "$r" "$1")"
+}
 
 echo
 echo "1. --fit and --fill into 1920 x 1080 against vipsthumbnail (goal: time <= 0.75, memory <= 1.5)"
@@ -122,10 +128,9 @@ done
 echo
 echo "3. The core job (auto cut 10 %, centre in 1920 x 1080, BMP) of $(identify -format '%wx%h' "$big")"
 echo "   against djpeg decoding the same file (goal <= 1.15)"
-read -r t_ours t_peer r < <(side_by_side 5 \
+timed_against 1.15 5 \
   "$cli $big --autocut 10 --place center --size 1920x1080 -o $work/core.bmp --overwrite --quiet" \
-  "djpeg -outfile /dev/null $big")
-printf '   %.3f s / %.3f s = %s (%s)\n' "$t_ours" "$t_peer" "$r" "$(verdict "$r" 1.15)"
+  "djpeg -outfile /dev/null $big"
 
 echo
 echo "4. A 16 x 16 JPEG centred in a 1920 x 1080 BMP against ImageMagick convert (goal <= 0.5)"
@@ -143,10 +148,9 @@ echo "5. A batch of ${#photos[@]} photos of mate-backgrounds, --fill 1920 x 1080
 echo "   against vipsthumbnail under xargs -P $cores (goal <= 0.6)"
 mkdir -p batch_ours batch_vips
 printf '%s\n' "${photos[@]}" >photos.txt
-read -r t_ours t_peer r < <(side_by_side 3 \
+timed_against 0.6 3 \
   "$cli ${photos[*]} --fill --size 1920x1080 --jobs $cores -o $work/batch_ours --overwrite --quiet" \
-  "xargs -a $work/photos.txt -P $cores -n 1 vipsthumbnail --size 1920x1080 --crop -o $work/batch_vips/%s.v")
-printf '   %.3f s / %.3f s = %s (%s)\n' "$t_ours" "$t_peer" "$r" "$(verdict "$r" 0.6)"
+  "xargs -a $work/photos.txt -P $cores -n 1 vipsthumbnail --size 1920x1080 --crop -o $work/batch_vips/%s.v"
 
 echo
 echo "6. Fifteen 16384 x 16384 16-bit RGBA PNGs with the default --jobs: bash bench/memory_stress.sh"

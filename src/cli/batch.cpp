@@ -67,6 +67,7 @@ PictureHeader readPictureHeader(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray d = file.read(64);
     PictureHeader out;
+    out.fileBytes = file.size();
     // The peak of the load in bytes a pixel, as the loader works: a PNG of any depth is decoded
     // straight to four bytes a pixel and made opaque in place; a GIF is widened from a byte a
     // pixel; a JPEG may need a second picture to be turned upright.
@@ -143,22 +144,24 @@ int cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 }  // namespace
 
-PictureCost pictureCost(const QString& path, QSize target, int shrink) {
-    const PictureHeader header = readPictureHeader(path);
+PictureCost pictureCost(const PictureHeader& header, QSize target, int shrink) {
     PictureCost cost;
     const QSize size = header.size.isValid() ? header.size : QSize(0, 0);
     cost.pixels = std::int64_t(size.width()) * size.height();
     const std::int64_t decoded = std::int64_t((size.width() + shrink - 1) / shrink) *
                                  ((size.height() + shrink - 1) / shrink);
-    const std::int64_t fileBytes = QFile(path).size();
     // The file and the picture being decoded; after the load the file is gone and the steps
     // hold at most two pictures of four bytes a pixel (the cut shares the picture's pixels).
-    const std::int64_t loading = fileBytes + decoded * header.loadBytesPerPixel;
+    const std::int64_t loading = header.fileBytes + decoded * header.loadBytesPerPixel;
     const std::int64_t working = decoded * 8;
     const std::int64_t wallpaper =
         std::int64_t(std::max(0, target.width())) * std::max(0, target.height()) * 8;
     cost.bytes = std::max(loading, working) + wallpaper;
     return cost;
+}
+
+PictureCost pictureCost(const QString& path, QSize target, int shrink) {
+    return pictureCost(readPictureHeader(path), target, shrink);
 }
 
 std::int64_t memoryBudget() {

@@ -13,9 +13,10 @@
 
 // What a picture file's header declares: the stored size (before any EXIF turn; invalid when
 // unknown), the bytes a pixel takes at the peak of its load, whether it is a JPEG and, for a
-// JPEG, its EXIF orientation (1 to 8).
+// JPEG, its EXIF orientation (1 to 8); and the file's length in bytes.
 struct PictureHeader {
     QSize size;
+    std::int64_t fileBytes = 0;
     int loadBytesPerPixel = 8;
     bool jpeg = false;
     int orientation = 1;
@@ -32,6 +33,7 @@ struct PictureCost {
     std::int64_t pixels = 0;
     std::int64_t bytes = 0;
 };
+PictureCost pictureCost(const PictureHeader& header, QSize target, int shrink = 1);
 PictureCost pictureCost(const QString& path, QSize target, int shrink = 1);
 
 // The memory a batch may use: ORDELUX_MEMORY_BUDGET when set (bytes, or with a K, M or G

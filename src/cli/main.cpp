@@ -93,10 +93,14 @@ int main(int argc, char** argv) {
         options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
         total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
+    // Each header is read once: it weighs the picture here and decides its decoding later.
+    std::vector<PictureHeader> headers;
     std::vector<PictureCost> costs;
-    for (const WallpaperTask& task : tasks)
-        costs.push_back(pictureCost(task.input, QSize(task.options.scr_w, task.options.scr_h),
-                                    decodeShrink(task.input, task.options)));
+    for (const WallpaperTask& task : tasks) {
+        headers.push_back(readPictureHeader(task.input));
+        costs.push_back(pictureCost(headers.back(), QSize(task.options.scr_w, task.options.scr_h),
+                                    decodeShrink(headers.back(), task.options)));
+    }
     BatchScheduler scheduler(costs, memoryBudget());
     std::atomic<int> failed{0};
     int done = 0;
@@ -108,9 +112,9 @@ int main(int argc, char** argv) {
             QStringList warnings;
             const WallpaperTask& task = tasks[i];
             const QString& input = task.input;
-            const Status status = ticket.fits
-                                      ? writeWallpaper(input, task.output, task.options, warnings)
-                                      : Status::failure(ticket.refusal);
+            const Status status = ticket.fits ? writeWallpaper(input, headers[std::size_t(i)],
+                                                               task.output, task.options, warnings)
+                                              : Status::failure(ticket.refusal);
             scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;

@@ -121,14 +121,17 @@ Result<QImage> makeFrame(const QImage& picture, const CliOptions& options, QStri
 
 }  // namespace
 
-int decodeShrink(const QString& input, const CliOptions& options) {
+int decodeShrink(const PictureHeader& header, const CliOptions& options) {
     if (options.autoCutValue || options.scaling == Scaling::None) return 1;
-    const PictureHeader header = readPictureHeader(input);
     if (!header.jpeg || header.size.isEmpty()) return 1;
     const QSize upright = header.uprightSize();
     // Spanned, the whole frame is the largest any screen's part can ask for.
     return shrinkDenominator(
         upright, scaledSize(options.scaling, upright, QSize(options.scr_w, options.scr_h)));
+}
+
+int decodeShrink(const QString& input, const CliOptions& options) {
+    return decodeShrink(readPictureHeader(input), options);
 }
 
 Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
@@ -156,8 +159,8 @@ Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
     return Result<QImage>::success(canvas.Image());
 }
 
-Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
-                      QStringList& warnings) {
+Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
+                      const CliOptions& options, QStringList& warnings) {
     if (!options.overwrite && examinePath(output) != PathKind::Missing)
         return Status::failure(
             QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
@@ -173,13 +176,13 @@ Status writeWallpaper(const QString& input, const QString& output, const CliOpti
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(QStringLiteral("no such file"));
     PictureLoadOptions load;
-    load.jpeg.scaleDenominator = decodeShrink(input, options);
+    load.jpeg.scaleDenominator = decodeShrink(header, options);
     Result<QImage> loaded = LoadPicture(input, load);
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
-    const QSize fullSize = load.jpeg.scaleDenominator == 1
-                               ? QSize()
-                               : fullSizeOf(loaded.value.size(), readPictureHeader(input).size,
-                                            load.jpeg.scaleDenominator);
+    const QSize fullSize =
+        load.jpeg.scaleDenominator == 1
+            ? QSize()
+            : fullSizeOf(loaded.value.size(), header.size, load.jpeg.scaleDenominator);
     const Result<QImage> wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
     if (!wallpaper.ok()) return Status::failure(wallpaper.error);

@@ -9,6 +9,8 @@
 #include "cli/screens.h"
 #include "surface/result.h"
 
+struct PictureHeader;
+
 // The wallpaper of a picture: the steps in their fixed order, each the window's own rule.
 // Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
 // frame) leave the picture as it was and add a warning. With options.spanParts, each part is a
@@ -22,12 +24,14 @@ Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
 
 // The denominator a JPEG input may be decoded at (1, 2, 4 or 8): more than 1 only when it is
 // scaled down with nothing before the scaling (the auto cut needs every pixel).
+int decodeShrink(const PictureHeader& header, const CliOptions& options);
 int decodeShrink(const QString& input, const CliOptions& options);
 
 // Loads the input, makes its wallpaper and writes it to the output path, atomically; an
-// existing output is replaced only with options.overwrite.
-Status writeWallpaper(const QString& input, const QString& output, const CliOptions& options,
-                      QStringList& warnings);
+// existing output is replaced only with options.overwrite. `header` is the input's header,
+// read once by the batch that weighed the picture with it.
+Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
+                      const CliOptions& options, QStringList& warnings);
 
 // The output path of each input: the -o file for one input (or a file in the -o folder), a file
 // named after the input in the -o folder for several. Two inputs that would share an output

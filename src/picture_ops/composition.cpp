@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "picture_ops/fit_fill.h"
+#include "picture_ops/auto_cut.h"
 #include "picture_ops/resample.h"
 #include "surface/surface.h"
 
@@ -92,11 +92,18 @@ QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t s
     // detail it removes is lost, and a large frame costs no more than a small one.
     const int width = std::max(1, (scr_w + 7) / 8);
     const int height = std::max(1, (scr_h + 7) / 8);
-    const QSize covering = fillSize(picture.size(), QSize(width, height));
+    // Only the centred part that fills the frame is scaled: scaling the whole picture first would
+    // make a thin one, covering a wide frame, gigabytes long before its overhang is cut.
+    const double scale =
+        std::max(double(width) / picture.width(), double(height) / picture.height());
+    const int keptWidth = std::clamp(int(std::lround(width / scale)), 1, picture.width());
+    const int keptHeight = std::clamp(int(std::lround(height / scale)), 1, picture.height());
+    const int left = (picture.width() - keptWidth) / 2;
+    const int top = (picture.height() - keptHeight) / 2;
+    const QImage kept =
+        cutToEdges(picture, CutEdges{top, top + keptHeight - 1, left, left + keptWidth - 1});
     const QImage filled =
-        resampled(picture, covering)
-            .copy((covering.width() - width) / 2, (covering.height() - height) / 2, width, height)
-            .convertToFormat(QImage::Format_RGB32);
+        resampled(kept, QSize(width, height)).convertToFormat(QImage::Format_RGB32);
     if (filled.isNull()) return {};
 
     std::vector<float> a(std::size_t(width) * height * 3), b(a.size());

@@ -5,6 +5,7 @@
 
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
+#include "picture_ops/composition.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/fit_fill.h"
 #include "picture_ops/resample.h"
@@ -440,6 +441,18 @@ class TestPictureOps : public QObject {
     void scaledSizeLimit() {
         QFETCH(QSize, size);
         QTEST(scaledSizeAllowed(size), "allowed");
+    }
+
+    // A thin picture behind a large frame: only its middle fills the frame, so the backdrop is
+    // the middle's colour, darkened, and is made without scaling the whole picture to cover the
+    // frame (tens of gigabytes here).
+    void blurredBackdropOfAThinPicture() {
+        QImage thin = solidPicture(1, 65535, QColor(200, 0, 0));
+        QPainter(&thin).fillRect(0, 32000, 1, 1535, QColor(100, 150, 50));
+        const QImage backdrop = blurredBackdrop(thin, 4096, 4096);
+        QVERIFY(!backdrop.isNull());
+        QCOMPARE_PICTURES(backdrop.convertToFormat(QImage::Format_RGB32),
+                          solidPicture(4096, 4096, QColor(60, 90, 30)));
     }
 };
 
