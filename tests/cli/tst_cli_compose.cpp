@@ -1,6 +1,7 @@
 // ordelux-cli's compositions, formats and screens: pixels against ImageMagick's own
 // composition, files decoded back, the wallpapers planned for the screens of a desktop.
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cmath>
@@ -341,6 +342,33 @@ class TestCliCompose : public QObject {
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 90; ++x) expected.setPixel(x, 10 + y, partB.pixel(x, y));
         QCOMPARE_PICTURES(spanned, expected);
+    }
+
+    // With the auto cut, every screen's part is the trimmed picture's frame of that part's size.
+    void spannedWallpaperOfATrimmedPicture() {
+        const QList<ScreenArea> screens{{"A", QRect(100, 0, 40, 30)}, {"B", QRect(0, 10, 90, 60)}};
+        CliOptions options =
+            parsedOrFail({"a.png", "-o", "w", "--span", "--autocut", "10", "--place", "center"});
+        options = planWallpapers(options, screens).value[0].options;
+        QImage picture = borderedPicture(70, 40, 10, Qt::white, Qt::red);
+        QPainter(&picture).fillRect(20, 15, 10, 5, Qt::blue);
+        QStringList warnings;
+        const Result<QImage> spanned = makeWallpaper(picture, options, warnings);
+        QVERIFY2(spanned.ok(), qPrintable(spanned.error));
+        QVERIFY(warnings.isEmpty());
+        const QImage inside = picture.copy(10, 10, 50, 20);
+        QImage expected = solidPicture(140, 70, Qt::black);
+        QPainter painter(&expected);
+        painter.drawImage(100, 0, placedOnBlack(inside, 40, 30, -5, 5));
+        painter.drawImage(0, 10, placedOnBlack(inside, 90, 60, 20, 20));
+        painter.end();
+        QCOMPARE_PICTURES(spanned.value, expected);
+
+        // A picture that is all border: the warning once, however many parts.
+        const Result<QImage> uncut =
+            makeWallpaper(solidPicture(50, 20, Qt::green), options, warnings);
+        QVERIFY(uncut.ok());
+        QCOMPARE(warnings.size(), 1);
     }
 
     // Only the screens need a display, and without one they say so.
