@@ -238,9 +238,6 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         // A place of its own that the desktop can still read after a restart.
         options.output = appliedWallpaperPath(options.format);
         options.overwrite = true;
-        if (!QDir().mkpath(QFileInfo(options.output).path()))
-            return R::failure(QStringLiteral("cannot make the folder ") +
-                              QFileInfo(options.output).path());
     }
     if (options.span) {
         const QRect box = boundingBox(screens);

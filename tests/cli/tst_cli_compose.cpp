@@ -345,6 +345,20 @@ class TestCliCompose : public QObject {
         QCOMPARE_PICTURES(spanned, expected);
     }
 
+    // A data folder that cannot be made fails the run (exit 1); it is no usage error (exit 2).
+    void appliedWallpaperWithoutItsFolder() {
+        TempFolder folder;
+        const QString picture = savedPng(folder, "p.png", patternPicture(8, 8));
+        writeBytes(folder.path("file"), "not a folder");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", folder.path("file/data"));
+        environment.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        const Run run = runCli({picture, "--size", "64x48", "--apply"}, environment);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("cannot make the folder " + folder.path("file/data/ordelux")),
+                 qPrintable(run.err));
+    }
+
     // With the auto cut, every screen's part is the trimmed picture's frame of that part's size.
     void spannedWallpaperOfATrimmedPicture() {
         const QList<ScreenArea> screens{{"A", QRect(100, 0, 40, 30)}, {"B", QRect(0, 10, 90, 60)}};
