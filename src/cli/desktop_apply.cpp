@@ -37,31 +37,6 @@ Result<QString> run(const QString& program, const QStringList& arguments) {
     return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
 }
 
-// The string that GVariant text prints ('text' or "text", with backslash escapes), or none.
-std::optional<QString> printedString(const QString& printed) {
-    const QString text = printed.trimmed();
-    if (text.size() < 2 || (text[0] != QLatin1Char('\'') && text[0] != QLatin1Char('"')) ||
-        text.back() != text[0])
-        return std::nullopt;
-    QString value;
-    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == QLatin1Char('\\') && i + 2 < text.size()) {
-            c = text[++i];
-            if (c == QLatin1Char('u') && i + 5 < text.size()) {
-                value += QChar(text.mid(i + 1, 4).toUShort(nullptr, 16));
-                i += 4;
-                continue;
-            }
-            static const QString codes = QStringLiteral("nrtbfv");
-            static const QString meant = QStringLiteral("\n\r\t\b\f\v");
-            if (const qsizetype k = codes.indexOf(c); k >= 0) c = meant[k];
-        }
-        value += c;
-    }
-    return value;
-}
-
 // Sets a string key and reads it back: gsettings reports success even when the settings
 // service could not be reached and nothing was stored.
 Status setString(const QString& schema, const QString& key, const QString& value) {
@@ -71,7 +46,7 @@ Status setString(const QString& schema, const QString& key, const QString& value
     if (!set.ok()) return Status::failure(set.error);
     const Result<QString> read = run(gsettings, {QStringLiteral("get"), schema, key});
     if (!read.ok()) return Status::failure(read.error);
-    if (printedString(read.value) != value)
+    if (printedGvariantString(read.value) != value)
         return Status::failure(QStringLiteral("the desktop's settings did not keep %1 %2 (is the "
                                               "session's settings service running?)")
                                    .arg(schema, key));
@@ -190,6 +165,33 @@ QString gvariantString(const QString& text) {
             quoted += c;
     }
     return quoted + QLatin1Char('\'');
+}
+
+std::optional<QString> printedGvariantString(const QString& printed) {
+    const QString text = printed.trimmed();
+    if (text.size() < 2 || (text[0] != QLatin1Char('\'') && text[0] != QLatin1Char('"')) ||
+        text.back() != text[0])
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 2 < text.size()) {
+            c = text[++i];
+            // GLib prints a character it cannot show as \uXXXX, or \UXXXXXXXX beyond 16 bits.
+            const int digits = c == QLatin1Char('u') ? 4 : c == QLatin1Char('U') ? 8 : 0;
+            if (digits && i + digits + 1 < text.size()) {
+                const char32_t code = text.mid(i + 1, digits).toUInt(nullptr, 16);
+                value += QString::fromUcs4(&code, 1);
+                i += digits;
+                continue;
+            }
+            static const QString codes = QStringLiteral("abfnrtv");
+            static const QString meant = QStringLiteral("\a\b\f\n\r\t\v");
+            if (const qsizetype k = codes.indexOf(c); k >= 0) c = meant[k];
+        }
+        value += c;
+    }
+    return value;
 }
 
 QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& request) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRgb>
 #include <QString>
+#include <optional>
 
 #include "cli/screens.h"
 #include "surface/result.h"
@@ -30,3 +31,6 @@ QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& 
 
 // A string as GVariant text, quoted and escaped, so that no file name is read as another type.
 QString gvariantString(const QString& text);
+// The string of GVariant text as gsettings prints it ('text' or "text", with backslash escapes),
+// or none when it is not a string.
+std::optional<QString> printedGvariantString(const QString& printed);

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <atomic>
@@ -87,6 +89,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QList<WallpaperTask>& tasks = planned.value;
+    // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
+    // no usage error.
+    if (options.apply && options.output.isEmpty()) {
+        const QString folder = QFileInfo(tasks[0].output).path();
+        if (!QDir().mkpath(folder)) {
+            print(stderr, QStringLiteral("ordelux-cli: cannot make the folder ") + folder +
+                              QLatin1Char('\n'));
+            return 1;
+        }
+    }
 
     const int total = int(tasks.size());
     const int jobs = std::clamp(

@@ -38,29 +38,29 @@ QSize scaledSize(Scaling scaling, QSize picture, QSize frame) {
 
 const QString kNoMemory = QStringLiteral("not enough memory for a wallpaper of %1x%2");
 
-// The steps up to the placement and the composition, for one frame, or why there is none.
-Result<QImage> makeFrame(const QImage& picture, const CliOptions& options, QStringList& warnings,
+// The auto cut, when asked: it depends on the picture alone, so a spanned wallpaper's parts
+// share one scan.
+QImage trimmedPicture(const QImage& picture, const CliOptions& options, QStringList& warnings) {
+    if (!options.autoCutValue) return picture;
+    SilentCutObserver observer;
+    const auto edges = scanEdges(picture, autoCutTolerance(*options.autoCutValue), observer);
+    if (edges) return cutToEdges(picture, *edges);
+    warnings << QStringLiteral("auto cut found no border to cut; kept the whole picture");
+    return picture;
+}
+
+// The steps after the auto cut up to the placement and the composition, for one frame, or why
+// there is none.
+Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStringList& warnings,
                          QSize fullSize) {
     WorkState state;
-    state.img = picture;
-    state.img_w = picture.width();
-    state.img_h = picture.height();
+    state.img = trimmed;
+    state.img_w = trimmed.width();
+    state.img_h = trimmed.height();
     state.scr_w = options.scr_w;
     state.scr_h = options.scr_h;
 
-    if (options.autoCutValue) {
-        SilentCutObserver observer;
-        const auto edges = scanEdges(state.img, autoCutTolerance(*options.autoCutValue), observer);
-        if (edges) {
-            state.img = cutToEdges(state.img, *edges);
-            state.img_w = state.img.width();
-            state.img_h = state.img.height();
-        } else {
-            warnings << QStringLiteral("auto cut found no border to cut; kept the whole picture");
-        }
-    }
     // The blurred backdrop is the trimmed picture as a whole, whatever the steps after make of it.
-    const QImage trimmed = state.img;
     // A thin picture filling a wide frame would ask for gigabytes: refused as the window does.
     const QSize scaledTo =
         scaledSize(options.scaling, fullSize.isValid() ? fullSize : state.img.size(),
@@ -136,7 +136,8 @@ int decodeShrink(const QString& input, const CliOptions& options) {
 
 Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
                              QStringList& warnings, QSize fullSize) {
-    if (options.spanParts.isEmpty()) return makeFrame(picture, options, warnings, fullSize);
+    const QImage trimmed = trimmedPicture(picture, options, warnings);
+    if (options.spanParts.isEmpty()) return makeFrame(trimmed, options, warnings, fullSize);
     // Spanned: every screen's part made as a frame of its own, where the screen lies.
     const QRgb gap =
         options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0);
@@ -148,7 +149,7 @@ Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
         screen.scr_w = part.width();
         screen.scr_h = part.height();
         QStringList partWarnings;
-        const Result<QImage> frame = makeFrame(picture, screen, partWarnings, fullSize);
+        const Result<QImage> frame = makeFrame(trimmed, screen, partWarnings, fullSize);
         if (!frame.ok()) return frame;
         canvas.PaintPicture(frame.value, part.left(), part.top());
         for (const QString& warning : partWarnings)
@@ -240,9 +241,6 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         // A place of its own that the desktop can still read after a restart.
         options.output = appliedWallpaperPath(options.format);
         options.overwrite = true;
-        if (!QDir().mkpath(QFileInfo(options.output).path()))
-            return R::failure(QStringLiteral("cannot make the folder ") +
-                              QFileInfo(options.output).path());
     }
     if (options.span) {
         const QRect box = boundingBox(screens);

@@ -48,7 +48,7 @@ struct WallpaperTask {
 // Every wallpaper of a run: one per picture, or one per picture and screen with --size screens
 // (each named after its screen). The screens, the primary first, give the size where the
 // options ask for it; --span makes one frame of their bounding box. With --apply and no -o
-// the wallpaper goes to appliedWallpaperPath.
+// the wallpaper goes to appliedWallpaperPath (its folder is not made here).
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens);
 
 // Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).

@@ -146,5 +146,4 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     // The pixmap stays on the server after this connection closes.
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     return requestsAccepted(c);
-    return Status::success();
 }

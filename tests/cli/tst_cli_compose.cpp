@@ -1,11 +1,13 @@
 // ordelux-cli's compositions, formats and screens: pixels against ImageMagick's own
 // composition, files decoded back, the wallpapers planned for the screens of a desktop.
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cmath>
 
 #include "cli/cli_options.h"
+#include "cli/desktop_apply.h"
 #include "cli/wallpaper_job.h"
 #include "test_support.h"
 
@@ -341,6 +343,78 @@ class TestCliCompose : public QObject {
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 90; ++x) expected.setPixel(x, 10 + y, partB.pixel(x, y));
         QCOMPARE_PICTURES(spanned, expected);
+    }
+
+    // A data folder that cannot be made fails the run (exit 1); it is no usage error (exit 2).
+    void appliedWallpaperWithoutItsFolder() {
+        TempFolder folder;
+        const QString picture = savedPng(folder, "p.png", patternPicture(8, 8));
+        writeBytes(folder.path("file"), "not a folder");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", folder.path("file/data"));
+        environment.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        const Run run = runCli({picture, "--size", "64x48", "--apply"}, environment);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("cannot make the folder " + folder.path("file/data/ordelux")),
+                 qPrintable(run.err));
+    }
+
+    // With the auto cut, every screen's part is the trimmed picture's frame of that part's size.
+    void spannedWallpaperOfATrimmedPicture() {
+        const QList<ScreenArea> screens{{"A", QRect(100, 0, 40, 30)}, {"B", QRect(0, 10, 90, 60)}};
+        CliOptions options =
+            parsedOrFail({"a.png", "-o", "w", "--span", "--autocut", "10", "--place", "center"});
+        options = planWallpapers(options, screens).value[0].options;
+        QImage picture = borderedPicture(70, 40, 10, Qt::white, Qt::red);
+        QPainter(&picture).fillRect(20, 15, 10, 5, Qt::blue);
+        QStringList warnings;
+        const Result<QImage> spanned = makeWallpaper(picture, options, warnings);
+        QVERIFY2(spanned.ok(), qPrintable(spanned.error));
+        QVERIFY(warnings.isEmpty());
+        const QImage inside = picture.copy(10, 10, 50, 20);
+        QImage expected = solidPicture(140, 70, Qt::black);
+        QPainter painter(&expected);
+        painter.drawImage(100, 0, placedOnBlack(inside, 40, 30, -5, 5));
+        painter.drawImage(0, 10, placedOnBlack(inside, 90, 60, 20, 20));
+        painter.end();
+        QCOMPARE_PICTURES(spanned.value, expected);
+
+        // A picture that is all border: the warning once, however many parts.
+        const Result<QImage> uncut =
+            makeWallpaper(solidPicture(50, 20, Qt::green), options, warnings);
+        QVERIFY(uncut.ok());
+        QCOMPARE(warnings.size(), 1);
+    }
+
+    // gsettings prints strings in GVariant text, with GLib's escapes: each is read back as the
+    // string it stands for, so that a setting that was kept is never called lost.
+    void printedGvariantStrings_data() {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("meant");
+        const char32_t tag = 0xe0067;  // a tag character of a flag, not printable: \U
+        QTest::newRow("plain") << "'/home/u/w.png'\n"
+                               << "/home/u/w.png";
+        QTest::newRow("apostrophe, in double quotes") << "\"it's\""
+                                                      << "it's";
+        QTest::newRow("backslash and quote") << R"('a\\b\'c')"
+                                             << R"(a\b'c)";
+        QTest::newRow("bell and the other letters")
+            << R"('\a\b\f\n\r\t\v')" << QStringLiteral("\a\b\f\n\r\t\v");
+        QTest::newRow("16-bit code") << R"('x\u200dy')" << QStringLiteral("x\u200dy");
+        QTest::newRow("beyond 16 bits")
+            << R"('x\U000e0067y')"
+            << QStringLiteral("x") + QString::fromUcs4(&tag, 1) + QStringLiteral("y");
+    }
+    void printedGvariantStrings() {
+        QFETCH(QString, printed);
+        QFETCH(QString, meant);
+        QCOMPARE(printedGvariantString(printed), std::optional<QString>(meant));
+        QCOMPARE(printedGvariantString(gvariantString(meant)), std::optional<QString>(meant));
+    }
+    void printedGvariantOfNoString() {
+        QCOMPARE(printedGvariantString("@as []"), std::nullopt);
+        QCOMPARE(printedGvariantString("42"), std::nullopt);
+        QCOMPARE(printedGvariantString("'unclosed"), std::nullopt);
     }
 
     // Only the screens need a display, and without one they say so.
