@@ -98,12 +98,8 @@ void Form1::MenuRevert_Click() {
 
 // ---- pictures dropped on the window ---------------------------------------------------------
 
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (loadButtonUsable() && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+// An entering drag is judged as each move over the window is.
+void Form1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {
     if (loadButtonUsable() && event->mimeData()->hasUrls())
