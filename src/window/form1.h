@@ -91,7 +91,7 @@ class Form1 : public QWidget {
     void createSurfaceMenu();
     void setTarget(const TargetPreset& target);
     QSize screenPixels() const;
-    void scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(WorkState&),
+    void scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), bool (*scale)(WorkState&, QSize),
                             const QString& title);
     void openDropped(const QList<QUrl>& urls, QPoint where);
     QList<QWidget*> lockedControls() const;

@@ -65,7 +65,7 @@ void Form1::MenuFit_Click() { scaleKeepingAspect(fitSize, scaleToFit, text::kMen
 void Form1::MenuFill_Click() { scaleKeepingAspect(fillSize, scaleToFill, text::kMenuFill); }
 
 // The command line's --fit and --fill: the same scaling, then centred.
-void Form1::scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(WorkState&),
+void Form1::scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), bool (*scale)(WorkState&, QSize),
                                const QString& title) {
     if (!loaded_.has()) return;
     const QSize size = sizeOf(state_.img.size(), QSize(state_.scr_w, state_.scr_h));
@@ -73,10 +73,17 @@ void Form1::scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), void (*scale)(Work
         dialog_.showError(title, text::kScaledTooLarge.arg(size.width()).arg(size.height()));
         return;
     }
+    const QString statusBefore = Label1->text();
     SW_OFF();
     Label1->setText(text::kStretching);
     DoEvents();
-    scale(state_);
+    // Without the memory for the scaled copy the picture is as it was: nothing else moves either.
+    if (!scale(state_, QSize())) {
+        Label1->setText(statusBefore);
+        SW_ON();
+        dialog_.showError(title, text::kScaledNoMemory.arg(size.width()).arg(size.height()));
+        return;
+    }
     placeCentre(state_);
     DoEvents();
     GRF();
@@ -91,12 +98,8 @@ void Form1::MenuRevert_Click() {
 
 // ---- pictures dropped on the window ---------------------------------------------------------
 
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (loadButtonUsable() && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+// An entering drag is judged as each move over the window is.
+void Form1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {
     if (loadButtonUsable() && event->mimeData()->hasUrls())

@@ -52,6 +52,8 @@ inline const QString kMenuFill = QStringLiteral("画面を埋める");
 inline const QString kMenuRevert = QStringLiteral("読み込んだ画像に戻す");
 inline const QString kScaledTooLarge =
     QStringLiteral("画像が大きくなりすぎるため、拡大できません（%1×%2 ドット）。");
+inline const QString kScaledNoMemory =
+    QStringLiteral("メモリが足りないため、%1×%2 ドットの画像を作れませんでした。");
 
 // A drop: what is not a file on this computer, and a drop of several files.
 inline const QString kNotLocalFile =

@@ -245,6 +245,45 @@ class TestWindowMenu : public WindowFixture {
         QCOMPARE(form_->workState().img_h, 768);
     }
 
+    // The memory for the scaled copy is not there: said so, and nothing changes, not even the
+    // offset that the centring would have set.
+    void fillWithoutMemoryChangesNothing() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+#else
+        rlimit given{};
+        getrlimit(RLIMIT_AS, &given);
+        if (given.rlim_cur != RLIM_INFINITY && given.rlim_cur < (rlim_t(2) << 30))
+            QSKIP("the address space is limited already: the fill that follows needs 1 GB");
+        const QImage original = patternPicture(100, 6000);
+        QVERIFY(form_->openPicture(savePicture("tall.bmp", original)));
+        choose(&SurfaceMenu::screenSize);  // 1920 x 1200: the fill is 1920 x 115200, 885 MB
+        form_->workState().pos_x = 3;
+        form_->workState().pos_y = -4;
+        dialog_.errors.clear();
+        const QString before = status();
+        {
+            const AddressSpaceHeadroom limit(300);  // for this choice only
+            choose(&SurfaceMenu::fill);
+        }
+        QCOMPARE(dialog_.errors.size(), 1);
+        QVERIFY2(dialog_.errors[0].startsWith(QStringLiteral("画面を埋める|")),
+                 qPrintable(dialog_.errors[0]));
+        QVERIFY2(dialog_.errors[0].contains(QStringLiteral("メモリ")) &&
+                     dialog_.errors[0].contains("1920×115200"),
+                 qPrintable(dialog_.errors[0]));
+        const WorkState& state = form_->workState();
+        QCOMPARE(QRect(state.pos_x, state.pos_y, state.img_w, state.img_h),
+                 QRect(3, -4, 100, 6000));
+        QCOMPARE_PICTURES(state.img, original);
+        QCOMPARE(status(), before);
+        QCOMPARE(enabledCommands().size(), kAllCommands.size() + 1);
+        // With the memory back, the same choice fills.
+        choose(&SurfaceMenu::fill);
+        QCOMPARE(form_->workState().img_h, 115200);
+#endif
+    }
+
     void revertKeepsTheOffset() {
         const QImage original = patternPicture(30, 20);
         QVERIFY(form_->openPicture(savePicture("p.bmp", original)));

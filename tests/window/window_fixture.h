@@ -2,12 +2,16 @@
 // commands, and a fixture that finds controls, clicks them and writes pictures to load.
 #pragma once
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QImageWriter>
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QStringList>
 #include <QtTest>
+#include <cstdio>
 
 #include "test_support.h"
 #include "window/common_dialog.h"
@@ -39,6 +43,33 @@ class ScriptedDialog : public CommonDialog {
         const QString chosen = answers.isEmpty() ? QString() : answers.takeFirst();
         if (!chosen.isEmpty()) FileName = chosen;
     }
+};
+
+// While it lives, the process may take only this many megabytes more address space than it holds:
+// a large picture cannot be had, the small things a command needs besides still can. The address
+// space limit is kept when it is lower already.
+class AddressSpaceHeadroom {
+  public:
+    explicit AddressSpaceHeadroom(unsigned megabytes) {
+        getrlimit(RLIMIT_AS, &given_);
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t tight =
+            rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(megabytes) << 20);
+        if (pages && tight < given_.rlim_cur) {
+            const rlimit limit{tight, given_.rlim_max};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+    }
+    ~AddressSpaceHeadroom() { setrlimit(RLIMIT_AS, &given_); }
+    AddressSpaceHeadroom(const AddressSpaceHeadroom&) = delete;
+    AddressSpaceHeadroom& operator=(const AddressSpaceHeadroom&) = delete;
+
+  private:
+    rlimit given_{};
 };
 
 inline const QStringList kAllCommands = {"Command1", "Command2",  "Command3", "Command4",
