@@ -566,10 +566,18 @@ void Form1::Command4_Click() {
 }
 
 void Form1::Command8_Click() {
+    const QString statusBefore = Label1->text();
     SW_OFF();
     Label1->setText(text::kStretching);
     DoEvents();
-    stretchToTarget(state_);
+    // Without the memory for the stretched copy the picture stays as it was, and says so.
+    if (!stretchToTarget(state_)) {
+        Label1->setText(statusBefore);
+        SW_ON();
+        dialog_.showError(text::kStretch,
+                          text::kScaledNoMemory.arg(state_.scr_w).arg(state_.scr_h));
+        return;
+    }
     DoEvents();
     GRF();
     SW_ON();

@@ -284,6 +284,41 @@ class TestWindowMenu : public WindowFixture {
 #endif
     }
 
+    // The stretch's copy is at most a screen, so only a nearly full address space refuses it;
+    // then the picture, its place and the status line stay, and a message says why.
+    void stretchWithoutMemoryChangesNothing() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than the limit leaves");
+#else
+        const QImage original = patternPicture(100, 6000);
+        QVERIFY(form_->openPicture(savePicture("tall.bmp", original)));
+        choose(&SurfaceMenu::screenSize);  // 1920 x 1200: the stretched copy is 9 MB
+        const QSize target(form_->workState().scr_w, form_->workState().scr_h);
+        const QString targetText = QStringLiteral("%1×%2").arg(target.width()).arg(target.height());
+        form_->workState().pos_x = 3;
+        form_->workState().pos_y = -4;
+        dialog_.errors.clear();
+        const QString before = status();
+        {
+            const AddressSpaceHeadroom limit(2);
+            click("Command8");
+        }
+        QCOMPARE(dialog_.errors.size(), 1);
+        QVERIFY2(dialog_.errors[0].startsWith(QStringLiteral("画面サイズに調整|")) &&
+                     dialog_.errors[0].contains(targetText),
+                 qPrintable(dialog_.errors[0]));
+        const WorkState& state = form_->workState();
+        QCOMPARE(QRect(state.pos_x, state.pos_y, state.img_w, state.img_h),
+                 QRect(3, -4, 100, 6000));
+        QCOMPARE_PICTURES(state.img, original);
+        QCOMPARE(status(), before);
+        QCOMPARE(enabledCommands().size(), kAllCommands.size() + 1);
+        // With the memory back, the same click stretches.
+        click("Command8");
+        QCOMPARE(QSize(form_->workState().img_w, form_->workState().img_h), target);
+#endif
+    }
+
     void revertKeepsTheOffset() {
         const QImage original = patternPicture(30, 20);
         QVERIFY(form_->openPicture(savePicture("p.bmp", original)));
