@@ -38,7 +38,7 @@ QString usageText() {
         "Makes a wallpaper of an exact screen size from a picture, in a window.\n"
         "\n"
         "  PICTURE      open this picture at start (GIF, BMP, JPEG, PNG or WebP)\n"
-        "  --help       show this text and exit\n"
+        "  -h, --help   show this text and exit\n"
         "  --version    show the version and exit\n"
         "\n"
         "The same work without a window: ordelux-cli --help\n");
