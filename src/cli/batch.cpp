@@ -71,23 +71,27 @@ PictureHeader readPictureHeader(const QString& path) {
     // The peak of the load in bytes a pixel, as the loader works: a PNG of any depth is decoded
     // straight to four bytes a pixel and made opaque in place; a GIF is widened from a byte a
     // pixel; a JPEG may need a second picture to be turned upright.
-    if (d.startsWith("\x89PNG\r\n\x1a\n") && d.size() >= 26) {
+    // The format as the loader tells it, so that a file it will refuse costs nothing here.
+    const PictureFormat format = detectFormat(d);
+    if (format == PictureFormat::Png && d.size() >= 26) {
         out.size = QSize(clampedSide(be32(d, 16)), clampedSide(be32(d, 20)));
         out.loadBytesPerPixel = 4;
-    } else if ((d.startsWith("GIF87a") || d.startsWith("GIF89a")) && d.size() >= 10) {
+    } else if (format == PictureFormat::Gif && d.size() >= 10) {
         out.size = QSize(int(le16(d, 6)), int(le16(d, 8)));
         out.loadBytesPerPixel = 5;
-    } else if (d.startsWith("BM") && d.size() >= 26) {
+    } else if (format == PictureFormat::Bmp && d.size() >= 26) {
         out.loadBytesPerPixel = 4;
         if (le32(d, 14) == 12)
             out.size = QSize(int(le16(d, 18)), int(le16(d, 20)));
         else
             out.size = QSize(clampedSide(std::int32_t(le32(d, 18))),
                              clampedSide(std::int32_t(le32(d, 22))));
-    } else if (d.size() >= 3 && std::uint8_t(d[0]) == 0xFF && std::uint8_t(d[1]) == 0xD8) {
+    } else if (format == PictureFormat::Jpeg) {
         out.jpeg = true;
         out.loadBytesPerPixel = 8;  // turning it upright takes a second picture
         readJpegHeader(file, out);
+    } else if (format == PictureFormat::None) {
+        return out;  // the loader refuses it with its own reason
     } else {
         out.size = QImageReader(path).size();
         out.loadBytesPerPixel = 8;
