@@ -31,6 +31,10 @@ inline const QString kTooLargeGif = QStringLiteral(
     "画像が大きすぎます（%1×%2 ドット）。GIF で読み込めるのは面積 %3×%3 ドット未満までです。");
 inline const QString kOther = QStringLiteral("（%1）");
 
-inline QString outOfMemory(QSize size) { return kOutOfMemory.arg(size.width()).arg(size.height()); }
+// Short of memory for a picture of this size; for the file when its size is not yet known (a
+// QSize() would otherwise read as -1×-1).
+inline QString outOfMemory(QSize size) {
+    return size.isEmpty() ? kOutOfMemoryForFile : kOutOfMemory.arg(size.width()).arg(size.height());
+}
 
 }  // namespace reason

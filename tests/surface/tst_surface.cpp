@@ -22,6 +22,7 @@
 #include "crafted_pictures.h"
 #include "surface/picture_file.h"
 #include "surface/picture_memory.h"
+#include "surface/picture_reasons.h"
 #include "surface/picture_writer.h"
 #include "surface/surface.h"
 #include "test_support.h"
@@ -650,6 +651,13 @@ class TestSurface : public QObject {
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
 #endif
+    }
+
+    // Short of memory before the size is known, the reason names no size of its own making.
+    void memoryReasonWithoutASize() {
+        QCOMPARE(reason::outOfMemory(QSize()), reason::kOutOfMemoryForFile);
+        QCOMPARE(reason::outOfMemory(QSize(0, 0)), reason::kOutOfMemoryForFile);
+        QVERIFY(reason::outOfMemory(QSize(640, 480)).contains(QStringLiteral("640×480")));
     }
 
     void brokenFilesAreRefused_data() {
