@@ -76,9 +76,10 @@ PictureMemory::PictureMemory(QSize size, QImage::Format format) {
     // From the top down, as decoders write; older kernels refuse, and pages come on use. The
     // helper holds a share of the mapping, as the picture may end before it does.
     try {
-        pager_ = std::thread([mapping, bytes = layout.bytes] {
+        pager_ = std::thread([mapping, bytes = layout.bytes, stop = &stopPaging_] {
             constexpr std::size_t kChunk = 8 * kHugePage;
-            for (std::size_t at = 0; at < bytes; at += kChunk)
+            for (std::size_t at = 0; at < bytes && !stop->load(std::memory_order_relaxed);
+                 at += kChunk)
                 if (::madvise(mapping->start + at, std::min(kChunk, bytes - at),
                               MADV_POPULATE_WRITE) != 0)
                     break;
@@ -90,7 +91,10 @@ PictureMemory::PictureMemory(QSize size, QImage::Format format) {
     image_ = imageOver(mapping, size, format, layout.bytesPerLine);
 }
 
+// The decoder is done, whole or not: a picture refused after its first rows leaves the rest of
+// its memory unmapped instead of waiting for all of it to be mapped.
 PictureMemory::~PictureMemory() {
+    stopPaging_.store(true, std::memory_order_relaxed);
     if (pager_.joinable()) pager_.join();
 }
 

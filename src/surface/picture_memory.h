@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -20,6 +21,7 @@ class PictureMemory {
 
   private:
     QImage image_;
+    std::atomic<bool> stopPaging_{false};
     std::thread pager_;
 };
 

@@ -660,6 +660,33 @@ class TestSurface : public QObject {
         QVERIFY(reason::outOfMemory(QSize(640, 480)).contains(QStringLiteral("640×480")));
     }
 
+    // A large picture refused after its first rows gives its memory back without mapping the
+    // rest of it: a JPEG declaring 12000 x 12000 (576 MB) whose data ends after 64 rows.
+    void pictureRefusedEarlyTakesLittleMemory() {
+        const auto resetPeak = [] {
+            QFile refs(QStringLiteral("/proc/self/clear_refs"));
+            return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+        };
+        const auto peakKb = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            const QByteArray text = status.readAll();
+            const qsizetype at = text.indexOf("VmHWM:");
+            return text.mid(at + 6, text.indexOf('\n', at) - at - 6)
+                .trimmed()
+                .split(' ')
+                .first()
+                .toLongLong();
+        };
+        const QByteArray strip = withJpegSize(jpegOf(patternPicture(12000, 64)), 12000, 12000);
+        if (!resetPeak()) QSKIP("the peak of the resident memory cannot be reset here");
+        const qint64 before = peakKb();
+        const Result<QImage> loaded = decodePicture(strip);
+        const qint64 grownKb = peakKb() - before;
+        QVERIFY(!loaded.ok());
+        QVERIFY2(grownKb < 576 * 1024 / 2, qPrintable(QStringLiteral("%1 MB").arg(grownKb / 1024)));
+    }
+
     void brokenFilesAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reasonPart");
