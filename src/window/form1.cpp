@@ -19,19 +19,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "imageio/file_path.h"
+#include "imageio/picture_loader.h"
+#include "imageio/picture_writer.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/crop.h"
 #include "picture_ops/stretch.h"
 #include "placement/presets.h"
 #include "placement/quick_placement.h"
-#include "surface/event_pump.h"
-#include "surface/picture_file.h"
 #include "window/common_dialog.h"
+#include "window/event_pump.h"
 #include "window/texts.h"
 #include "window/window_frame.h"
 #include "workspace/grf.h"
 #include "workspace/number_text.h"
+
+namespace ordelux {
 
 namespace {
 
@@ -377,7 +381,7 @@ void Form1::Form_KeyUp(int keyCode) { key_latch_.keyUp(module_.key_buf, keyCode)
 
 void Form1::GRF() {
     growPreviewToScreen();
-    Label1->setText(::GRF(state_, module_, preview_));
+    Label1->setText(ordelux::GRF(state_, module_, preview_));
     update();
 }
 
@@ -620,3 +624,5 @@ void Form1::Command9_Click() {
     GRF();
     SW_ON();
 }
+
+}  // namespace ordelux
