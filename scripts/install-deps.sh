@@ -7,11 +7,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk
   xvfb xauth xdotool openbox x11-utils imagemagick
+  libheif-examples libavif-bin libjxl-tools libtiff-tools colord-data
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
   libglib2.0-bin
   qt6-translations-l10n
   wmctrl
   libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
+  liblcms2-dev libheif-dev libjxl-dev libtiff-dev
   libxcb1-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas

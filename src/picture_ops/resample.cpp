@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/row_bands.h"
 #include "imageio/picture_memory.h"
-#include "picture_ops/row_bands.h"
 
 namespace ordelux {
 
@@ -23,8 +23,6 @@ constexpr double kLobes = 3.0;
 // samples times weights fit 32 bits with room to spare.
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
-
-std::atomic<int> g_scalingThreads{int(std::max(1u, std::thread::hardware_concurrency()))};
 
 double lanczos3(double x) {
     x = std::abs(x);
@@ -213,8 +211,8 @@ QImage downPass(const QImage& in, int outHeight) {
 
 }  // namespace
 
-void setScalingThreads(int threads) { g_scalingThreads = std::max(1, threads); }
-int scalingThreads() { return g_scalingThreads; }
+void setScalingThreads(int threads) { setBandThreads(threads); }
+int scalingThreads() { return bandThreads(); }
 
 QImage resampled(const QImage& picture, QSize size) {
     if (picture.isNull() || size.isEmpty()) return {};

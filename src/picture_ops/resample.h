@@ -13,8 +13,9 @@ namespace ordelux {
 // format); work is split over up to scalingThreads() threads.
 QImage resampled(const QImage& picture, QSize size);
 
-// The threads one scaling may use: the number of cores unless lowered, as the command line does
-// while several pictures are scaled at once. At least 1.
+// The threads one scaling (and the colour conversion of a loaded picture) may use: the number
+// of cores unless lowered, as the command line does while several pictures are worked on at
+// once. At least 1.
 void setScalingThreads(int threads);
 int scalingThreads();
 

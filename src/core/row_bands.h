@@ -1,12 +1,20 @@
 // Work over the rows of a picture split into bands, each but the first on a thread of its own.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace ordelux {
+
+// How many threads the banded work on one picture may use (scaling, colour conversion): all the
+// cores, unless a batch shares them among the pictures it works on at once.
+inline std::atomic<int> g_bandThreads{int(std::max(1u, std::thread::hardware_concurrency()))};
+inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
+inline int bandThreads() { return g_bandThreads; }
 
 // Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
 // When no thread can be had, the calling thread does the band itself.
