@@ -112,6 +112,23 @@ bool isHeifFile(const QByteArray& d) {
     return false;
 }
 
+HeifDeclared readHeifDeclared(const QByteArray& data) {
+    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
+                                                                         heif_context_free);
+    if (!context) return {};
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                   std::size_t(data.size()), nullptr)
+                .code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return {};
+    const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
+    return {QSize(heif_image_handle_get_width(handle.get()),
+                  heif_image_handle_get_height(handle.get())),
+            heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
+}
+
 Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
                                                                          heif_context_free);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -11,6 +12,14 @@ namespace ordelux {
 // Whether the bytes open an ISO base media file of a HEIF brand (HEIC, HEIF, AVIF and their
 // sequences): the 'ftyp' box names the brand, first or among the compatible ones.
 bool isHeifFile(const QByteArray& data);
+
+// What a whole HEIF or AVIF file declares of its primary image, without decoding: its size as
+// shown (invalid when it cannot be read) and whether its samples have more than 8 bits.
+struct HeifDeclared {
+    QSize size;
+    bool deep = false;
+};
+HeifDeclared readHeifDeclared(const QByteArray& data);
 
 // Decodes the primary image of a whole HEIF or AVIF file held in memory, its rotation, mirror
 // and crop applied, grids put together, 8 to 12 bits and alpha, into sRGB through its colour

@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -30,7 +31,7 @@ bool losesNothing(int code) {
         case JWRN_ADOBE_XFORM:      // unknown Adobe transform: the usual one is assumed
         case JWRN_JFIF_MAJOR:       // a newer JFIF revision
         case JWRN_EXTRANEOUS_DATA:  // stray bytes skipped before a marker, after whole data
-        case JWRN_BOGUS_ICC:        // an unreadable colour profile, which is not used
+        case JWRN_BOGUS_ICC:        // an unreadable colour profile: the picture is taken as sRGB
             return true;
         default:
             return false;
@@ -71,7 +72,15 @@ class JpegSession {
 
     Result<JpegPicture> run() {
         if (decode()) {
-            JpegPicture picture{std::move(memory_->image()), orientation_};
+            QImage& image = memory_->image();
+            // The profile's colours to sRGB where the samples lie; CMYK comes as its inks.
+            const SampleLayout layout = cmyk_ ? SampleLayout::Cmyk8Inverted
+                                        : cinfo_.jpeg_color_space == JCS_GRAYSCALE
+                                            ? SampleLayout::Rgb32Grey
+                                            : SampleLayout::Rgb32;
+            const ColourVerdict colour =
+                convertToSrgb({image.constBits(), image.bytesPerLine(), layout}, colour_, image);
+            JpegPicture picture{std::move(image), orientation_, colour};
             return Result<JpegPicture>::success(std::move(picture));
         }
         switch (verdict_) {
@@ -115,6 +124,8 @@ class JpegSession {
     // A warning of lost data ends the decode at once: the file is refused anyway, and going on
     // over a huge declared picture would cost its full memory and time.
     static void emitMessage(j_common_ptr cinfo, int level) {
+        if (level < 0 && cinfo->err->msg_code == JWRN_BOGUS_ICC)
+            of(cinfo)->colour_.unreadable = true;
         if (level < 0 && !losesNothing(cinfo->err->msg_code)) of(cinfo)->stop(Verdict::Damaged);
     }
     // The whole file is in the buffer: asking for more means it ends before its end marker.
@@ -140,11 +151,14 @@ class JpegSession {
     bool decode() {
         if (setjmp(jump_)) return false;
         jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile's chunks
         jpeg_read_header(&cinfo_, TRUE);
         if (!pictureSizeAllowed(cinfo_.image_width, cinfo_.image_height)) stop(Verdict::TooLarge);
         readOrientation();
+        readProfile();
         const bool cmyk =
             cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+        cmyk_ = cmyk;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : kRgb32Layout;
         const int denominator = options_.scaleDenominator;
         if (denominator == 2 || denominator == 4 || denominator == 8) {
@@ -160,12 +174,11 @@ class JpegSession {
         // over a few bytes of data costs nothing.
         const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
         if (!takePicture()) stop(Verdict::OutOfMemory);
-        deliver(0, int(first), cmyk);
+        deliver(0, int(first));
+        // CMYK has four bytes a pixel too: every row is decoded straight into the picture.
         while (cinfo_.output_scanline < cinfo_.output_height) {
-            const int at = int(cinfo_.output_scanline);
-            if (!cmyk) pointRowsAtPicture(at, batch);
-            const JDIMENSION got = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
-            if (cmyk) deliver(at, int(got), true);
+            pointRowsAtPicture(int(cinfo_.output_scanline), batch);
+            jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
         }
         jpeg_finish_decompress(&cinfo_);
         return true;
@@ -193,21 +206,22 @@ class JpegSession {
             rows_[std::size_t(i)] = image.scanLine(std::min(at + i, image.height() - 1));
     }
     // Rows decoded into the row buffer, written to the picture from row `at` on.
-    void deliver(int at, int count, bool cmyk) {
+    void deliver(int at, int count) {
         QImage& image = memory_->image();
         for (int i = 0; i < count; ++i) {
             const JSAMPLE* in = rows_[std::size_t(i)];
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(at + i));
-            if (!cmyk) {
-                std::memcpy(out, in, std::size_t(image.width()) * 4);
-                continue;
-            }
-            // Adobe writes CMYK inverted: each channel is how much of the colour stays.
-            for (int x = 0; x < image.width(); ++x, in += 4) {
-                const int k = in[3];
-                out[x] = qRgb(in[0] * k / 255, in[1] * k / 255, in[2] * k / 255);
-            }
+            std::memcpy(out, in, std::size_t(image.width()) * 4);
         }
+    }
+    // The ICC profile, its chunks put in order by libjpeg; a broken set of chunks warns
+    // (JWRN_BOGUS_ICC) and is marked unreadable by emitMessage.
+    void readProfile() {
+        JOCTET* profile = nullptr;
+        unsigned int length = 0;
+        if (!jpeg_read_icc_profile(&cinfo_, &profile, &length) || !profile) return;
+        colour_.icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
+        std::free(profile);
     }
     void readOrientation() {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
@@ -229,6 +243,8 @@ class JpegSession {
     std::jmp_buf jump_{};
     Verdict verdict_ = Verdict::Whole;
     int orientation_ = 1;
+    bool cmyk_ = false;
+    ColourDescription colour_;
     std::vector<JSAMPLE> rowMemory_;
     std::vector<JSAMPROW> rows_;
     std::optional<PictureMemory> memory_;

@@ -209,6 +209,25 @@ bool isJxlFile(const QByteArray& d) {
     return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
 }
 
+QSize readJxlSize(const QByteArray& start) {
+    const std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder(JxlDecoderCreate(nullptr),
+                                                                     JxlDecoderDestroy);
+    if (!decoder ||
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), reinterpret_cast<const std::uint8_t*>(start.constData()),
+                           std::size_t(start.size())) != JXL_DEC_SUCCESS)
+        return {};
+    JxlDecoderCloseInput(decoder.get());
+    JxlBasicInfo info{};
+    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
+        JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+        return {};
+    const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    const QSize stored(int(std::min<std::uint32_t>(info.xsize, INT32_MAX)),
+                       int(std::min<std::uint32_t>(info.ysize, INT32_MAX)));
+    return turned ? stored.transposed() : stored;
+}
+
 Result<SrgbPicture> decodeJxl(const QByteArray& data) {
     JxlSession session;
     return session.run(data);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -10,6 +11,10 @@ namespace ordelux {
 
 // Whether the bytes open a JPEG XL codestream or its container.
 bool isJxlFile(const QByteArray& data);
+
+// The size a JPEG XL file declares, as shown (its orientation applied), from as much of its
+// start as is given; invalid when that does not reach the header.
+QSize readJxlSize(const QByteArray& start);
 
 // Decodes a whole JPEG XL file held in memory, its orientation applied, into sRGB through its
 // colour encoding; samples of more than 8 bits (and floating-point ones) are converted before

@@ -38,6 +38,15 @@ bool warningLosesData(const char* module) {
     return false;
 }
 
+// Whatever libtiff says outside a file of ours goes nowhere either.
+void quietLibtiff() {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
 class TiffSession {
   public:
     explicit TiffSession(const QByteArray& data) : data_(data) {}
@@ -111,12 +120,7 @@ class TiffSession {
     }
 
     bool open() {
-        // Whatever libtiff says outside a file of ours goes nowhere either.
-        static std::once_flag quiet;
-        std::call_once(quiet, [] {
-            TIFFSetErrorHandler(nullptr);
-            TIFFSetWarningHandler(nullptr);
-        });
+        quietLibtiff();
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (!options) return false;
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
@@ -363,7 +367,57 @@ class TiffSession {
     ColourDescription colour_;
 };
 
+// libtiff over a device, for the header alone: every message goes nowhere.
+namespace device {
+QIODevice* of(thandle_t handle) { return static_cast<QIODevice*>(handle); }
+tmsize_t read(thandle_t handle, void* out, tmsize_t size) {
+    return tmsize_t(of(handle)->read(static_cast<char*>(out), qint64(size)));
+}
+tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
+toff_t seek(thandle_t handle, toff_t offset, int whence) {
+    QIODevice* file = of(handle);
+    const qint64 base = whence == SEEK_CUR ? file->pos() : whence == SEEK_END ? file->size() : 0;
+    if (offset > toff_t(std::numeric_limits<qint64>::max() / 2)) return toff_t(-1);
+    return file->seek(base + qint64(offset)) ? toff_t(file->pos()) : toff_t(-1);
+}
+int close(thandle_t) { return 0; }
+toff_t size(thandle_t handle) { return toff_t(of(handle)->size()); }
+int noMap(thandle_t, void**, toff_t*) { return 0; }
+void noUnmap(thandle_t, void*, toff_t) {}
+int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+}  // namespace device
+
 }  // namespace
+
+TiffDeclared readTiffDeclared(QIODevice& file) {
+    TiffDeclared declared;
+    quietLibtiff();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return declared;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &device::quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &device::quiet, nullptr);
+    if (!file.seek(0)) return declared;
+    TIFF* tiff =
+        TIFFClientOpenExt("picture", "rm", &file, &device::read, &device::write, &device::seek,
+                          &device::close, &device::size, &device::noMap, &device::noUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) return declared;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t bits = 8;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        declared.size = QSize(int(std::min<std::uint32_t>(width, INT32_MAX)),
+                              int(std::min<std::uint32_t>(height, INT32_MAX)));
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    declared.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    declared.bitsPerSample = bits;
+    TIFFClose(tiff);
+    return declared;
+}
 
 bool isTiffFile(const QByteArray& d) {
     if (d.size() < 8) return false;

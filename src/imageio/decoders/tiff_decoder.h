@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
+#include <QSize>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -10,6 +12,15 @@ namespace ordelux {
 
 // Whether the bytes open a TIFF or a BigTIFF file, of either byte order.
 bool isTiffFile(const QByteArray& data);
+
+// What the first page of a TIFF file declares, read through the device without decoding: its
+// stored size (invalid when it cannot be read), its orientation (1 to 8) and its bits a sample.
+struct TiffDeclared {
+    QSize size;
+    int orientation = 1;
+    int bitsPerSample = 8;
+};
+TiffDeclared readTiffDeclared(QIODevice& file);
 
 // Decodes the first page of a whole TIFF file held in memory, in strips or tiles, its
 // orientation applied: 8- and 16-bit RGB, grey and CMYK (deeper samples converted before they
