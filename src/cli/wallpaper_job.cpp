@@ -182,6 +182,14 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
         return Status::failure(QStringLiteral("no such file"));
     PictureLoadOptions load;
     load.jpeg.scaleDenominator = decodeShrink(header, options);
+    load.warn = [&warnings](PictureWarning warning) {
+        switch (warning) {
+            case PictureWarning::ColourProfileIgnored:
+                warnings << QStringLiteral(
+                    "its colour profile is damaged or unusable; its colours were taken as sRGB");
+                break;
+        }
+    };
     Result<QImage> loaded = LoadPicture(input, load);
     if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
     const QSize fullSize =

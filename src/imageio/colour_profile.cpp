@@ -285,7 +285,7 @@ std::shared_ptr<Transform> makeTransform(cmsHPROFILE source, SampleLayout layout
     if (alphaCarried(inFormat)) flags |= cmsFLAGS_COPY_ALPHA;
     // Samples of more than 8 bits keep their precision through the whole pipeline: lcms2's
     // precomputed tables would cost them most of what they have over 8 bits.
-    if (T_BYTES(inFormat) == 2) flags |= cmsFLAGS_HIGHRESPRECALC;
+    if (T_BYTES(inFormat) == 2) flags |= cmsFLAGS_NOOPTIMIZE;
     const cmsHTRANSFORM made = cmsCreateTransformTHR(lcmsContext(), source, inFormat, srgb.get(),
                                                      kQtRgb32, INTENT_PERCEPTUAL, flags);
     if (!made) return {};

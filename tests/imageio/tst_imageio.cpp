@@ -11,6 +11,7 @@ namespace ordelux::test {
 std::unique_ptr<QObject> makeTestPictureLoader();
 std::unique_ptr<QObject> makeTestPictureWriter();
 std::unique_ptr<QObject> makeTestPictureHeader();
+std::unique_ptr<QObject> makeTestColourFormats();
 }  // namespace ordelux::test
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     suites.push_back(ordelux::test::makeTestPictureLoader());
     suites.push_back(ordelux::test::makeTestPictureWriter());
     suites.push_back(ordelux::test::makeTestPictureHeader());
+    suites.push_back(ordelux::test::makeTestColourFormats());
 
     // Options (and their values) go to every suite; function names only to the suite that has them.
     QList<QByteArray> options, functions;

@@ -100,6 +100,26 @@ void widenDeepSamples(const std::uint8_t* plane, int stride, int bits, bool alph
                });
 }
 
+// Whether the file ends before its boxes do: a top-level box running past the end, or no 'meta'
+// box (which every HEIF file has, after its 'ftyp') before the end.
+bool cutShort(const QByteArray& d) {
+    qsizetype at = 0;
+    bool meta = false;
+    while (at + 8 <= d.size()) {
+        std::uint64_t size = be32(d, at);
+        if (d.mid(at + 4, 4) == "meta") meta = true;
+        if (size == 1) {
+            if (at + 16 > d.size()) return true;
+            size = std::uint64_t(be32(d, at + 8)) << 32 | be32(d, at + 12);
+        } else if (size == 0) {  // to the end of the file
+            return !meta;
+        }
+        if (size < 8 || size > std::uint64_t(d.size() - at)) return true;
+        at += qsizetype(size);
+    }
+    return !meta || at != d.size();
+}
+
 }  // namespace
 
 bool isHeifFile(const QByteArray& d) {
@@ -133,6 +153,7 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
                                                                          heif_context_free);
     if (!context) return Decoded::failure(reason::outOfMemory(QSize()));
+    if (cutShort(data)) return Decoded::failure(reason::kIncomplete);
     // libheif refuses larger pictures itself, before it takes their memory.
     heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
     heif_context_set_max_decoding_threads(context.get(), bandThreads());

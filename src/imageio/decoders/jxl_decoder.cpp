@@ -74,7 +74,8 @@ class JxlSession {
             JxlDecoderSetInput(decoder_, reinterpret_cast<const std::uint8_t*>(data.constData()),
                                std::size_t(data.size())) != JXL_DEC_SUCCESS)
             return Decoded::failure(reason::kCorrupt);
-        JxlDecoderCloseInput(decoder_);
+        // The input is left open: a file that ends before its first frame does then asks for
+        // more, which tells a file cut short from a damaged one.
         for (;;) {
             switch (JxlDecoderProcessInput(decoder_)) {
                 case JXL_DEC_BASIC_INFO:
