@@ -17,7 +17,7 @@ inline const QString kEmpty = QStringLiteral("ファイルが空です（0 バ�
 inline const QString kTooLargeFile = QStringLiteral("ファイルが大きすぎます。");
 inline const QString kUnknownFormat = QStringLiteral(
     "画像ファイルではないか、対応していない形式です。"
-    "読み込めるのは GIF、BMP、JPEG、PNG、WebP です。");
+    "読み込めるのは GIF、BMP、JPEG、PNG、WebP、HEIC/HEIF、AVIF、JPEG XL、TIFF です。");
 inline const QString kIncomplete = QStringLiteral("ファイルが途中で切れているか、壊れています。");
 inline const QString kCorrupt = QStringLiteral("画像のデータが壊れています。");
 inline const QString kTooManyScans =
