@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cerrno>
 
+#include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/decoders/png_decoder.h"
 #include "imageio/decoders/qt_decoder.h"
 #include "imageio/decoders/webp_decoder.h"
@@ -103,7 +104,7 @@ Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& o
         case PictureFormat::None:
             return Loaded::failure(reason::kUnknownFormat);
         case PictureFormat::Jpeg:
-            decoded = decodeJpegFile(data, options.jpeg);
+            decoded = decodeJpegFile(data, JpegDecodeOptions{options.scaleDenominator});
             break;
         case PictureFormat::WebP:
             decoded = decodeWebP(data);
