@@ -366,7 +366,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     } else if (options.output.isEmpty()) {
         return R::failure(QStringLiteral("no output given (-o)"));
     }
-    if (!placementGiven && (options.recipe.scaling == Scaling::Fit || options.recipe.scaling == Scaling::Fill))
+    if (!placementGiven &&
+        (options.recipe.scaling == Scaling::Fit || options.recipe.scaling == Scaling::Fill))
         options.recipe.placement = Placement::Centre;
     return R::success(options);
 }

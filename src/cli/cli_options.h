@@ -23,8 +23,8 @@ struct CliOptions {
     // The wallpaper's frame and steps; with span, its parts once the screens are known.
     WallpaperRecipe recipe;
     SizeSource sizeSource = SizeSource::Given;
-    bool sizeGiven = false;           // --size WxH or --preset
-    bool span = false;                // one wallpaper over the bounding box of every screen
+    bool sizeGiven = false;  // --size WxH or --preset
+    bool span = false;       // one wallpaper over the bounding box of every screen
     bool overwrite = false;
     bool apply = false;
     int jobs = 0;  // 0: the number of cores

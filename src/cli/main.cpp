@@ -131,10 +131,10 @@ int main(int argc, char** argv) {
             QList<WallpaperWarning> warnings;
             const WallpaperTask& task = tasks[i];
             const QString& input = task.input;
-            const Status status =
-                ticket.fits ? writeWallpaper(input, headers[std::size_t(i)], task.output,
-                                             task.options, ticket.threads, warnings)
-                            : Status::failure(ticket.refusal);
+            const Status status = ticket.fits
+                                      ? writeWallpaper(input, headers[std::size_t(i)], task.output,
+                                                       task.options, ticket.threads, warnings)
+                                      : Status::failure(ticket.refusal);
             scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;
@@ -156,10 +156,10 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{
-            tasks[0].output, options.span, screens,
-            options.recipe.backdrop == Backdrop::Colour ? options.recipe.backgroundColour
-                                                        : qRgb(0, 0, 0)};
+        ApplyRequest request{tasks[0].output, options.span, screens,
+                             options.recipe.backdrop == Backdrop::Colour
+                                 ? options.recipe.backgroundColour
+                                 : qRgb(0, 0, 0)};
         const Result<QString> applied = applyWallpaper(request, desktop);
         if (!applied.ok()) {
             print(stderr,

@@ -103,8 +103,7 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
     };
     // A block of a tall picture is megabytes of reads: its rows are shared among the threads
     // the picture's work may use.
-    const int bands =
-        std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, threads);
+    const int bands = std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, threads);
     std::vector<Sums> sums(static_cast<std::size_t>(bands));
     inRowBands(height, bands,
                [&](int band, int from, int to) { sweep(from, to, sums[std::size_t(band)]); });
@@ -210,8 +209,8 @@ bool linesDiffer(const LineMeasure& a, const LineMeasure& b, float tolerance) {
     return apart(a.red, b.red) || apart(a.green, b.green) || apart(a.blue, b.blue);
 }
 
-std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
-                                  AutoCutObserver& observer, int threads) {
+std::optional<CutEdges> scanEdges(const QImage& source, float tolerance, AutoCutObserver& observer,
+                                  int threads) {
     threads = std::max(1, threads);
     const int w = source.width();
     const int h = source.height();
@@ -235,7 +234,8 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     reportReferenceProgress(observer, w, w);
     observer.pump();
     const auto bottom =
-        h >= 2 ? walkRows(picture, h - 1, 1, bottomReference, tolerance, threads, observer) : std::nullopt;
+        h >= 2 ? walkRows(picture, h - 1, 1, bottomReference, tolerance, threads, observer)
+               : std::nullopt;
     if (!bottom) return std::nullopt;
     edges.bottom = *bottom;
 
@@ -253,9 +253,9 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     const LineMeasure rightReference = columnMeasure(picture, w - 1, h);
     reportReferenceProgress(observer, 2 * w + h, h);
     observer.pump();
-    const auto right = w >= 2
-                           ? walkColumns(picture, w - 1, 1, h, rightReference, tolerance, threads, observer)
-                           : std::nullopt;
+    const auto right =
+        w >= 2 ? walkColumns(picture, w - 1, 1, h, rightReference, tolerance, threads, observer)
+               : std::nullopt;
     if (!right) return std::nullopt;
     edges.right = *right;
 

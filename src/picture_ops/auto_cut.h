@@ -57,8 +57,8 @@ bool linesDiffer(const LineMeasure& a, const LineMeasure& b, float tolerance);
 
 // The scans top, bottom, left, right, measuring on up to `threads` threads. None when a side
 // has no edge, when the edges cross, or when the picture has no pixels.
-std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance,
-                                  AutoCutObserver& observer, int threads = allCores());
+std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance, AutoCutObserver& observer,
+                                  int threads = allCores());
 
 // The kept rectangle of the picture. When most of it is kept, the result shares its pixels.
 QImage cutToEdges(const QImage& picture, const CutEdges& edges);

@@ -88,8 +88,7 @@ QImage wallpaperOnColour(const QImage& img, std::int32_t scr_w, std::int32_t scr
     return canvas.Image();
 }
 
-QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t scr_h,
-                       int threads) {
+QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t scr_h, int threads) {
     if (picture.isNull() || scr_w <= 0 || scr_h <= 0) return Surface(scr_w, scr_h).Image();
     // The blur is strong, so it is made on a copy an eighth of the frame's size: nothing of the
     // detail it removes is lost, and a large frame costs no more than a small one.

@@ -17,7 +17,7 @@ QSize scaledSize(Scaling scaling, QSize picture, QSize frame);
 // The picture scaled that way (`fullSize`, when valid, is the size of the whole picture of which
 // `picture` is a copy shrunk while it was decoded: the geometry is computed from it). The
 // picture itself without scaling; null when the memory for the scaled copy is not there.
-QImage scaledPicture(const QImage& picture, Scaling scaling, QSize frame,
-                     QSize fullSize = QSize(), int threads = allCores());
+QImage scaledPicture(const QImage& picture, Scaling scaling, QSize frame, QSize fullSize = QSize(),
+                     int threads = allCores());
 
 }  // namespace ordelux

@@ -61,9 +61,9 @@ QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRe
         return tiledWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
     // The blurred backdrop is the trimmed picture as a whole, whatever the steps made of it.
     if (recipe.backdrop == Backdrop::Blur)
-        return wallpaperOnBackdrop(
-            state.img, blurredBackdrop(trimmed, state.scr_w, state.scr_h, threads), state.pos_x,
-            state.pos_y);
+        return wallpaperOnBackdrop(state.img,
+                                   blurredBackdrop(trimmed, state.scr_w, state.scr_h, threads),
+                                   state.pos_x, state.pos_y);
     if (recipe.backgroundColour != qRgb(0, 0, 0))
         return wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
                                  recipe.backgroundColour);

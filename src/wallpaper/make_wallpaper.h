@@ -27,7 +27,8 @@ struct Wallpaper {
     QImage picture;  // scr_w x scr_h; null on failure
     WallpaperFailure failure = WallpaperFailure::None;
     QSize failedSize;
-    QList<WallpaperWarning> warnings;  // each at most once, in the order of the steps
+    // What the steps found to warn of, each at most once, in their order; on failure too.
+    QList<WallpaperWarning> warnings;
     bool ok() const { return failure == WallpaperFailure::None; }
 };
 

@@ -46,8 +46,7 @@ QSize fullSizeOf(QSize decoded, QSize declared, int denominator) {
     return decoded * denominator;
 }
 
-Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator,
-                                             QSize declared) {
+Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared) {
     using R = Result<PictureForWallpaper>;
     PictureLoadOptions load;
     load.scaleDenominator = denominator;

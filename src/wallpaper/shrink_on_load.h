@@ -39,7 +39,6 @@ struct PictureForWallpaper {
 };
 
 // Loads the picture at 1/denominator (`declared`: the stored size its header gives).
-Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator,
-                                             QSize declared);
+Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared);
 
 }  // namespace ordelux

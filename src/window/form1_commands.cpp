@@ -177,8 +177,8 @@ void Form1::scaleToFrame(Scaling scaling, const QString& title) {
     if (!scaled.ok()) {
         Label1->setText(statusBefore);
         SW_ON();
-        dialog_.showError(
-            title, text::kScaledNoMemory.arg(scaled.size.width()).arg(scaled.size.height()));
+        dialog_.showError(title,
+                          text::kScaledNoMemory.arg(scaled.size.width()).arg(scaled.size.height()));
         return;
     }
     if (scaling != Scaling::Stretch) placeCentre(state_);

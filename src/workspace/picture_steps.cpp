@@ -14,8 +14,8 @@ QSize frameOf(const WorkState& state) { return QSize(state.scr_w, state.scr_h); 
 
 ScaleStep plannedScaling(const WorkState& state, Scaling scaling, QSize fullSize) {
     ScaleStep step;
-    step.size = scaledSize(scaling, fullSize.isValid() ? fullSize : state.img.size(),
-                           frameOf(state));
+    step.size =
+        scaledSize(scaling, fullSize.isValid() ? fullSize : state.img.size(), frameOf(state));
     if (step.size.isValid() && !scaledSizeAllowed(step.size))
         step.outcome = ScaleStep::Outcome::TooLarge;
     return step;
