@@ -10,7 +10,6 @@
 #include "cli/batch.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
-#include "imageio/picture_loader.h"
 #include "imageio/picture_writer.h"
 #include "wallpaper/shrink_on_load.h"
 
