@@ -46,7 +46,8 @@ QString failureText(const Wallpaper& wallpaper) {
 }
 
 int decodeShrink(const PictureHeader& header, const CliOptions& options) {
-    return loadDenominator(options.recipe, header.jpeg, header.uprightSize());
+    return loadDenominator(options.recipe, header.format == PictureFormat::Jpeg,
+                           header.uprightSize());
 }
 
 int decodeShrink(const QString& input, const CliOptions& options) {

@@ -9,6 +9,12 @@
 
 namespace ordelux {
 
+// How a JPEG is decoded. A denominator of 2, 4 or 8 shrinks the picture while it is decoded
+// (each side divided, rounded up), which costs a fraction of the full decode; 1 is full size.
+struct JpegDecodeOptions {
+    int scaleDenominator = 1;
+};
+
 // How a picture is loaded; the default is the whole picture at full size.
 struct PictureLoadOptions {
     // A JPEG may be shrunk while it is decoded: 2, 4 or 8 divides each side (rounded up) at a
