@@ -28,8 +28,9 @@ QImage tiledFrom(const QImage& picture, int width, int height, int x, int y) {
     const auto phase = [](int value, int period) { return ((value % period) + period) % period; };
     for (int ty = 0; ty < height; ++ty)
         for (int tx = 0; tx < width; ++tx)
-            expected.setPixel(tx, ty, picture.pixel(phase(tx - x, picture.width()),
-                                                    phase(ty - y, picture.height())));
+            expected.setPixel(
+                tx, ty,
+                picture.pixel(phase(tx - x, picture.width()), phase(ty - y, picture.height())));
     return expected;
 }
 
@@ -197,8 +198,8 @@ class TestWallpaper : public QObject {
             makeWallpaper(solidPicture(1200, 602, Qt::red), recipe, 1, QSize(2400, 1203));
         QVERIFY(made.ok());
         // 2400 x 1203 fits as 320 x 160 (its half would give 161 rows), centred: rows 40 to 199.
-        QCOMPARE_PICTURES(made.picture, placedOnBlack(solidPicture(320, 160, Qt::red), 320, 240,
-                                                      0, 40));
+        QCOMPARE_PICTURES(made.picture,
+                          placedOnBlack(solidPicture(320, 160, Qt::red), 320, 240, 0, 40));
     }
 
     void shrinkDenominators_data() {
@@ -221,7 +222,6 @@ class TestWallpaper : public QObject {
         QFETCH(QSize, scaled);
         QTEST(shrinkDenominator(full, scaled), "denominator");
     }
-
 
     void loadDenominators_data() {
         QTest::addColumn<WallpaperRecipe>("recipe");
