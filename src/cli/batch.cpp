@@ -11,17 +11,15 @@
 #include <numeric>
 #include <thread>
 
+#include "imageio/picture_format.h"
+#include "imageio/picture_orientation.h"
 #include "picture_ops/resample.h"
-#include "surface/picture_format.h"
-#include "surface/picture_orientation.h"
+
+namespace ordelux {
 
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t(1) << 20;
-
-std::uint32_t be16(const QByteArray& d, qsizetype at) {
-    return std::uint32_t(std::uint8_t(d[at])) << 8 | std::uint8_t(d[at + 1]);
-}
 
 int clampedSide(std::int64_t side) {
     return int(std::min<std::int64_t>(std::abs(side), INT32_MAX));
@@ -236,3 +234,5 @@ void BatchScheduler::release(const BatchTicket& ticket) {
     }
     freed_.notify_all();
 }
+
+}  // namespace ordelux

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace ordelux {
+
 // What a picture file's header declares: the stored size (before any EXIF turn; invalid when
 // unknown), the bytes a pixel takes at the peak of its load, whether it is a JPEG and, for a
 // JPEG, its EXIF orientation (1 to 8); and the file's length in bytes.
@@ -79,3 +81,5 @@ class BatchScheduler {
     std::mutex mutex_;
     std::condition_variable freed_;
 };
+
+}  // namespace ordelux

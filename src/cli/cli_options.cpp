@@ -8,8 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#include "imageio/picture_limits.h"
 #include "placement/presets.h"
-#include "surface/picture_file.h"
+
+namespace ordelux {
 
 namespace {
 
@@ -368,3 +370,5 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         options.placement = Placement::Centre;
     return R::success(options);
 }
+
+}  // namespace ordelux

@@ -9,6 +9,8 @@
 #include "app/start_arguments.h"
 #include "test_support.h"
 
+using namespace ordelux;
+
 using Action = StartRequest::Action;
 using ordelux::ownIcon;
 using ordelux::ownIconFiles;

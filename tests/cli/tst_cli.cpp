@@ -15,12 +15,14 @@
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/wallpaper_job.h"
+#include "imageio/picture_loader.h"
 #include "picture_ops/fit_fill.h"
 #include "picture_ops/shrink_on_load.h"
-#include "surface/picture_file.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
+
+using namespace ordelux;
 
 namespace {
 
