@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    ordelux::applyDesktopIdentity();
+    applyDesktopIdentity();
     useQtInJapanese();
     // Now without the options Qt has taken for itself (-platform, -style and the like).
     const StartRequest request = parseStartArguments(app.arguments().mid(1));

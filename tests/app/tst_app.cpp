@@ -12,8 +12,6 @@
 using namespace ordelux;
 
 using Action = StartRequest::Action;
-using ordelux::ownIcon;
-using ordelux::ownIconFiles;
 
 namespace {
 const QString kId = QStringLiteral("org.example.Test");
