@@ -1,0 +1,113 @@
+// Reading the options of the wallpaper's steps: trim, scale, place, crop, compose.
+#include <QColor>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "cli/cli_option_groups.h"
+
+namespace ordelux {
+
+namespace {
+
+std::optional<QRgb> colourNamed(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^#([0-9a-fA-F]{3}|[0-9a-fA-F]{6})$"));
+    const bool named = text != QLatin1String("transparent") &&
+                       QColor::colorNames().contains(text, Qt::CaseInsensitive);
+    if (!hex.match(text).hasMatch() && !named) return std::nullopt;
+    return QColor(text).rgb();
+}
+
+Status readAutoCut(const GivenOptions& given, CliOptions& options) {
+    if (!given.given("autocut")) return Status::success();
+    const QString v = given.value("autocut");
+    bool ok = false;
+    const double percent = QString(v).remove(QLatin1Char('%')).toDouble(&ok);
+    const double quarters = percent * 4.0;
+    if (!ok || quarters < 1.0 || quarters > 400.0 || quarters != std::floor(quarters))
+        return Status::failure(
+            QStringLiteral("--autocut takes 0.25 to 100 in quarter steps, not ") + v);
+    options.autoCutValue = int(quarters);
+    return Status::success();
+}
+
+Status readScaling(const GivenOptions& given, CliOptions& options) {
+    int scalings = 0;
+    for (const auto& [name, scaling] :
+         {std::pair{"stretch", Scaling::Stretch}, std::pair{"fit", Scaling::Fit},
+          std::pair{"fill", Scaling::Fill}}) {
+        if (!given.given(name)) continue;
+        scalings += given.count(name);
+        options.scaling = scaling;
+    }
+    if (scalings > 1)
+        return Status::failure(QStringLiteral("give only one of --stretch, --fit, --fill"));
+    return Status::success();
+}
+
+Status readPlacement(const GivenOptions& given, CliOptions& options) {
+    if (given.given("place")) {
+        const QString v = given.value("place");
+        if (v == QLatin1String("topleft")) {
+            options.placement = Placement::TopLeft;
+        } else if (v == QLatin1String("center") || v == QLatin1String("centre")) {
+            options.placement = Placement::Centre;
+        } else {
+            const QStringList xy = v.split(QLatin1Char(','));
+            const qint64 low = std::numeric_limits<std::int32_t>::min();
+            const qint64 high = std::numeric_limits<std::int32_t>::max();
+            const auto x = xy.size() == 2 ? wholeNumber(xy[0], low, high) : std::nullopt;
+            const auto y = xy.size() == 2 ? wholeNumber(xy[1], low, high) : std::nullopt;
+            if (!x || !y)
+                return Status::failure(
+                    QStringLiteral("--place takes topleft, center or X,Y, not ") + v);
+            options.placement = Placement::At;
+            options.place_x = std::int32_t(*x);
+            options.place_y = std::int32_t(*y);
+        }
+    } else if (options.scaling == Scaling::Fit || options.scaling == Scaling::Fill) {
+        // A picture scaled to fit or fill the frame sits best in its middle.
+        options.placement = Placement::Centre;
+    }
+    if (given.given("taskbar")) {
+        const QString v = given.value("taskbar");
+        const auto n = wholeNumber(v, 0, 1000000);
+        if (!n)
+            return Status::failure(QStringLiteral("--taskbar takes a count 0 or more, not ") + v);
+        options.taskbarLifts = int(*n);
+    }
+    return Status::success();
+}
+
+Status readComposition(const GivenOptions& given, CliOptions& options) {
+    options.tile = given.given("tile");
+    if (!given.given("background")) return Status::success();
+    const QString v = given.value("background");
+    if (options.tile)
+        return Status::failure(
+            QStringLiteral("--tile covers the whole frame; give no --background"));
+    if (v == QLatin1String("blur")) {
+        options.backdrop = Backdrop::Blur;
+    } else if (const auto colour = colourNamed(v)) {
+        options.backgroundColour = *colour;
+    } else {
+        return Status::failure(
+            QStringLiteral("--background takes #rrggbb, #rgb, an SVG colour name or blur, not ") +
+            v);
+    }
+    return Status::success();
+}
+
+}  // namespace
+
+Status readStepOptions(const GivenOptions& given, CliOptions& options) {
+    for (Status (*read)(const GivenOptions&, CliOptions&) :
+         {readAutoCut, readScaling, readPlacement}) {
+        const Status status = read(given, options);
+        if (!status.ok()) return status;
+    }
+    options.crop = given.given("crop");
+    return readComposition(given, options);
+}
+
+}  // namespace ordelux
