@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool openbox x11-utils imagemagick
   librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
   libglib2.0-bin
-  qt6-translations-l10n
+  qt6-translations-l10n qt6-l10n-tools
   wmctrl
   libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
   libxcb1-dev

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <thread>
 
+#include "cli/cli_words.h"
 #include "imageio/picture_format.h"
 #include "imageio/picture_orientation.h"
 #include "picture_ops/resample.h"
@@ -197,7 +198,7 @@ std::optional<BatchTicket> BatchScheduler::nextLocked() {
         ++next_;
         BatchTicket refused{index, 0, false, {}};
         refused.refusal =
-            QStringLiteral("needs about %1 MB of memory, more than the %2 MB this run may use")
+            CliWords::tr("needs about %1 MB of memory, more than the %2 MB this run may use")
                 .arg((bytes + kMiB - 1) / kMiB)
                 .arg(budget_ / kMiB);
         return refused;

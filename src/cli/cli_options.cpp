@@ -4,6 +4,7 @@
 
 #include "cli/cli_help.h"
 #include "cli/cli_option_groups.h"
+#include "cli/cli_words.h"
 
 namespace ordelux {
 
@@ -11,17 +12,17 @@ namespace {
 
 // What is asked: pictures, and a place for their wallpapers or the desktop.
 Status checkWhatToDo(CliOptions& options) {
-    if (options.inputs.isEmpty()) return Status::failure(QStringLiteral("no picture given"));
+    if (options.inputs.isEmpty()) return Status::failure(CliWords::tr("no picture given"));
     if (options.apply) {
         if (options.inputs.size() > 1)
-            return Status::failure(QStringLiteral("--apply takes one picture"));
+            return Status::failure(CliWords::tr("--apply takes one picture"));
         if (options.sizeSource == SizeSource::Screens)
             return Status::failure(
-                QStringLiteral("--apply puts one wallpaper on the desktop; use --span "
-                               "rather than --size screens"));
+                CliWords::tr("--apply puts one wallpaper on the desktop; use --span "
+                             "rather than --size screens"));
         if (!options.sizeGiven && !options.span) options.sizeSource = SizeSource::Screen;
     } else if (options.output.isEmpty()) {
-        return Status::failure(QStringLiteral("no output given (-o)"));
+        return Status::failure(CliWords::tr("no output given (-o)"));
     }
     return Status::success();
 }
@@ -52,7 +53,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     if (!parser.parse(QStringList{QStringLiteral("ordelux-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return R::failure(QStringLiteral("unknown option ") + dashed(unknown[0]));
+            return R::failure(CliWords::tr("unknown option %1").arg(dashed(unknown[0])));
         return R::failure(parser.errorText());
     }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "cli/cli_option_groups.h"
+#include "cli/cli_words.h"
 #include "imageio/picture_limits.h"
 #include "placement/presets.h"
 
@@ -30,9 +31,8 @@ Status readSize(const QString& v, CliOptions& options) {
     const auto h = side(2);
     if (!w || !h)
         return Status::failure(
-            QStringLiteral("--size takes WxH, 1 to %1 each, screen or screens, not ")
-                .arg(kMaxPictureSide) +
-            v);
+            CliWords::tr("--size takes WxH, 1 to %1 each, screen or screens, not %2")
+                .arg(QString::number(kMaxPictureSide), v));
     options.scr_w = std::int32_t(*w);
     options.scr_h = std::int32_t(*h);
     options.sizeGiven = true;
@@ -43,11 +43,11 @@ Status readSize(const QString& v, CliOptions& options) {
 
 Status readFrameOptions(const GivenOptions& given, CliOptions& options) {
     const int sizeCount = given.valueCount("size") + given.valueCount("preset");
-    if (sizeCount > 1) return Status::failure(QStringLiteral("give --size or --preset once"));
+    if (sizeCount > 1) return Status::failure(CliWords::tr("give --size or --preset once"));
     if (given.given("preset")) {
         const QString v = given.value("preset");
         const auto position = wholeNumber(v, kFirstPreset, kLastPreset);
-        if (!position) return Status::failure(QStringLiteral("--preset takes 1 to 8, not ") + v);
+        if (!position) return Status::failure(CliWords::tr("--preset takes 1 to 8, not %1").arg(v));
         const auto preset = presetAt(int(*position));
         options.scr_w = preset->scr_w;
         options.scr_h = preset->scr_h;
@@ -59,7 +59,7 @@ Status readFrameOptions(const GivenOptions& given, CliOptions& options) {
     options.span = given.given("span");
     if (options.span && sizeCount > 0)
         return Status::failure(
-            QStringLiteral("--span takes its size from the screens; give no --size or --preset"));
+            CliWords::tr("--span takes its size from the screens; give no --size or --preset"));
     return Status::success();
 }
 

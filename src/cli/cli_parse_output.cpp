@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "cli/cli_option_groups.h"
+#include "cli/cli_words.h"
 
 namespace ordelux {
 
@@ -24,8 +25,8 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
     if (given.given("format")) {
         chosen = formatNamed(given.value("format"));
         if (!chosen)
-            return Status::failure(QStringLiteral("--format takes bmp, png, jpeg or webp, not ") +
-                                   given.value("format"));
+            return Status::failure(CliWords::tr("--format takes bmp, png, jpeg or webp, not %1")
+                                       .arg(given.value("format")));
     }
     const bool outputIsFile = !options.output.isEmpty() && options.inputs.size() <= 1 &&
                               !QFileInfo(options.output).isDir();
@@ -33,11 +34,11 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
     if (!suffix.isEmpty()) {
         const auto named = formatNamed(suffix);
         if (named && chosen && *named != *chosen)
-            return Status::failure(QStringLiteral("--format %1 does not match the name %2")
+            return Status::failure(CliWords::tr("--format %1 does not match the name %2")
                                        .arg(QString::fromLatin1(*chosen), options.output));
         if (!named && !chosen)
             return Status::failure(
-                QStringLiteral("unknown extension .%1 of %2; known: %3 (or give --format)")
+                CliWords::tr("unknown extension .%1 of %2; known: %3 (or give --format)")
                     .arg(suffix, options.output, known));
         if (named) chosen = named;
     }
@@ -50,7 +51,7 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
 Status readOutputPath(const GivenOptions& given, CliOptions& options) {
     if (!given.given("output")) return Status::success();
     options.output = given.value("output");
-    if (options.output.isEmpty()) return Status::failure(QStringLiteral("--output needs a value"));
+    if (options.output.isEmpty()) return Status::failure(CliWords::tr("--output needs a value"));
     return Status::success();
 }
 
@@ -61,7 +62,7 @@ Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
     if (given.given("jobs")) {
         const QString v = given.value("jobs");
         const auto n = wholeNumber(v, 1, 1024);
-        if (!n) return Status::failure(QStringLiteral("--jobs takes 1 to 1024, not ") + v);
+        if (!n) return Status::failure(CliWords::tr("--jobs takes 1 to 1024, not %1").arg(v));
         options.jobs = int(*n);
     }
     return Status::success();
@@ -74,18 +75,18 @@ Status readFormatOptions(const GivenOptions& given, CliOptions& options) {
     if (given.given("quality")) {
         const QString v = given.value("quality");
         const auto q = wholeNumber(v, 1, 100);
-        if (!q) return Status::failure(QStringLiteral("--quality takes 1 to 100, not ") + v);
+        if (!q) return Status::failure(CliWords::tr("--quality takes 1 to 100, not %1").arg(v));
         if (!lossy)
-            return Status::failure(QStringLiteral("--quality is for jpeg and webp, not ") +
-                                   QString::fromLatin1(options.format));
+            return Status::failure(CliWords::tr("--quality is for jpeg and webp, not %1")
+                                       .arg(QString::fromLatin1(options.format)));
         options.quality = int(*q);
     }
     if (given.given("lossless")) {
         if (options.format != "webp")
-            return Status::failure(QStringLiteral("--lossless is for webp, not ") +
-                                   QString::fromLatin1(options.format));
+            return Status::failure(CliWords::tr("--lossless is for webp, not %1")
+                                       .arg(QString::fromLatin1(options.format)));
         if (given.given("quality"))
-            return Status::failure(QStringLiteral("give --quality or --lossless, not both"));
+            return Status::failure(CliWords::tr("give --quality or --lossless, not both"));
         options.lossless = true;
     }
     // Qt's WebP writer is lossless exactly at quality 100.

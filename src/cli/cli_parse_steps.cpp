@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cli/cli_option_groups.h"
+#include "cli/cli_words.h"
 
 namespace ordelux {
 
@@ -26,7 +27,7 @@ Status readAutoCut(const GivenOptions& given, CliOptions& options) {
     const double quarters = percent * 4.0;
     if (!ok || quarters < 1.0 || quarters > 400.0 || quarters != std::floor(quarters))
         return Status::failure(
-            QStringLiteral("--autocut takes 0.25 to 100 in quarter steps, not ") + v);
+            CliWords::tr("--autocut takes 0.25 to 100 in quarter steps, not %1").arg(v));
     options.autoCutValue = int(quarters);
     return Status::success();
 }
@@ -41,7 +42,7 @@ Status readScaling(const GivenOptions& given, CliOptions& options) {
         options.scaling = scaling;
     }
     if (scalings > 1)
-        return Status::failure(QStringLiteral("give only one of --stretch, --fit, --fill"));
+        return Status::failure(CliWords::tr("give only one of --stretch, --fit, --fill"));
     return Status::success();
 }
 
@@ -60,7 +61,7 @@ Status readPlacement(const GivenOptions& given, CliOptions& options) {
             const auto y = xy.size() == 2 ? wholeNumber(xy[1], low, high) : std::nullopt;
             if (!x || !y)
                 return Status::failure(
-                    QStringLiteral("--place takes topleft, center or X,Y, not ") + v);
+                    CliWords::tr("--place takes topleft, center or X,Y, not %1").arg(v));
             options.placement = Placement::At;
             options.place_x = std::int32_t(*x);
             options.place_y = std::int32_t(*y);
@@ -73,7 +74,8 @@ Status readPlacement(const GivenOptions& given, CliOptions& options) {
         const QString v = given.value("taskbar");
         const auto n = wholeNumber(v, 0, 1000000);
         if (!n)
-            return Status::failure(QStringLiteral("--taskbar takes a count 0 or more, not ") + v);
+            return Status::failure(
+                CliWords::tr("--taskbar takes a count 0 or more, not %1").arg(v));
         options.taskbarLifts = int(*n);
     }
     return Status::success();
@@ -84,16 +86,15 @@ Status readComposition(const GivenOptions& given, CliOptions& options) {
     if (!given.given("background")) return Status::success();
     const QString v = given.value("background");
     if (options.tile)
-        return Status::failure(
-            QStringLiteral("--tile covers the whole frame; give no --background"));
+        return Status::failure(CliWords::tr("--tile covers the whole frame; give no --background"));
     if (v == QLatin1String("blur")) {
         options.backdrop = Backdrop::Blur;
     } else if (const auto colour = colourNamed(v)) {
         options.backgroundColour = *colour;
     } else {
         return Status::failure(
-            QStringLiteral("--background takes #rrggbb, #rgb, an SVG colour name or blur, not ") +
-            v);
+            CliWords::tr("--background takes #rrggbb, #rgb, an SVG colour name or blur, not %1")
+                .arg(v));
     }
     return Status::success();
 }

@@ -15,6 +15,7 @@
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/cli_words.h"
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
@@ -36,7 +37,7 @@ void drawProgress(int done, int total, int failed) {
     const int filled = total ? done * kWidth / total : kWidth;
     std::fprintf(stderr, "\r[%s%s] %d/%d%s", std::string(std::size_t(filled), '#').c_str(),
                  std::string(std::size_t(kWidth - filled), ' ').c_str(), done, total,
-                 failed ? qPrintable(QStringLiteral(", %1 failed").arg(failed)) : "");
+                 failed ? qPrintable(CliWords::tr(", %1 failed").arg(failed)) : "");
     std::fflush(stderr);
 }
 
@@ -49,11 +50,12 @@ using namespace ordelux;
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
     if (!parsed.ok()) {
-        print(stderr,
-              QStringLiteral("ordelux-cli: ") + parsed.error + QStringLiteral("\n\n") + cliUsage());
+        print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(parsed.error) +
+                          QStringLiteral("\n\n") + cliUsage());
         return 2;
     }
     const CliOptions& options = parsed.value;
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
         const Result<QList<ScreenArea>> found = desktopScreens();
         if (!found.ok()) {
-            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
             return 1;
         }
         screens = found.value;
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
     }
     const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
     if (!planned.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + planned.error + QLatin1Char('\n'));
+        print(stderr,
+              QStringLiteral("ordelux-cli: ") + failureWords(planned.error) + QLatin1Char('\n'));
         return 2;
     }
     const QList<WallpaperTask>& tasks = planned.value;
@@ -100,7 +104,8 @@ int main(int argc, char** argv) {
     if (options.apply && options.output.isEmpty()) {
         const QString folder = QFileInfo(tasks[0].output).path();
         if (!QDir().mkpath(folder)) {
-            print(stderr, QStringLiteral("ordelux-cli: cannot make the folder ") + folder +
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("cannot make the folder %1").arg(folder) +
                               QLatin1Char('\n'));
             return 1;
         }
@@ -139,11 +144,12 @@ int main(int argc, char** argv) {
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
+                print(stderr, input + QStringLiteral(": ") + failureWords(status.error) +
+                                  QLatin1Char('\n'));
             if (!options.quiet)
                 for (const QString& warning : warnings)
-                    print(stderr,
-                          input + QStringLiteral(": warning: ") + warning + QLatin1Char('\n'));
+                    print(stderr, input + QStringLiteral(": ") +
+                                      CliWords::tr("warning: %1").arg(warning) + QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
     };
@@ -159,9 +165,10 @@ int main(int argc, char** argv) {
             options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0)};
         const Result<QString> applied = applyWallpaper(request, desktop);
         if (!applied.ok()) {
-            print(stderr,
-                  QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
-                      .arg(applied.error, tasks[0].output));
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
+                                  .arg(failureWords(applied.error), tasks[0].output) +
+                              QLatin1Char('\n'));
             return 1;
         }
     }

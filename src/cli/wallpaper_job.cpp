@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "cli/batch.h"
+#include "cli/cli_words.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_writer.h"
@@ -40,7 +41,9 @@ QSize scaledSize(Scaling scaling, QSize picture, QSize frame) {
     return {};
 }
 
-const QString kNoMemory = QStringLiteral("not enough memory for a wallpaper of %1x%2");
+QString noMemoryFor(std::int32_t width, std::int32_t height) {
+    return CliWords::tr("not enough memory for a wallpaper of %1x%2").arg(width).arg(height);
+}
 
 // The auto cut, when asked: it depends on the picture alone, so a spanned wallpaper's parts
 // share one scan.
@@ -49,7 +52,7 @@ QImage trimmedPicture(const QImage& picture, const CliOptions& options, QStringL
     SilentCutObserver observer;
     const auto edges = scanEdges(picture, autoCutTolerance(*options.autoCutValue), observer);
     if (edges) return cutToEdges(picture, *edges);
-    warnings << QStringLiteral("auto cut found no border to cut; kept the whole picture");
+    warnings << CliWords::tr("auto cut found no border to cut; kept the whole picture");
     return picture;
 }
 
@@ -71,8 +74,8 @@ Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStri
                    QSize(state.scr_w, state.scr_h));
     if (scaledTo.isValid() && !scaledSizeAllowed(scaledTo))
         return Result<QImage>::failure(
-            QStringLiteral("the picture scaled to %1x%2 would be larger than the largest that "
-                           "loads (%3x%3 dots)")
+            CliWords::tr("the picture scaled to %1x%2 would be larger than the largest that "
+                         "loads (%3x%3 dots)")
                 .arg(scaledTo.width())
                 .arg(scaledTo.height())
                 .arg(kMaxPictureSide));
@@ -90,7 +93,7 @@ Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStri
             scaled = scaleToFill(state, fullSize);
             break;
     }
-    if (!scaled) return Result<QImage>::failure(kNoMemory.arg(state.scr_w).arg(state.scr_h));
+    if (!scaled) return Result<QImage>::failure(noMemoryFor(state.scr_w, state.scr_h));
     switch (options.placement) {
         case Placement::TopLeft:
             placeTopLeft(state);
@@ -105,7 +108,7 @@ Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStri
     }
     for (int lift = 0; lift < options.taskbarLifts; ++lift) liftForTaskbar(state);
     if (options.crop && !cropToFrame(state))
-        warnings << QStringLiteral("nothing of the picture lies inside the frame; not cropped");
+        warnings << CliWords::tr("nothing of the picture lies inside the frame; not cropped");
     QImage wallpaper;
     if (options.tile)
         wallpaper = tiledWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
@@ -118,8 +121,7 @@ Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStri
                                       options.backgroundColour);
     else
         wallpaper = composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
-    if (wallpaper.isNull())
-        return Result<QImage>::failure(kNoMemory.arg(state.scr_w).arg(state.scr_h));
+    if (wallpaper.isNull()) return Result<QImage>::failure(noMemoryFor(state.scr_w, state.scr_h));
     return Result<QImage>::success(std::move(wallpaper));
 }
 
@@ -160,7 +162,7 @@ Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
             if (!warnings.contains(warning)) warnings << warning;
     }
     if (canvas.Image().isNull())
-        return Result<QImage>::failure(kNoMemory.arg(options.scr_w).arg(options.scr_h));
+        return Result<QImage>::failure(noMemoryFor(options.scr_w, options.scr_h));
     return Result<QImage>::success(canvas.Image());
 }
 
@@ -168,22 +170,23 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
                       const CliOptions& options, QStringList& warnings) {
     if (!options.overwrite && examinePath(output) != PathKind::Missing)
         return Status::failure(
-            QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
+            CliWords::tr("%1 exists (give --overwrite to replace it)").arg(output));
     if (options.format == "bmp" && !fitsInBmp(options.scr_w, options.scr_h))
-        return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
+        return Status::failure(CliWords::tr("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(options.scr_w)
                                    .arg(options.scr_h));
     if (!QImageWriter::supportedImageFormats().contains(options.format))
         return Status::failure(
-            QStringLiteral(
+            CliWords::tr(
                 "this system cannot write %1 files (Qt's image format plugins are missing)")
                 .arg(QString::fromLatin1(options.format.toUpper())));
     if (examinePath(input) == PathKind::Missing)
-        return Status::failure(QStringLiteral("no such file"));
+        return Status::failure(CliWords::tr("no such file"));
     PictureLoadOptions load;
     load.jpeg.scaleDenominator = decodeShrink(header, options);
     Result<QImage> loaded = LoadPicture(input, load);
-    if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
+    if (!loaded.ok())
+        return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
     const QSize fullSize =
         load.jpeg.scaleDenominator == 1
             ? QSize()
@@ -194,7 +197,8 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     const Status saved =
         SavePicture(wallpaper.value, output, options.format.constData(), options.quality);
     if (!saved.ok())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
+        return Status::failure(
+            CliWords::tr("cannot write %1: %2").arg(output, failureWords(saved.error)));
     return Status::success();
 }
 
@@ -204,7 +208,7 @@ Result<QStringList> outputPaths(const CliOptions& options) {
         options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
     if (!intoFolder) return R::success({options.output});
     if (examinePath(options.output) != PathKind::Directory && !QDir().mkpath(options.output))
-        return R::failure(QStringLiteral("cannot make the output folder ") + options.output);
+        return R::failure(CliWords::tr("cannot make the output folder %1").arg(options.output));
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
@@ -212,7 +216,7 @@ Result<QStringList> outputPaths(const CliOptions& options) {
                              formatExtension(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
-            return R::failure(QStringLiteral("two pictures would both be written to ") + path);
+            return R::failure(CliWords::tr("two pictures would both be written to %1").arg(path));
         taken.insert(path);
         paths << path;
     }
@@ -240,7 +244,7 @@ QString appliedWallpaperPath(const QByteArray& format) {
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens) {
     using R = Result<QList<WallpaperTask>>;
     if (needsScreens(options) && screens.isEmpty())
-        return R::failure(QStringLiteral("no screen to take the size from"));
+        return R::failure(CliWords::tr("no screen to take the size from"));
     if (options.apply && options.output.isEmpty()) {
         // A place of its own that the desktop can still read after a restart.
         options.output = appliedWallpaperPath(options.format);
@@ -257,7 +261,7 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         options.scr_h = screens[0].rect.height();
     }
     if (options.scr_w > kMaxPictureSide || options.scr_h > kMaxPictureSide)
-        return R::failure(QStringLiteral("the screens make a frame of %1x%2, beyond %3 a side")
+        return R::failure(CliWords::tr("the screens make a frame of %1x%2, beyond %3 a side")
                               .arg(options.scr_w)
                               .arg(options.scr_h)
                               .arg(kMaxPictureSide));
@@ -278,8 +282,8 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
             forScreen.scr_h = screen.rect.height();
             const QString path = screenOutput(outputs.value[i], screen.name);
             if (taken.contains(path))
-                return R::failure(QStringLiteral("two wallpapers would both be written to ") +
-                                  path);
+                return R::failure(
+                    CliWords::tr("two wallpapers would both be written to %1").arg(path));
             taken.insert(path);
             tasks.append({options.inputs[i], path, forScreen});
         }

@@ -44,7 +44,7 @@ Result<QByteArray> readWholeFile(const QString& path) {
         const int error = errorNumberOf(file.errorString());
         return R::failure(error == EACCES || error == EPERM
                               ? reason::kNoReadPermission
-                              : reason::kOther.arg(file.errorString()));
+                              : reason::systemError(file.errorString()));
     }
     if (file.size() == 0) return R::failure(reason::kEmpty);
     if (file.size() > kMaxFileBytes) return R::failure(reason::kTooLargeFile);
@@ -55,7 +55,7 @@ Result<QByteArray> readWholeFile(const QString& path) {
     } catch (const std::bad_alloc&) {
         return R::failure(reason::kOutOfMemoryForFile);
     }
-    if (data.size() != file.size()) return R::failure(reason::kOther.arg(file.errorString()));
+    if (data.size() != file.size()) return R::failure(reason::systemError(file.errorString()));
     return R::success(std::move(data));
 }
 
@@ -84,7 +84,7 @@ Loaded decodeWalkedFile(PictureFormat format, const QByteArray& data) {
     // Qt's GIF decoder stops one dot short of the square: its true limit is named.
     if (format == PictureFormat::Gif && declared.width * declared.height >= kMaxPicturePixels)
         return Loaded::failure(
-            reason::kTooLargeGif.arg(declared.width).arg(declared.height).arg(kMaxPictureSide));
+            reason::tooLarge(LoadError::TooLargeGif, declared.width, declared.height));
     Loaded decoded =
         format == PictureFormat::Png
             ? decodePng(data)

@@ -85,7 +85,7 @@ QImage photoLikePicture(int width, int height) {
 
 CliOptions parsedOrFail(const QStringList& arguments) {
     const auto parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) qWarning("%s", qPrintable(parsed.error));
+    if (!parsed.ok()) qWarning("%s", qPrintable(parsed.error.words));
     return parsed.value;
 }
 
@@ -287,7 +287,7 @@ class TestCliCompose : public QObject {
         const CliOptions perScreen =
             parsedOrFail({"a.png", "-o", "walls/w.png", "--size", "screens"});
         const auto planned = planWallpapers(perScreen, kTwoScreens);
-        QVERIFY2(planned.ok(), qPrintable(planned.error));
+        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
         QCOMPARE(planned.value.size(), 2);
         QCOMPARE(planned.value[0].output, QStringLiteral("walls/w-L.png"));
         QCOMPARE(planned.value[1].output, QStringLiteral("walls/w-HDMI_1.png"));
@@ -320,7 +320,7 @@ class TestCliCompose : public QObject {
         const auto planned =
             planWallpapers(parsedOrFail({"a.png", "--apply", "--format", "webp"}), kTwoScreens);
         qunsetenv("XDG_DATA_HOME");
-        QVERIFY2(planned.ok(), qPrintable(planned.error));
+        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
         QCOMPARE(planned.value[0].output, folder.path("ordelux/wallpaper.webp"));
         QVERIFY(planned.value[0].options.overwrite);
         QCOMPARE(planned.value[0].options.scr_w, 960);
@@ -371,7 +371,7 @@ class TestCliCompose : public QObject {
         QPainter(&picture).fillRect(20, 15, 10, 5, Qt::blue);
         QStringList warnings;
         const Result<QImage> spanned = makeWallpaper(picture, options, warnings);
-        QVERIFY2(spanned.ok(), qPrintable(spanned.error));
+        QVERIFY2(spanned.ok(), qPrintable(spanned.error.words));
         QVERIFY(warnings.isEmpty());
         const QImage inside = picture.copy(10, 10, 50, 20);
         QImage expected = solidPicture(140, 70, Qt::black);
