@@ -31,6 +31,13 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// A usage error: what is wrong and where to read more, not the whole help above it.
+int usageError(const Failure& failure) {
+    print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(failure) + QLatin1Char('\n') +
+                      CliWords::tr("Try 'ordelux-cli --help'.") + QLatin1Char('\n'));
+    return 2;
+}
+
 // The progress bar on a terminal: redrawn in place.
 void drawProgress(int done, int total, int failed) {
     constexpr int kWidth = 30;
@@ -53,11 +60,7 @@ int main(int argc, char** argv) {
     useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(parsed.error) +
-                          QStringLiteral("\n\n") + cliUsage());
-        return 2;
-    }
+    if (!parsed.ok()) return usageError(parsed.error);
     const CliOptions& options = parsed.value;
     if (options.help) {
         print(stdout, cliUsage());
@@ -93,11 +96,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
-    if (!planned.ok()) {
-        print(stderr,
-              QStringLiteral("ordelux-cli: ") + failureWords(planned.error) + QLatin1Char('\n'));
-        return 2;
-    }
+    if (!planned.ok()) return usageError(planned.error);
     const QList<WallpaperTask>& tasks = planned.value;
     // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
     // no usage error.
@@ -171,6 +170,11 @@ int main(int argc, char** argv) {
                               QLatin1Char('\n'));
             return 1;
         }
+        // What was set where, so that a user can tell the run did something.
+        if (!options.quiet)
+            print(stdout, CliWords::tr("set the wallpaper through %1: %2")
+                                  .arg(applied.value, tasks[0].output) +
+                              QLatin1Char('\n'));
     }
     return 0;
 }

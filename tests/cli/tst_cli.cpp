@@ -228,10 +228,18 @@ class TestCli : public QObject {
         QVERIFY2(parsed.error.words.contains(mentions), qPrintable(parsed.error.words));
     }
     void usageErrorExitsWithTwo() {
-        const Run run = runCli({"--size", "big", "a.jpg", "-o", "x"});
+        // The error and one line that points to the help; the help itself would bury it.
+        const Run run = runCli({"--size", "big", "a.jpg", "-o", "x"}, inLocale("C"));
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.err.contains("--size"));
-        QVERIFY(run.err.contains("usage: ordelux-cli"));
+        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("ordelux-cli: --size"), qPrintable(run.err));
+        QCOMPARE(lines[1], QStringLiteral("Try 'ordelux-cli --help'."));
+        QVERIFY(run.out.isEmpty());
+        // A fault found once the pictures are planned is a usage error too.
+        const Run twice = runCli({"a/p.bmp", "b/p.bmp", "-o", "out"}, inLocale("C"));
+        QCOMPARE(twice.exitCode, 2);
+        QVERIFY2(twice.err.endsWith("Try 'ordelux-cli --help'.\n"), qPrintable(twice.err));
         const Run help = runCli({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains("--autocut"));
@@ -296,6 +304,12 @@ class TestCli : public QObject {
         QTest::newRow("folder missing, Japanese") << "ja_JP.UTF-8"
                                                   << "no folder"
                                                   << "保存先のフォルダーがありません。";
+        QTest::newRow("usage, English") << "C.UTF-8"
+                                        << "usage"
+                                        << "--preset takes 1 to 8, not 9";
+        QTest::newRow("usage, Japanese") << "ja_JP.UTF-8"
+                                         << "usage"
+                                         << "--preset には 1～8 を指定します。9 は指定できません";
     }
     void failuresInTheUsersLanguage() {
         QFETCH(QString, locale);

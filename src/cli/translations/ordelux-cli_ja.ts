@@ -244,6 +244,18 @@
         <translation>思いがけないエラーが起きました（%1）。</translation>
     </message>
     <message>
+        <source>xfconf-query %1 (%2 backdrops)</source>
+        <translation>xfconf-query %1（背景 %2 か所）</translation>
+    </message>
+    <message>
+        <source>the X11 root window</source>
+        <translation>X11 のルートウィンドウ</translation>
+    </message>
+    <message>
+        <source>Try 'ordelux-cli --help'.</source>
+        <translation>詳しくは 'ordelux-cli --help' を実行してください。</translation>
+    </message>
+    <message>
         <source>, %1 failed</source>
         <translation>、%1 件失敗</translation>
     </message>
@@ -258,6 +270,10 @@
     <message>
         <source>cannot set the wallpaper: %1 (written to %2)</source>
         <translation>壁紙を設定できません: %1（%2 に書き出しました）</translation>
+    </message>
+    <message>
+        <source>set the wallpaper through %1: %2</source>
+        <translation>%1 で壁紙を設定しました: %2</translation>
     </message>
     <message>
         <source>not enough memory for a wallpaper of %1x%2</source>
