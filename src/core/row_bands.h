@@ -10,8 +10,8 @@
 
 namespace ordelux {
 
-// How many threads the banded work on one picture may use (scaling, colour conversion): all the
-// cores, unless a batch shares them among the pictures it works on at once.
+// How many threads the colour conversion of a loaded picture may use: all the cores unless
+// lowered (scaling is given its share by its caller).
 inline std::atomic<int> g_bandThreads{int(std::max(1u, std::thread::hardware_concurrency()))};
 inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
 inline int bandThreads() { return g_bandThreads; }

@@ -23,7 +23,9 @@ enum class PictureWarning {
 
 // How a picture is loaded; the default is the whole picture at full size.
 struct PictureLoadOptions {
-    JpegDecodeOptions jpeg;  // a JPEG may be shrunk while it is decoded
+    // A JPEG may be shrunk while it is decoded: 2, 4 or 8 divides each side (rounded up) at a
+    // fraction of the full decode's cost. Other formats load at full size whatever it is.
+    int scaleDenominator = 1;
     // Told of each warning of a load that succeeds, when given.
     std::function<void(PictureWarning)> warn;
 };

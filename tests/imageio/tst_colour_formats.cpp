@@ -18,6 +18,7 @@
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
+#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -264,7 +265,7 @@ class TestColourFormats : public QObject {
         PictureLoadOptions options;
         options.warn = [&](PictureWarning) { warnings << "warned"; };
         const Result<QImage> ours = LoadPicture(folder.path(file), options);
-        QVERIFY2(ours.ok(), qPrintable(ours.error));
+        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
         QVERIFY(warnings.isEmpty());
         const double oursDb = psnr(ours.value, original);
         const double referenceDb = psnr(referenceDecode, original);
@@ -288,7 +289,8 @@ class TestColourFormats : public QObject {
         RUN(folder.root(), "avifenc", "-l", "--cicp", "1/13/0", "p3samples.png", "srgb.avif");
         const Result<QImage> asP3 = LoadPicture(folder.path("p3.avif"));
         const Result<QImage> asSrgb = LoadPicture(folder.path("srgb.avif"));
-        QVERIFY2(asP3.ok() && asSrgb.ok(), qPrintable(asP3.error + asSrgb.error));
+        QVERIFY2(asP3.ok() && asSrgb.ok(),
+                 qPrintable(text::failureText(asP3.error) + text::failureText(asSrgb.error)));
         // Lossless: the sRGB-described file holds exactly the P3 samples.
         QCOMPARE_PICTURES(asSrgb.value, readPng(folder.path("p3samples.png")));
         QVERIFY2(psnr(asP3.value, original) > 45,
@@ -318,7 +320,7 @@ class TestColourFormats : public QObject {
         const QImage picture = photoLike(64, 48);
         const Result<QImage> loaded =
             loadBytes(withChunksAfterHeader(encoded(picture, "png"), chunks));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         if (decodingGamma == 0) {
             QCOMPARE_PICTURES(loaded.value, picture);
             return;
@@ -389,7 +391,7 @@ class TestColourFormats : public QObject {
             ++warnings;
         };
         const Result<QImage> loaded = decodePicture(bytes, options);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(warnings, 1);
         QCOMPARE_PICTURES(loaded.value, plain);
     }
@@ -601,7 +603,7 @@ class TestColourFormats : public QObject {
             reference = readPng(folder.path("ref.png"));
         }
         const Result<QImage> loaded = LoadPicture(folder.path(file));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE(loaded.value.size(), reference.size());
         const int difference = largestDifference(loaded.value, reference);
@@ -614,7 +616,7 @@ class TestColourFormats : public QObject {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("make");
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Failure>("reason");
         const QStringList tiff{"convert", "src.png", "-compress", "lzw", "a.tif"};
         const QStringList jxl{"cjxl", "src.png", "a.jxl", "-d", "1"};
         const QStringList avif{"avifenc", "src.png", "a.avif"};
@@ -640,7 +642,7 @@ class TestColourFormats : public QObject {
         QFETCH(QString, file);
         QFETCH(QStringList, make);
         QFETCH(QString, damage);
-        QFETCH(QString, reason);
+        QFETCH(Failure, reason);
         TempFolder folder;
         QVERIFY(photoLike(64, 48).save(folder.path("src.png")));
         QVERIFY2(runTool(make, folder.root()).isEmpty(), "tool failed");
@@ -673,7 +675,8 @@ class TestColourFormats : public QObject {
         const Result<QImage> loaded = loadBytes(bytes);
         QVERIFY(!loaded.ok());
         if (damage == "wide")
-            QVERIFY2(loaded.error.contains("70000"), qPrintable(loaded.error));
+            QVERIFY2(loaded.error.load == LoadError::TooLargePicture && loaded.error.width == 70000,
+                     qPrintable(text::failureText(loaded.error)));
         else
             QCOMPARE(loaded.error, reason);
     }

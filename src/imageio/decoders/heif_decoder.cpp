@@ -26,7 +26,7 @@ bool isHeifBrand(const QByteArray& brand) {
     return false;
 }
 
-QString reasonOf(const heif_error& error, QSize size) {
+Failure reasonOf(const heif_error& error, QSize size) {
     switch (error.code) {
         case heif_error_Memory_allocation_error:
             return reason::outOfMemory(size);

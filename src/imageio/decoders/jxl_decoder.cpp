@@ -79,14 +79,14 @@ class JxlSession {
         for (;;) {
             switch (JxlDecoderProcessInput(decoder_)) {
                 case JXL_DEC_BASIC_INFO:
-                    if (const std::optional<QString> refused = readBasicInfo())
+                    if (const std::optional<Failure> refused = readBasicInfo())
                         return Decoded::failure(*refused);
                     break;
                 case JXL_DEC_COLOR_ENCODING:
                     if (!readColour()) return Decoded::failure(reason::kCorrupt);
                     break;
                 case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
-                    if (const std::optional<QString> refused = takeSamples())
+                    if (const std::optional<Failure> refused = takeSamples())
                         return Decoded::failure(*refused);
                     break;
                 case JXL_DEC_FULL_IMAGE:  // the first frame is the picture
@@ -103,7 +103,7 @@ class JxlSession {
     }
 
   private:
-    std::optional<QString> readBasicInfo() {
+    std::optional<Failure> readBasicInfo() {
         if (JxlDecoderGetBasicInfo(decoder_, &info_) != JXL_DEC_SUCCESS) return reason::kCorrupt;
         // The orientation is applied by libjxl: the turns by a quarter swap the sides.
         const bool turned = info_.orientation >= JXL_ORIENT_TRANSPOSE;
@@ -152,7 +152,7 @@ class JxlSession {
 
     // Eight-bit samples go straight into the picture, to be converted where they lie; deeper
     // ones into 16-bit words of their own.
-    std::optional<QString> takeSamples() {
+    std::optional<Failure> takeSamples() {
         format_ = {4, deep_ ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
         samples_.emplace(size_, deep_ ? QImage::Format_RGBA64
                                       : (alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32));

@@ -132,7 +132,7 @@ class TiffSession {
         TIFFOpenOptionsFree(options);
         return tiff_ && !failed_;
     }
-    QString damaged() const { return reason::kCorrupt; }
+    Failure damaged() const { return reason::kCorrupt; }
 
     // --- how whole the file is ------------------------------------------------------------
 

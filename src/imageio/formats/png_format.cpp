@@ -73,7 +73,7 @@ void readPngHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
 
 Result<QImage> loadPng(const QByteArray& data, const PictureLoadOptions& options) {
     const DeclaredPicture declared = examinePng(data);
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     return withColourWarning(decodePng(data), options);
 }
