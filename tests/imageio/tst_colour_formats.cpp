@@ -635,8 +635,8 @@ class TestColourFormats : public QObject {
             << "a.jxl" << jxl << "middle" << reason::kCorrupt;
         QTest::newRow("HEIC, item locations overwritten")
             << "a.heic" << heic << "iloc" << reason::kCorrupt;
-        QTest::newRow("TIFF, a page of 70000 dots across") << "a.tif" << tiff << "wide"
-                                                           << "";
+        QTest::newRow("TIFF, a page of 70000 dots across")
+            << "a.tif" << tiff << "wide" << Failure();
     }
     void brokenNewFormatsAreRefused() {
         QFETCH(QString, file);

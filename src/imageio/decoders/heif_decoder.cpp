@@ -68,10 +68,14 @@ ColourDescription colourOf(const heif_image_handle* handle) {
         return colour;
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
-        const Owned<heif_color_profile_nclx, releaseNclx> owned(nclx);
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // libheif may hand out the profile with an error about its values: it is ours to free.
+    const Owned<heif_color_profile_nclx, releaseNclx> owned(nclx);
+    if (error.code == heif_error_Ok && nclx) {
         colour.cicpPrimaries = int(nclx->color_primaries);
         colour.cicpTransfer = int(nclx->transfer_characteristics);
+    } else if (nclx) {
+        colour.unreadable = true;
     }
     return colour;
 }

@@ -2,7 +2,7 @@
 #include "imageio/decoders/jxl_decoder.h"
 
 #include <jxl/decode.h>
-#include <jxl/thread_parallel_runner.h>
+#include <jxl/resizable_parallel_runner.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -55,18 +55,18 @@ class JxlSession {
         memory_.alloc = &allocate;
         memory_.free = &release;
         decoder_ = JxlDecoderCreate(&memory_);
-        runner_ = JxlThreadParallelRunnerCreate(&memory_, std::size_t(bandThreads()));
+        runner_ = JxlResizableParallelRunnerCreate(&memory_);
     }
     ~JxlSession() {
         if (decoder_) JxlDecoderDestroy(decoder_);
-        if (runner_) JxlThreadParallelRunnerDestroy(runner_);
+        if (runner_) JxlResizableParallelRunnerDestroy(runner_);
     }
     JxlSession(const JxlSession&) = delete;
     JxlSession& operator=(const JxlSession&) = delete;
 
     Decoded run(const QByteArray& data) {
         if (!decoder_ || !runner_) return Decoded::failure(reason::outOfMemory(QSize()));
-        if (JxlDecoderSetParallelRunner(decoder_, JxlThreadParallelRunner, runner_) !=
+        if (JxlDecoderSetParallelRunner(decoder_, JxlResizableParallelRunner, runner_) !=
                 JXL_DEC_SUCCESS ||
             JxlDecoderSubscribeEvents(decoder_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                                     JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
@@ -111,6 +111,11 @@ class JxlSession {
         const std::int64_t height = turned ? info_.xsize : info_.ysize;
         if (!pictureSizeAllowed(width, height)) return tooLargeReason(width, height);
         size_ = QSize(int(width), int(height));
+        // As many threads as the picture's size is worth, no more than the loader's share.
+        JxlResizableParallelRunnerSetThreads(
+            runner_, std::min<std::size_t>(
+                         std::size_t(bandThreads()),
+                         JxlResizableParallelRunnerSuggestThreads(info_.xsize, info_.ysize)));
         grey_ = info_.num_color_channels == 1;
         alpha_ = info_.alpha_bits > 0;
         deep_ = info_.bits_per_sample > 8 || info_.exponent_bits_per_sample > 0;

@@ -68,6 +68,9 @@ class TiffSession {
             return Decoded::failure(tooLargeReason(width, height));
         size_ = QSize(int(width), int(height));
         if (dataBeyondEnd()) return Decoded::failure(reason::kIncomplete);
+        // A few bytes declaring a huge page cost nothing: its first data must decode before
+        // the page's memory is taken.
+        if (!firstDataDecodes()) return Decoded::failure(damaged());
         readShape();
         readColour();
         Decoded decoded = rawSamples() ? decodeRaw() : decodeThroughLibtiff();
@@ -158,6 +161,24 @@ class TiffSession {
             if (!failed && bytes > 0 && offset + bytes > std::uint64_t(data_.size())) return true;
         }
         return false;
+    }
+
+    // The first strip's or tile's first bytes, decoded by a session of their own, so that this
+    // one's reading starts afresh.
+    bool firstDataDecodes() const {
+        TiffSession probe(data_);
+        if (!probe.open()) return false;
+        const bool tiled = TIFFIsTiled(probe.tiff_);
+        const tmsize_t whole = tiled ? TIFFTileSize(probe.tiff_) : TIFFStripSize(probe.tiff_);
+        // Whole rows: a predictor decodes nothing less.
+        const tmsize_t row = tiled ? TIFFTileRowSize(probe.tiff_) : TIFFScanlineSize(probe.tiff_);
+        if (whole <= 0 || row <= 0) return false;
+        const tmsize_t size =
+            std::min(whole, row * std::max<tmsize_t>(1, (tmsize_t(1) << 16) / row));
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
+        const tmsize_t got = tiled ? TIFFReadEncodedTile(probe.tiff_, 0, buffer.data(), size)
+                                   : TIFFReadEncodedStrip(probe.tiff_, 0, buffer.data(), size);
+        return got > 0 && !probe.failed_;
     }
 
     // --- what the samples are -------------------------------------------------------------
