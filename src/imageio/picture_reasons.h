@@ -11,6 +11,9 @@ namespace reason {
 inline const QString kDirectory = QStringLiteral("フォルダーです。画像ファイルを選んでください。");
 inline const QString kDanglingLink = QStringLiteral("リンク先のファイルがありません。");
 inline const QString kMissing = QStringLiteral("ファイルが見つかりません。");
+inline const QString kPathTooLong = QStringLiteral("ファイル名かパスが長すぎます。");
+inline const QString kUnreachable = QStringLiteral(
+    "途中のフォルダーに入れないか、フォルダーではないため、ファイルにたどり着けません。");
 inline const QString kNotOrdinary = QStringLiteral("通常のファイルではありません。");
 inline const QString kNoReadPermission = QStringLiteral("ファイルを読む権限がありません。");
 inline const QString kEmpty = QStringLiteral("ファイルが空です（0 バイト）。");
