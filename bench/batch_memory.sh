@@ -15,7 +15,6 @@ cd "$work"
 
 convert -size 4x3 xc:'#3070c0' BMP3:tiny.bmp
 echo "machine: $(nproc) cores; each input a 4 x 3 BMP, made into an 8 x 6 wallpaper"
-previous=
 for count in "${counts[@]}"; do
   rm -rf in out && mkdir in
   # Hard links: the inputs are distinct names, the disk holds one file.
@@ -28,5 +27,4 @@ for count in "${counts[@]}"; do
   echo "$count pictures: exit $status, $written written, $seconds s, peak $((kb / 1024)) MB" \
     "($per bytes a picture)"
   [ "$status" -eq 0 ] && [ "$written" -eq "$count" ] || { echo "FAILED"; exit 1; }
-  previous=$kb
 done

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
 #include "placement/presets.h"
 
@@ -46,7 +47,10 @@ const QList<OptionGroup>& optionGroups() {
                  "bmp|png|jpeg|webp"),
           option({"quality"}, "JPEG or WebP quality (default 90; WebP at 100 is lossless)",
                  "1..100"),
-          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files")}},
+          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files"),
+          option({"skip-existing"},
+                 "leave existing files as they are and count them as done, so that a batch "
+                 "that was stopped can be run again to finish the rest")}},
         {QStringLiteral("Size of the frame"),
          {option({"size"},
                  "target size; screen: the primary screen of this display, in physical pixels; "
@@ -272,8 +276,11 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     }
     if (given("taskbar")) {
         const QString v = value("taskbar");
-        const auto n = wholeNumber(v, 0, 1000000);
-        if (!n) return R::failure(QStringLiteral("--taskbar takes a count 0 or more, not ") + v);
+        constexpr int kMostLifts = 1000000;
+        const auto n = wholeNumber(v, 0, kMostLifts);
+        if (!n)
+            return R::failure(
+                QStringLiteral("--taskbar takes a count 0 to %1, not ").arg(kMostLifts) + v);
         options.taskbarLifts = int(*n);
     }
     options.crop = given("crop");
@@ -297,6 +304,15 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     }
 
     options.overwrite = given("overwrite");
+    // --skip-existing: resuming a batch; what is there already is neither replaced nor a failure.
+    if (given("skip-existing")) {
+        if (options.overwrite)
+            return R::failure(QStringLiteral("give --overwrite or --skip-existing, not both"));
+        if (given("apply") && options.output.isEmpty())
+            return R::failure(
+                QStringLiteral("--skip-existing needs -o: --apply replaces its own wallpaper"));
+        options.skipExisting = true;
+    }
     options.apply = given("apply");
     options.quiet = given("quiet");
     if (given("jobs")) {
@@ -316,7 +332,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
                               value("format"));
     }
     const bool outputIsFile = !options.output.isEmpty() && options.inputs.size() <= 1 &&
-                              !QFileInfo(options.output).isDir();
+                              examinePath(options.output) != PathKind::Directory;
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
         const auto named = formatNamed(suffix);

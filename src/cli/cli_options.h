@@ -39,6 +39,8 @@ struct CliOptions {
     Backdrop backdrop = Backdrop::Colour;
     QRgb backgroundColour = 0xff000000;  // black, as the window saves
     bool overwrite = false;
+    bool skipExisting = false;        // an output already there counts as done, and is kept
+    bool replaceOwnFileOnly = false;  // --apply's own file: replaced only as the user's own
     bool apply = false;
     int jobs = 0;  // 0: the number of cores
     bool quiet = false;

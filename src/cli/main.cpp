@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
@@ -15,9 +14,12 @@
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/data_folder.h"
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
+#include "imageio/file_path.h"
+#include "imageio/temporary_files.h"
 
 namespace ordelux {
 
@@ -40,6 +42,15 @@ void drawProgress(int done, int total, int failed) {
     std::fflush(stderr);
 }
 
+bool g_quiet = false;
+
+// Every library's messages go through here: with -q the program says nothing but its own
+// reasons; otherwise they are shown as the program's, one line each.
+void libraryMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (g_quiet && type != QtFatalMsg) return;
+    print(stderr, QStringLiteral("ordelux-cli: ") + message + QLatin1Char('\n'));
+}
+
 }  // namespace
 
 }  // namespace ordelux
@@ -47,8 +58,12 @@ void drawProgress(int done, int total, int failed) {
 using namespace ordelux;
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(libraryMessage);
+    // A run stopped by a signal takes its half-written files with it.
+    removeTemporariesOnSignals();
+    // Arguments are bytes: a file name that is no text in the locale still names its file.
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments << pathFromNative(QByteArray(argv[i]));
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
     if (!parsed.ok()) {
@@ -57,6 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const CliOptions& options = parsed.value;
+    g_quiet = options.quiet;
     if (options.help) {
         print(stdout, cliUsage());
         return 0;
@@ -95,15 +111,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QList<WallpaperTask>& tasks = planned.value;
-    // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
-    // no usage error.
-    if (options.apply && options.output.isEmpty()) {
-        const QString folder = QFileInfo(tasks[0].output).path();
-        if (!QDir().mkpath(folder)) {
-            print(stderr, QStringLiteral("ordelux-cli: cannot make the folder ") + folder +
-                              QLatin1Char('\n'));
-            return 1;
-        }
+    // The folders written into: not being able to make one fails the run (exit 1), it is no
+    // usage error. The applied wallpaper's own folder must be the user's alone.
+    Status folderReady = Status::success();
+    if (options.apply && options.output.isEmpty())
+        folderReady = prepareDataFolder(QFileInfo(tasks[0].output).path());
+    else if (writesIntoFolder(options) && examinePath(options.output) != PathKind::Directory)
+        folderReady = makeFolder(options.output);
+    if (!folderReady.ok()) {
+        print(stderr, QStringLiteral("ordelux-cli: ") + folderReady.error + QLatin1Char('\n'));
+        return 1;
     }
 
     const int total = int(tasks.size());
@@ -119,7 +136,7 @@ int main(int argc, char** argv) {
         costs.push_back(pictureCost(headers.back(), QSize(task.options.scr_w, task.options.scr_h),
                                     decodeShrink(headers.back(), task.options)));
     }
-    BatchScheduler scheduler(costs, memoryBudget());
+    BatchScheduler scheduler(costs, memoryBudget(jobs));
     std::atomic<int> failed{0};
     int done = 0;
     std::mutex reporting;  // one line at a time on stderr
@@ -139,11 +156,12 @@ int main(int argc, char** argv) {
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
+                print(stderr, displayedPath(input) + QStringLiteral(": ") + status.error +
+                                  QLatin1Char('\n'));
             if (!options.quiet)
                 for (const QString& warning : warnings)
-                    print(stderr,
-                          input + QStringLiteral(": warning: ") + warning + QLatin1Char('\n'));
+                    print(stderr, displayedPath(input) + QStringLiteral(": warning: ") + warning +
+                                      QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
     };
@@ -161,7 +179,7 @@ int main(int argc, char** argv) {
         if (!applied.ok()) {
             print(stderr,
                   QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
-                      .arg(applied.error, tasks[0].output));
+                      .arg(applied.error, displayedPath(tasks[0].output)));
             return 1;
         }
     }

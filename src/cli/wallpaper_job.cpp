@@ -6,6 +6,9 @@
 #include <QImageWriter>
 #include <QSet>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "cli/batch.h"
 #include "imageio/file_path.h"
@@ -164,11 +167,50 @@ Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
     return Result<QImage>::success(canvas.Image());
 }
 
+namespace {
+
+// Why an input cannot be read, before its load says it in the loader's own words; empty when
+// something is there.
+QString missingInput(const QString& input) {
+    switch (examinePath(input)) {
+        case PathKind::Missing:
+            return QStringLiteral("no such file");
+        case PathKind::TooLong:
+            return QStringLiteral("the path or one of its names is too long for this system");
+        case PathKind::Unreachable:
+            return QStringLiteral(
+                "cannot be reached: a folder on its way cannot be entered or is not a folder");
+        default:
+            return {};
+    }
+}
+
+QString existsReason(const QString& output) {
+    return QStringLiteral(
+               "%1 exists (give --overwrite to replace it, or --skip-existing to "
+               "keep it)")
+        .arg(displayedPath(output));
+}
+
+AtTheName atTheName(const CliOptions& options) {
+    if (options.replaceOwnFileOnly) return AtTheName::ReplaceOwnOnly;
+    return options.overwrite ? AtTheName::Replace : AtTheName::Keep;
+}
+
+}  // namespace
+
 Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
-                      const CliOptions& options, QStringList& warnings) {
-    if (!options.overwrite && examinePath(output) != PathKind::Missing)
-        return Status::failure(
-            QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
+                      const CliOptions& options, QStringList& warnings, bool* skipped) {
+    if (skipped) *skipped = false;
+    // Looked at first so that no work is done for a name that is taken; the writer's own check
+    // at the very end is the one that holds when two runs race.
+    if (atTheName(options) == AtTheName::Keep && !nothingAt(examinePath(output))) {
+        if (options.skipExisting) {
+            if (skipped) *skipped = true;
+            return Status::success();
+        }
+        return Status::failure(existsReason(output));
+    }
     if (options.format == "bmp" && !fitsInBmp(options.scr_w, options.scr_h))
         return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(options.scr_w)
@@ -178,8 +220,8 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
             QStringLiteral(
                 "this system cannot write %1 files (Qt's image format plugins are missing)")
                 .arg(QString::fromLatin1(options.format.toUpper())));
-    if (examinePath(input) == PathKind::Missing)
-        return Status::failure(QStringLiteral("no such file"));
+    if (const QString missing = missingInput(input); !missing.isEmpty())
+        return Status::failure(missing);
     PictureLoadOptions load;
     load.jpeg.scaleDenominator = decodeShrink(header, options);
     Result<QImage> loaded = LoadPicture(input, load);
@@ -191,20 +233,58 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     const Result<QImage> wallpaper = makeWallpaper(loaded.value, options, warnings, fullSize);
     loaded.value = QImage();  // the decoded photo is not needed while the file is written
     if (!wallpaper.ok()) return Status::failure(wallpaper.error);
-    const Status saved =
-        SavePicture(wallpaper.value, output, options.format.constData(), options.quality);
+    bool nameTaken = false;
+    const Status saved = SavePicture(wallpaper.value, output, options.format.constData(),
+                                     options.quality, atTheName(options), &nameTaken);
+    if (nameTaken) {
+        // Another run put its file there while this one worked.
+        if (!options.skipExisting) return Status::failure(existsReason(output));
+        if (skipped) *skipped = true;
+        return Status::success();
+    }
     if (!saved.ok())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
+        return Status::failure(
+            QStringLiteral("cannot write %1: %2").arg(displayedPath(output), saved.error));
     return Status::success();
+}
+
+bool writesIntoFolder(const CliOptions& options) {
+    return options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
+}
+
+Status makeFolder(const QString& folder, unsigned mode) {
+    const int error = makeFolders(folder, mode);
+    if (error == 0) return Status::success();
+    QString why;
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            why = QStringLiteral("no permission to make a folder there");
+            break;
+        case ENOTDIR:
+            why = QStringLiteral("a file that is not a folder stands on its way");
+            break;
+        case EROFS:
+            why = QStringLiteral("the place is read-only");
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            why = QStringLiteral("the disk is full");
+            break;
+        case ENAMETOOLONG:
+            why = QStringLiteral("the path is too long");
+            break;
+        default:
+            why = QString::fromLocal8Bit(std::strerror(error));
+            break;
+    }
+    return Status::failure(
+        QStringLiteral("cannot make the folder %1: %2").arg(displayedPath(folder), why));
 }
 
 Result<QStringList> outputPaths(const CliOptions& options) {
     using R = Result<QStringList>;
-    const bool intoFolder =
-        options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
-    if (!intoFolder) return R::success({options.output});
-    if (examinePath(options.output) != PathKind::Directory && !QDir().mkpath(options.output))
-        return R::failure(QStringLiteral("cannot make the output folder ") + options.output);
+    if (!writesIntoFolder(options)) return R::success({options.output});
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
@@ -212,7 +292,8 @@ Result<QStringList> outputPaths(const CliOptions& options) {
                              formatExtension(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
-            return R::failure(QStringLiteral("two pictures would both be written to ") + path);
+            return R::failure(QStringLiteral("two pictures would both be written to ") +
+                              displayedPath(path));
         taken.insert(path);
         paths << path;
     }
@@ -245,6 +326,7 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         // A place of its own that the desktop can still read after a restart.
         options.output = appliedWallpaperPath(options.format);
         options.overwrite = true;
+        options.replaceOwnFileOnly = true;
     }
     if (options.span) {
         const QRect box = boundingBox(screens);
@@ -264,24 +346,28 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
     const Result<QStringList> outputs = outputPaths(options);
     if (!outputs.ok()) return R::failure(outputs.error);
 
+    // One list of inputs for the whole run: a task's options never carry a copy of it (that
+    // made a batch's memory grow with the square of its length), and the list is only read.
+    const QStringList inputs = std::exchange(options.inputs, {});
     QList<WallpaperTask> tasks;
+    tasks.reserve(inputs.size() * (options.sizeSource == SizeSource::Screens ? screens.size() : 1));
     if (options.sizeSource != SizeSource::Screens) {
-        for (qsizetype i = 0; i < options.inputs.size(); ++i)
-            tasks.append({options.inputs[i], outputs.value[i], options});
+        for (qsizetype i = 0; i < inputs.size(); ++i)
+            tasks.append({inputs.at(i), outputs.value.at(i), options});
         return R::success(tasks);
     }
     QSet<QString> taken;
-    for (qsizetype i = 0; i < options.inputs.size(); ++i)
+    for (qsizetype i = 0; i < inputs.size(); ++i)
         for (const ScreenArea& screen : screens) {
             CliOptions forScreen = options;
             forScreen.scr_w = screen.rect.width();
             forScreen.scr_h = screen.rect.height();
-            const QString path = screenOutput(outputs.value[i], screen.name);
+            const QString path = screenOutput(outputs.value.at(i), screen.name);
             if (taken.contains(path))
                 return R::failure(QStringLiteral("two wallpapers would both be written to ") +
-                                  path);
+                                  displayedPath(path));
             taken.insert(path);
-            tasks.append({options.inputs[i], path, forScreen});
+            tasks.append({inputs.at(i), path, forScreen});
         }
     return R::success(tasks);
 }

@@ -150,12 +150,14 @@ OpenedFile openOrdinaryFile(const QString& path) {
     return {fd, PathKind::File, 0};
 }
 
-int makeFolders(const QString& path) {
-    const QByteArray native = nativePath(path);
+int makeFolders(const QString& path, unsigned lastMode) {
+    QByteArray native = nativePath(path);
+    while (native.size() > 1 && native.endsWith('/')) native.chop(1);
     for (qsizetype end = 1; end <= native.size(); ++end) {
         if (end < native.size() && native[end] != '/') continue;
         const QByteArray prefix = native.left(end);
-        if (::mkdir(prefix.constData(), 0777) == 0) continue;
+        if (::mkdir(prefix.constData(), end == native.size() ? mode_t(lastMode) : 0777) == 0)
+            continue;
         const int error = errno;
         struct stat entry {};
         if (::stat(prefix.constData(), &entry) == 0 && S_ISDIR(entry.st_mode)) continue;

@@ -44,8 +44,9 @@ struct OpenedFile {
 };
 OpenedFile openOrdinaryFile(const QString& path);
 
-// Makes the folder and the folders on its way, as `mkdir -p`; 0, or the system's error.
-int makeFolders(const QString& path);
+// Makes the folder and the folders on its way, as `mkdir -p`, the last one (when it is made)
+// with these permissions less the umask; 0, or the system's error.
+int makeFolders(const QString& path, unsigned lastMode = 0777);
 
 // Qt reports file errors only as text made from strerror: the error number behind one, or 0.
 int errorNumberOf(const QString& qtMessage);

@@ -474,23 +474,37 @@ class TestCli : public QObject {
         }
     }
     // Under a memory limit that cannot hold the picture, the reason says so and nothing is
-    // written (no black wallpaper reported as done).
+    // written (no black wallpaper reported as done): the budget knows the address-space limit
+    // and refuses the picture up front; forced beyond the limit, the load finds no memory.
+    void pictureBeyondTheMemoryLimit_data() {
+        QTest::addColumn<QString>("forcedBudget");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the budget within ulimit -v") << QString() << "more than the";
+        QTest::newRow("the budget forced beyond it") << "10G"
+                                                     << "メモリが足りません";
+    }
     void pictureBeyondTheMemoryLimit() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer reserves far more address space than any limit allows");
 #else
+        QFETCH(QString, forcedBudget);
+        QFETCH(QString, reason);
         TempFolder folder;
         const QString input = folder.path("big.jpg");
         QVERIFY(QImageWriter(input, "jpeg").write(solidPicture(8000, 8000, Qt::darkGreen)));
         const QString output = folder.path("wall.bmp");
         // 200 MB: room for the program, not for the 256 MB the decoded picture takes.
         QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("ORDELUX_MEMORY_BUDGET");
+        if (!forcedBudget.isEmpty()) environment.insert("ORDELUX_MEMORY_BUDGET", forcedBudget);
+        process.setProcessEnvironment(environment);
         process.start("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$1\" -o \"$2\"",
                                   QStringLiteral(ORDELUX_CLI), input, output});
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(err.contains(QStringLiteral("メモリが足りません")), qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
         QVERIFY(!QFile::exists(output));
         QCOMPARE(QDir(folder.root()).entryList(QDir::Files), QStringList{"big.jpg"});
 #endif
