@@ -14,7 +14,8 @@
 #include <ctime>
 #include <mutex>
 #include <set>
-#include <utility>
+#include <tuple>
+#include <type_traits>
 
 namespace ordelux {
 
@@ -94,13 +95,19 @@ bool isTemporaryName(const char* name) {
 }
 
 void sweepStaleTemporaries(int folder) {
-    struct stat self {};
-    if (::fstat(folder, &self) != 0) return;
+    // A folder is known by its device, its inode and when it was made: a new folder may be
+    // given the inode of one removed before, and is swept all the same.
+    struct statx self {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &self) != 0) return;
+    const bool born = self.stx_mask & STATX_BTIME;
+    const auto key =
+        std::tuple(self.stx_dev_major, self.stx_dev_minor, self.stx_ino,
+                   born ? self.stx_btime.tv_sec : 0, born ? self.stx_btime.tv_nsec : 0);
     static std::mutex mutex;
-    static std::set<std::pair<dev_t, ino_t>> swept;
+    static std::set<std::remove_const_t<decltype(key)>> swept;
     {
         std::lock_guard lock(mutex);
-        if (!swept.insert({self.st_dev, self.st_ino}).second) return;
+        if (!swept.insert(key).second) return;
     }
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
