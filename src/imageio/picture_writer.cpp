@@ -220,7 +220,9 @@ Destination walkTo(const QString& path) {
 }
 
 // A file open for writing, as a device for QImageWriter: every write goes straight to the file
-// and keeps the system's error of a failure.
+// and keeps the system's error of a failure. After a failure, writes are taken and dropped: an
+// encoder told of the failure would say so on the terminal itself (libpng inside Qt's writer
+// prints to stderr), while the writer's own reason is what the user is to read.
 class FileWriteDevice : public QIODevice {
   public:
     explicit FileWriteDevice(int fd) : fd_(fd) {
@@ -233,16 +235,16 @@ class FileWriteDevice : public QIODevice {
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
         qint64 done = 0;
-        while (done < size) {
+        while (done < size && error_ == 0) {
             const ssize_t wrote = ::write(fd_, data + done, std::size_t(size - done));
             if (wrote < 0 && errno == EINTR) continue;
             if (wrote <= 0) {
                 error_ = wrote < 0 ? errno : ENOSPC;  // a write of nothing: no room left
-                return -1;
+                break;
             }
             done += wrote;
         }
-        return done;
+        return size;
     }
 
   private:
@@ -297,7 +299,7 @@ void putLe(char* at, std::uint32_t value, int bytes) {
 // The 24-bit BMP of an RGB32 picture, written in large pieces as it is converted: one header,
 // then the rows from the bottom up, each padded to four bytes. The whole file is never held in
 // memory, and the few writes cost far less than a write per row.
-bool writeBmp(QIODevice& device, const QImage& picture) {
+bool writeBmp(FileWriteDevice& device, const QImage& picture) {
     const int width = picture.width();
     const int height = picture.height();
     const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
@@ -314,7 +316,8 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
     putLe(header + 34, std::uint32_t(rowBytes * height), 4);
     putLe(header + 38, std::uint32_t(picture.dotsPerMeterX()), 4);
     putLe(header + 42, std::uint32_t(picture.dotsPerMeterY()), 4);
-    if (device.write(header, sizeof header) != qint64(sizeof header)) return false;
+    if (device.write(header, sizeof header) != qint64(sizeof header) || device.error() != 0)
+        return false;
 
     constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
     const int rowsPerPiece = int(std::max<qsizetype>(1, kPieceBytes / rowBytes));
@@ -337,7 +340,7 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
             to += rowBytes;
         }
         const qint64 bytes = qint64(rows) * rowBytes;
-        if (device.write(piece.constData(), bytes) != bytes) return false;
+        if (device.write(piece.constData(), bytes) != bytes || device.error() != 0) return false;
     }
     return true;
 }

@@ -172,6 +172,10 @@ class TestCli : public QObject {
             << QStringList{"a.jpg", "-o", "x", "--place", "3000000000,0"} << "X,Y";
         QTest::newRow("negative taskbar")
             << QStringList{"a.jpg", "-o", "x", "--taskbar", "-1"} << "--taskbar";
+        QTest::newRow("taskbar beyond its limit, named as it is")
+            << QStringList{"a.jpg", "-o", "x", "--taskbar", "1000001"} << "0 to 1000000";
+        QTest::newRow("overwrite and skip-existing")
+            << QStringList{"a.jpg", "-o", "x", "--overwrite", "--skip-existing"} << "not both";
         QTest::newRow("jobs 0") << QStringList{"a.jpg", "-o", "x", "--jobs", "0"} << "--jobs";
         QTest::newRow("format tiff")
             << QStringList{"a.jpg", "-o", "x", "--format", "tiff"} << "bmp, png, jpeg or webp";

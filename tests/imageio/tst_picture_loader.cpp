@@ -696,6 +696,8 @@ class TestPictureLoader : public QObject {
         QFETCH(QString, shown);
         TempFolder folder;
         const QByteArray native = QFile::encodeName(folder.root()) + '/' + name;
+        // Qt cannot remove names that are no text: removed here.
+        const auto remove = qScopeGuard([&native] { ::unlink(native.constData()); });
         const QString path = pathFromNative(native);
         QCOMPARE(nativePath(path), native);
         QVERIFY(displayedPath(path).endsWith(shown));
