@@ -204,12 +204,15 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     if (skipped) *skipped = false;
     // Looked at first so that no work is done for a name that is taken; the writer's own check
     // at the very end is the one that holds when two runs race.
-    if (atTheName(options) == AtTheName::Keep && !nothingAt(examinePath(output))) {
-        if (options.skipExisting) {
+    if (atTheName(options) == AtTheName::Keep) {
+        const PathKind there = examinePath(output);
+        // Only a finished file counts as done; anything else there gets the writer's reason.
+        if (options.skipExisting && there == PathKind::File) {
             if (skipped) *skipped = true;
             return Status::success();
         }
-        return Status::failure(existsReason(output));
+        if (!options.skipExisting && !nothingAt(there))
+            return Status::failure(existsReason(output));
     }
     if (options.format == "bmp" && !fitsInBmp(options.scr_w, options.scr_h))
         return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
