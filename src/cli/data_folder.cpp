@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/cli_words.h"
 #include "cli/wallpaper_job.h"
 #include "imageio/file_path.h"
 
@@ -21,15 +22,15 @@ Status prepareDataFolder(const QString& folder) {
     if (::lstat(native.constData(), &entry) == 0 && S_ISLNK(entry.st_mode) &&
         entry.st_uid != ::geteuid())
         return Status::failure(
-            QStringLiteral("%1 is a link that belongs to another user; not used").arg(shown));
+            CliWords::tr("%1 is a link that belongs to another user; not used").arg(shown));
     if (::stat(native.constData(), &entry) != 0 || !S_ISDIR(entry.st_mode))
-        return Status::failure(QStringLiteral("cannot use the folder %1").arg(shown));
+        return Status::failure(CliWords::tr("cannot use the folder %1").arg(shown));
     if (entry.st_uid != ::geteuid())
         return Status::failure(
-            QStringLiteral("the folder %1 belongs to another user; not used").arg(shown));
+            CliWords::tr("the folder %1 belongs to another user; not used").arg(shown));
     if (entry.st_mode & (S_IWGRP | S_IWOTH))
         return Status::failure(
-            QStringLiteral("the folder %1 may be written by others; not used (chmod go-w %1)")
+            CliWords::tr("the folder %1 may be written by others; not used (chmod go-w %1)")
                 .arg(shown));
     return Status::success();
 }

@@ -14,6 +14,7 @@
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/cli_words.h"
 #include "cli/data_folder.h"
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
@@ -32,13 +33,20 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// A usage error: what is wrong and where to read more, not the whole help above it.
+int usageError(const Failure& failure) {
+    print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(failure) + QLatin1Char('\n') +
+                      CliWords::tr("Try 'ordelux-cli --help'.") + QLatin1Char('\n'));
+    return 2;
+}
+
 // The progress bar on a terminal: redrawn in place.
 void drawProgress(int done, int total, int failed) {
     constexpr int kWidth = 30;
     const int filled = total ? done * kWidth / total : kWidth;
     std::fprintf(stderr, "\r[%s%s] %d/%d%s", std::string(std::size_t(filled), '#').c_str(),
                  std::string(std::size_t(kWidth - filled), ' ').c_str(), done, total,
-                 failed ? qPrintable(QStringLiteral(", %1 failed").arg(failed)) : "");
+                 failed ? qPrintable(CliWords::tr(", %1 failed").arg(failed)) : "");
     std::fflush(stderr);
 }
 
@@ -64,13 +72,10 @@ int main(int argc, char** argv) {
     // Arguments are bytes: a file name that is no text in the locale still names its file.
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << pathFromNative(QByteArray(argv[i]));
+    useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) {
-        print(stderr,
-              QStringLiteral("ordelux-cli: ") + parsed.error + QStringLiteral("\n\n") + cliUsage());
-        return 2;
-    }
+    if (!parsed.ok()) return usageError(parsed.error);
     const CliOptions& options = parsed.value;
     g_quiet = options.quiet;
     if (options.help) {
@@ -98,7 +103,8 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
         const Result<QList<ScreenArea>> found = desktopScreens();
         if (!found.ok()) {
-            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
             return 1;
         }
         screens = found.value;
@@ -106,10 +112,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
-    if (!planned.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + planned.error + QLatin1Char('\n'));
-        return 2;
-    }
+    if (!planned.ok()) return usageError(planned.error);
     const QList<WallpaperTask>& tasks = planned.value;
     // The folders written into: not being able to make one fails the run (exit 1), it is no
     // usage error. The applied wallpaper's own folder must be the user's alone.
@@ -119,7 +122,8 @@ int main(int argc, char** argv) {
     else if (writesIntoFolder(options) && examinePath(options.output) != PathKind::Directory)
         folderReady = makeFolder(options.output);
     if (!folderReady.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + folderReady.error + QLatin1Char('\n'));
+        print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(folderReady.error) +
+                          QLatin1Char('\n'));
         return 1;
     }
 
@@ -133,7 +137,8 @@ int main(int argc, char** argv) {
     std::vector<PictureCost> costs;
     for (const WallpaperTask& task : tasks) {
         headers.push_back(readPictureHeader(task.input));
-        costs.push_back(pictureCost(headers.back(), QSize(task.options.scr_w, task.options.scr_h),
+        costs.push_back(pictureCost(headers.back(),
+                                    QSize(task.options.recipe.scr_w, task.options.recipe.scr_h),
                                     decodeShrink(headers.back(), task.options)));
     }
     BatchScheduler scheduler(costs, memoryBudget(jobs));
@@ -144,23 +149,25 @@ int main(int argc, char** argv) {
     const auto worker = [&] {
         while (const BatchTicket ticket = scheduler.take()) {
             const int i = ticket.index;
-            QStringList warnings;
+            QList<WallpaperWarning> warnings;
             const WallpaperTask& task = tasks[i];
             const QString& input = task.input;
-            const Status status = ticket.fits ? writeWallpaper(input, headers[std::size_t(i)],
-                                                               task.output, task.options, warnings)
-                                              : Status::failure(ticket.refusal);
+            const Status status = ticket.fits
+                                      ? writeWallpaper(input, headers[std::size_t(i)], task.output,
+                                                       task.options, ticket.threads, warnings)
+                                      : Status::failure(ticket.refusal);
             scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, displayedPath(input) + QStringLiteral(": ") + status.error +
-                                  QLatin1Char('\n'));
+                print(stderr, displayedPath(input) + QStringLiteral(": ") +
+                                  failureWords(status.error) + QLatin1Char('\n'));
             if (!options.quiet)
-                for (const QString& warning : warnings)
-                    print(stderr, displayedPath(input) + QStringLiteral(": warning: ") + warning +
+                for (const WallpaperWarning warning : warnings)
+                    print(stderr, displayedPath(input) + QStringLiteral(": ") +
+                                      CliWords::tr("warning: %1").arg(warningText(warning)) +
                                       QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
@@ -172,16 +179,24 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{
-            tasks[0].output, options.span, screens,
-            options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0)};
+        ApplyRequest request{tasks[0].output, options.span, screens,
+                             options.recipe.backdrop == Backdrop::Colour
+                                 ? options.recipe.backgroundColour
+                                 : qRgb(0, 0, 0)};
         const Result<QString> applied = applyWallpaper(request, desktop);
         if (!applied.ok()) {
             print(stderr,
-                  QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
-                      .arg(applied.error, displayedPath(tasks[0].output)));
+                  QStringLiteral("ordelux-cli: ") +
+                      CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
+                          .arg(failureWords(applied.error), displayedPath(tasks[0].output)) +
+                      QLatin1Char('\n'));
             return 1;
         }
+        // What was set where, so that a user can tell the run did something.
+        if (!options.quiet)
+            print(stdout, CliWords::tr("set the wallpaper through %1: %2")
+                                  .arg(applied.value, displayedPath(tasks[0].output)) +
+                              QLatin1Char('\n'));
     }
     return 0;
 }

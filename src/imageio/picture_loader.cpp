@@ -49,11 +49,11 @@ Result<QByteArray> readWholeFile(const QString& path) {
         return R::failure(
             opened.error == EACCES || opened.error == EPERM
                 ? reason::kNoReadPermission
-                : reason::kOther.arg(QString::fromLocal8Bit(std::strerror(opened.error))));
+                : reason::systemError(QString::fromLocal8Bit(std::strerror(opened.error))));
     QFile file;
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(opened.fd);
-        return R::failure(reason::kOther.arg(file.errorString()));
+        return R::failure(reason::systemError(file.errorString()));
     }
     if (file.size() == 0) return R::failure(reason::kEmpty);
     if (file.size() > kMaxFileBytes) return R::failure(reason::kTooLargeFile);
@@ -64,7 +64,7 @@ Result<QByteArray> readWholeFile(const QString& path) {
     } catch (const std::bad_alloc&) {
         return R::failure(reason::kOutOfMemoryForFile);
     }
-    if (data.size() != file.size()) return R::failure(reason::kOther.arg(file.errorString()));
+    if (data.size() != file.size()) return R::failure(reason::systemError(file.errorString()));
     return R::success(std::move(data));
 }
 

@@ -28,76 +28,55 @@ namespace ordelux {
 
 namespace {
 
-const QString kReasonBmpLimit =
-    QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
-const QString kReasonNothingToSave = QStringLiteral("保存する画像がありません。");
-const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
-const QString kReasonNotOrdinary = QStringLiteral(
-    "同じ名前で、通常のファイルではないもの（デバイス、パイプ、ソケットなど）があります。"
-    "置き換えはしません。");
-const QString kReasonNoFolder = QStringLiteral("保存先のフォルダーがありません。");
-const QString kReasonNotAFolder =
-    QStringLiteral("保存先のパスの途中に、フォルダーではないファイルがあります。");
-const QString kReasonFileNotWritable = QStringLiteral("このファイルに書き込む権限がありません。");
-const QString kReasonFolderNotWritable =
-    QStringLiteral("保存先のフォルダーに書き込む権限がありません。");
-const QString kReasonNoFilesHere = QStringLiteral("この場所にはファイルを保存できません。");
-const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
-const QString kReasonQuota = QStringLiteral("ディスクの使用量の上限（クォータ）に達しています。");
-const QString kReasonReadOnly = QStringLiteral("読み取り専用の場所です。");
-const QString kReasonTooLarge =
-    QStringLiteral("ファイルが大きすぎて、この場所には保存できません。");
-const QString kReasonIo = QStringLiteral("ディスクの読み書きでエラーが起きました。");
-const QString kReasonBadName = QStringLiteral("ファイル名が正しくありません。");
-const QString kReasonNameTooLong = QStringLiteral("ファイル名かパスが長すぎます。");
-const QString kReasonLinkLoop = QStringLiteral("シンボリックリンクが循環しています。");
-const QString kReasonNoMemory = QStringLiteral("メモリが足りません。");
-const QString kReasonEncoder = QStringLiteral("画像を書き出せませんでした（%1）。");
-const QString kReasonOther = QStringLiteral("思いがけないエラーで保存できませんでした（%1）。");
-const QString kReasonNameTaken = QStringLiteral("同じ名前のファイルがすでにあります。");
-const QString kReasonNotOwnFile =
-    QStringLiteral("同じ名前の、ほかのユーザーのファイルがあります。置き換えはしません。");
-const QString kReasonForeignLink = QStringLiteral(
-    "「%1」は、だれでも書き込める共有のフォルダーにほかのユーザーが置いたリンクです。"
-    "たどらずに保存をやめました。");
-const QString kReasonDanglingLink = QStringLiteral(
-    "同じ名前の、リンク先のないリンクがあります。リンクの先に新しいファイルは作りません。");
+Failure bmpLimit(QSize size) {
+    Failure failure(SaveError::BmpLimit);
+    failure.width = size.width();
+    failure.height = size.height();
+    return failure;
+}
+
+// The system's or the encoder's own message, or the link's name, where a code needs one.
+Failure withDetail(SaveError which, const QString& detail) {
+    Failure failure(which);
+    failure.detail = detail;
+    return failure;
+}
 
 // Where a failing call worked: the words for a refused permission differ.
 enum class Place { File, Folder };
 
-QString reasonOf(int error, Place place) {
+Failure reasonOf(int error, Place place) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return place == Place::File ? kReasonFileNotWritable : kReasonFolderNotWritable;
+            return place == Place::File ? SaveError::FileNotWritable : SaveError::FolderNotWritable;
         case ENOENT:
-            return kReasonNoFolder;
+            return SaveError::NoFolder;
         case ENOTDIR:
-            return kReasonNotAFolder;
+            return SaveError::NotAFolder;
         case EISDIR:
-            return kReasonIsDirectory;
+            return SaveError::IsDirectory;
         case ENOSPC:
-            return kReasonDiskFull;
+            return SaveError::DiskFull;
         case EDQUOT:
-            return kReasonQuota;
+            return SaveError::Quota;
         case EROFS:
-            return kReasonReadOnly;
+            return SaveError::ReadOnly;
         case EFBIG:
-            return kReasonTooLarge;
+            return SaveError::TooLarge;
         case EIO:
-            return kReasonIo;
+            return SaveError::Io;
         case EINVAL:
         case EILSEQ:
-            return kReasonBadName;
+            return SaveError::BadName;
         case ENAMETOOLONG:
-            return kReasonNameTooLong;
+            return SaveError::NameTooLong;
         case ELOOP:
-            return kReasonLinkLoop;
+            return SaveError::LinkLoop;
         case ENOMEM:
-            return kReasonNoMemory;
+            return SaveError::NoMemory;
         default:
-            return kReasonOther.arg(QString::fromLocal8Bit(std::strerror(error)));
+            return withDetail(SaveError::System, QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -139,7 +118,7 @@ struct Destination {
     QByteArray name;
     bool exists = false;
     struct stat entry {};
-    QString error;  // the reason when the path leads nowhere a file could be written
+    Failure error;  // why the path leads nowhere a file could be written
 };
 
 QByteArray readLink(int folder, const QByteArray& name) {
@@ -159,14 +138,14 @@ std::deque<QByteArray> namesOf(const QByteArray& path) {
 
 Destination walkTo(const QString& path) {
     Destination to;
-    const auto refuse = [&to](QString why) {
+    const auto refuse = [&to](Failure why) {
         to.error = std::move(why);
         return std::move(to);
     };
     const QByteArray native = nativePath(path);
-    if (native.isEmpty()) return refuse(kReasonBadName);
+    if (native.isEmpty()) return refuse(SaveError::BadName);
     std::deque<QByteArray> names = namesOf(native);
-    if (names.empty()) return refuse(kReasonIsDirectory);
+    if (names.empty()) return refuse(SaveError::IsDirectory);
     const auto openRoot = [&](bool absolute) {
         to.folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     };
@@ -185,14 +164,15 @@ Destination walkTo(const QString& path) {
         if (::fstatat(to.folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT || !last) return refuse(reasonOf(errno, Place::Folder));
             // A link to nothing is never followed into a new file.
-            if (finalNameFromLink) return refuse(kReasonDanglingLink);
+            if (finalNameFromLink) return refuse(SaveError::DanglingLink);
             to.name = name;
             return to;
         }
         if (S_ISLNK(entry.st_mode)) {
             if (++links > 40) return refuse(reasonOf(ELOOP, Place::Folder));
             if (!mayFollow(folder, entry))
-                return refuse(kReasonForeignLink.arg(displayedPath(pathFromNative(walked + name))));
+                return refuse(withDetail(SaveError::ForeignLink,
+                                         displayedPath(pathFromNative(walked + name))));
             const QByteArray target = readLink(to.folder.get(), name);
             if (target.isEmpty()) return refuse(reasonOf(EINVAL, Place::Folder));
             const std::deque<QByteArray> more = namesOf(target);
@@ -202,7 +182,7 @@ Destination walkTo(const QString& path) {
                 walked = "/";
             }
             if (last) finalNameFromLink = true;
-            if (names.empty()) return refuse(kReasonIsDirectory);  // a link to "/"
+            if (names.empty()) return refuse(SaveError::IsDirectory);  // a link to "/"
             continue;
         }
         if (last) {
@@ -345,13 +325,13 @@ bool writeBmp(FileWriteDevice& device, const QImage& picture) {
     return true;
 }
 
-// Writes the picture into the open file; empty when it went well.
-QString writeInto(int fd, const QImage& picture, const char* format, int quality) {
+// Writes the picture into the open file; no failure when it went well.
+Failure writeInto(int fd, const QImage& picture, const char* format, int quality) {
     // The reason of a failure is the writer's own: the encoders' words are kept off the terminal.
     const QtMessagesHeld quiet;
     FileWriteDevice device(fd);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    if (opaque.isNull()) return kReasonNoMemory;
+    if (opaque.isNull()) return SaveError::NoMemory;
     // The same file whatever the screen; a wallpaper composed on a surface has it already.
     if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
         opaque.setDotsPerMeterX(kDotsPerMeter);
@@ -365,7 +345,7 @@ QString writeInto(int fd, const QImage& picture, const char* format, int quality
     if (quality >= 0) writer.setQuality(quality);
     if (writer.write(opaque) && device.error() == 0) return {};
     if (device.error() != 0) return reasonOf(device.error(), Place::File);
-    return kReasonEncoder.arg(writer.errorString());
+    return withDetail(SaveError::Encoder, writer.errorString());
 }
 
 }  // namespace
@@ -379,24 +359,24 @@ bool fitsInBmp(int width, int height) {
 Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality,
                    AtTheName atTheName, bool* nameTaken) {
     if (nameTaken) *nameTaken = false;
-    if (picture.isNull()) return Status::failure(kReasonNothingToSave);
+    if (picture.isNull()) return Status::failure(SaveError::NothingToSave);
     if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
-        return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
+        return Status::failure(bmpLimit(picture.size()));
 
     const Destination to = walkTo(path);
-    if (!to.error.isEmpty()) return Status::failure(to.error);
+    if (to.error.failed()) return Status::failure(to.error);
     const int folder = to.folder.get();
     const QByteArray& name = to.name;
     if (to.exists) {
-        if (S_ISDIR(to.entry.st_mode)) return Status::failure(kReasonIsDirectory);
+        if (S_ISDIR(to.entry.st_mode)) return Status::failure(SaveError::IsDirectory);
         // A device, a pipe or a socket is never turned into a file of pictures.
-        if (!S_ISREG(to.entry.st_mode)) return Status::failure(kReasonNotOrdinary);
+        if (!S_ISREG(to.entry.st_mode)) return Status::failure(SaveError::NotOrdinary);
         if (atTheName == AtTheName::Keep) {
             if (nameTaken) *nameTaken = true;
-            return Status::failure(kReasonNameTaken);
+            return Status::failure(SaveError::NameTaken);
         }
         if (atTheName == AtTheName::ReplaceOwnOnly && to.entry.st_uid != ::geteuid())
-            return Status::failure(kReasonNotOwnFile);
+            return Status::failure(SaveError::NotOwnFile);
         // A file its owner made read-only stays as it is, though the folder would allow a new one.
         if (::faccessat(folder, name.constData(), W_OK, 0) != 0)
             return Status::failure(reasonOf(errno, Place::File));
@@ -408,18 +388,18 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
         // The folder is there and its permissions allow a new file: the file system refuses.
         const bool bitsAllow = ::faccessat(folder, ".", W_OK, 0) == 0;
         if (fresh.error == ENOENT || ((fresh.error == EACCES || fresh.error == EPERM) && bitsAllow))
-            return Status::failure(kReasonNoFilesHere);
+            return Status::failure(SaveError::NoFilesHere);
         return Status::failure(reasonOf(fresh.error, Place::Folder));
     }
     const RecordedTemporary recorded(folder, fresh.name);
-    const auto giveUp = [&](const QString& reason) {
+    const auto giveUp = [&](const Failure& reason) {
         if (fresh.fd >= 0) ::close(fresh.fd);
         ::unlinkat(folder, fresh.name.constData(), 0);
         return Status::failure(reason);
     };
 
-    const QString written = writeInto(fresh.fd, picture, format, quality);
-    if (!written.isEmpty()) return giveUp(written);
+    const Failure written = writeInto(fresh.fd, picture, format, quality);
+    if (written.failed()) return giveUp(written);
     if (to.exists) ::fchmod(fresh.fd, to.entry.st_mode & 07777);  // the old file's permissions
     // On the disk before it takes the old file's place; a file system without syncing is fine.
     if (::fsync(fresh.fd) != 0 && errno != EINVAL && errno != EROFS)
@@ -429,7 +409,8 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
     if (closed != 0 && errno != EINTR) return giveUp(reasonOf(errno, Place::File));
     if (const int error = putInPlace(folder, fresh.name, name, atTheName)) {
         if (error == EEXIST && nameTaken) *nameTaken = true;
-        return giveUp(error == EEXIST ? kReasonNameTaken : reasonOf(error, Place::Folder));
+        return giveUp(error == EEXIST ? Failure(SaveError::NameTaken)
+                                      : reasonOf(error, Place::Folder));
     }
     return Status::success();
 }

@@ -159,7 +159,7 @@ class TestCliFiles : public QObject {
         QTest::newRow("another user's folder") << "foreign"
                                                << "another user";
         QTest::newRow("another user's file in it") << "foreign file"
-                                                   << "ほかのユーザー";
+                                                   << "belongs to another user";
     }
     void applyTrustsOnlyTheUsersOwnFolder() {
         QFETCH(QString, setup);

@@ -30,6 +30,7 @@
 #include "imageio/picture_writer.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
+#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -41,7 +42,7 @@ class TestPictureWriter : public QObject {
         const QImage picture = patternPicture(31, 7);
         const QString path = folder.path("wallpaper");  // no .bmp: written as named
         const Status saved = SavePicture(picture, path);
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
         const QByteArray bytes = fileBytes(path);
         QVERIFY(bytes.startsWith("BM"));
         QCOMPARE(int(quint8(bytes[28])), 24);
@@ -94,7 +95,8 @@ class TestPictureWriter : public QObject {
         QVERIFY(QDir(folder.root()).mkdir("taken.bmp"));
         const Status saved = SavePicture(patternPicture(4, 4), folder.path("taken.bmp"));
         QVERIFY(!saved.ok());
-        QVERIFY2(saved.error.contains("フォルダー"), qPrintable(saved.error));
+        QVERIFY2(text::failureText(saved.error).contains("フォルダー"),
+                 qPrintable(text::failureText(saved.error)));
         QVERIFY(QFileInfo(folder.path("taken.bmp")).isDir());
         QCOMPARE(entriesOf(folder.root()), QStringList{"taken.bmp"});
     }
@@ -112,7 +114,7 @@ class TestPictureWriter : public QObject {
             sub, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         expectRefusedForOthers(folder, [&path] {
             const Status saved = SavePicture(patternPicture(8, 8), path);
-            return !saved.ok() && saved.error.contains("権限") ? 0 : 1;
+            return !saved.ok() && text::failureText(saved.error).contains("権限") ? 0 : 1;
         });
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(sub), QStringList{"old.bmp"});
@@ -236,8 +238,8 @@ class TestPictureWriter : public QObject {
 
         const auto attempt = [&path, &reason] {
             const Status saved = SavePicture(patternPicture(16, 8), path);
-            if (saved.error == reason) return 0;
-            std::fprintf(stderr, "reason: %s\n", qPrintable(saved.error));
+            if (text::failureText(saved.error) == reason) return 0;
+            std::fprintf(stderr, "reason: %s\n", qPrintable(text::failureText(saved.error)));
             return 1;
         };
         if (asOthers)
@@ -259,7 +261,7 @@ class TestPictureWriter : public QObject {
         QVERIFY(QFile::link(file, folder.path("link.bmp")));
         const QImage picture = patternPicture(12, 5);
         const Status saved = SavePicture(picture, folder.path("link.bmp"));
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
         QVERIFY(QFileInfo(folder.path("link.bmp")).isSymLink());
         QImage back;
         QVERIFY(back.load(file, "bmp"));
@@ -318,14 +320,15 @@ class TestPictureWriter : public QObject {
         const QImage picture = patternPicture(9, 4);
         const Status saved = SavePicture(picture, onTheWay ? link + "/wall.bmp" : link);
         if (followed) {
-            QVERIFY2(saved.ok(), qPrintable(saved.error));
+            QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
             QImage back;
             QVERIFY(back.load(victim, "bmp"));
             QCOMPARE_PICTURES(back, picture);
         } else {
             QVERIFY(!saved.ok());
-            QVERIFY2(saved.error.contains(link) && saved.error.contains("リンク"),
-                     qPrintable(saved.error));
+            QVERIFY2(saved.error.save == SaveError::ForeignLink && saved.error.detail == link,
+                     qPrintable(text::failureText(saved.error)));
+            QVERIFY(text::failureText(saved.error).contains(link));
             QCOMPARE(fileBytes(victim), old);
         }
         QVERIFY(QFileInfo(link).isSymLink());
@@ -346,7 +349,8 @@ class TestPictureWriter : public QObject {
         const Status saved = SavePicture(patternPicture(4, 4), folder.path("link.bmp"), "bmp", -1,
                                          AtTheName(atTheName));
         QVERIFY(!saved.ok());
-        QVERIFY2(saved.error.contains("リンク"), qPrintable(saved.error));
+        QVERIFY2(saved.error.save == SaveError::DanglingLink,
+                 qPrintable(text::failureText(saved.error)));
         // A dangling link is listed only among the system's entries.
         QCOMPARE(
             QDir(folder.root())
@@ -368,7 +372,7 @@ class TestPictureWriter : public QObject {
         for (const char* name : {"old.bmp", "link.bmp"}) {
             const Status saved =
                 SavePicture(picture, folder.path(name), "bmp", -1, AtTheName::Keep, &taken);
-            QVERIFY(!saved.ok());
+            QCOMPARE(saved.error.save, SaveError::NameTaken);
             QVERIFY(taken);
         }
         QCOMPARE(fileBytes(folder.path("old.bmp")), QByteArray("old"));
@@ -389,7 +393,8 @@ class TestPictureWriter : public QObject {
                     const Status saved = SavePicture(solidPicture(200 + i, 100, Qt::red), path,
                                                      "bmp", -1, AtTheName::Keep, &nameTaken);
                     (saved.ok() ? wins : taken) += 1;
-                    if (!saved.ok() && !nameTaken) qWarning("%s", qPrintable(saved.error));
+                    if (!saved.ok() && !nameTaken)
+                        qWarning("%s", qPrintable(text::failureText(saved.error)));
                 });
             for (std::thread& writer : writers) writer.join();
             QCOMPARE(wins.load(), 1);
@@ -410,7 +415,8 @@ class TestPictureWriter : public QObject {
         QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         const Status refused =
             SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly);
-        QVERIFY2(refused.error.contains("ほかのユーザー"), qPrintable(refused.error));
+        QVERIFY2(refused.error.save == SaveError::NotOwnFile,
+                 qPrintable(text::failureText(refused.error)));
         QCOMPARE(fileBytes(path), QByteArray("theirs"));
         QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
         QVERIFY(SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly).ok());
@@ -485,7 +491,7 @@ class TestPictureWriter : public QObject {
 
         const Status saved = SavePicture(wallpaper, path);
         QVERIFY2(!saved.ok(), "a write to a full disk was reported as success");
-        QCOMPARE(saved.error, QStringLiteral("ディスクの空きが足りません。"));
+        QCOMPARE(text::failureText(saved.error), QStringLiteral("ディスクの空きが足りません。"));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(disk), (QStringList{"filler", "wall.bmp"}));
     }
