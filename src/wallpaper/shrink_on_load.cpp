@@ -10,7 +10,10 @@ namespace ordelux {
 
 namespace {
 
-int sideAt(int side, int denominator) { return (side + denominator - 1) / denominator; }
+// In 64 bits: a side declared by a file may be as long as an int holds.
+int sideAt(int side, int denominator) {
+    return int((std::int64_t(side) + denominator - 1) / denominator);
+}
 
 }  // namespace
 
