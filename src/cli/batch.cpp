@@ -11,6 +11,7 @@
 #include <numeric>
 #include <thread>
 
+#include "core/usable_cpus.h"
 #include "imageio/picture_format.h"
 #include "imageio/picture_orientation.h"
 #include "picture_ops/resample.h"
@@ -142,7 +143,7 @@ QByteArray fileText(const char* path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int cores() { return usableCpus(); }
 
 }  // namespace
 

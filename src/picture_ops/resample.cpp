@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/usable_cpus.h"
 #include "imageio/picture_memory.h"
 #include "picture_ops/row_bands.h"
 
@@ -24,7 +25,8 @@ constexpr double kLobes = 3.0;
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
 
-std::atomic<int> g_scalingThreads{int(std::max(1u, std::thread::hardware_concurrency()))};
+// Zero until set: then the processors this process may use.
+std::atomic<int> g_scalingThreads{0};
 
 double lanczos3(double x) {
     x = std::abs(x);
@@ -214,7 +216,10 @@ QImage downPass(const QImage& in, int outHeight) {
 }  // namespace
 
 void setScalingThreads(int threads) { g_scalingThreads = std::max(1, threads); }
-int scalingThreads() { return g_scalingThreads; }
+int scalingThreads() {
+    const int threads = g_scalingThreads;
+    return threads > 0 ? threads : usableCpus();
+}
 
 QImage resampled(const QImage& picture, QSize size) {
     if (picture.isNull() || size.isEmpty()) return {};

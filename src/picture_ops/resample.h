@@ -13,7 +13,8 @@ namespace ordelux {
 // format); work is split over up to scalingThreads() threads.
 QImage resampled(const QImage& picture, QSize size);
 
-// The threads one scaling may use: the number of cores unless lowered, as the command line does
+// The threads one scaling may use: the processors this process may use (usableCpus()) unless
+// lowered, as the command line does
 // while several pictures are scaled at once. At least 1.
 void setScalingThreads(int threads);
 int scalingThreads();
