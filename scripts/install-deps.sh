@@ -11,7 +11,7 @@ packages=(
   libglib2.0-bin
   qt6-translations-l10n
   wmctrl
-  libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
+  libjpeg62-turbo-dev libpng-dev libwebp-dev zlib1g-dev pkg-config pngcheck
   libxcb1-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "core/picture_resolution.h"
+#include "imageio/png_encoder.h"
 
 namespace ordelux {
 
@@ -230,6 +231,10 @@ QString writeInto(int fd, const QImage& picture, const char* format, int quality
     if (std::strcmp(format, "bmp") == 0) {
         if (writeBmp(device, opaque)) return {};
         return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    if (std::strcmp(format, "png") == 0) {
+        if (encodePng(opaque, device)) return {};
+        return device.error() != 0 ? reasonOf(device.error(), Place::File) : kReasonNoMemory;
     }
     QImageWriter writer(&device, format);
     if (quality >= 0) writer.setQuality(quality);
