@@ -1,6 +1,7 @@
 // PNG files deflated in row bands on several threads, joined into one standard zlib stream.
 #include "imageio/png_encoder.h"
 
+#include <emmintrin.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace ordelux {
 namespace {
 
 constexpr int kWindowBytes = 32 * 1024;  // deflate's window: what a band is primed with
+// Runs look back one byte at most; a row is more than enough to prime them.
+constexpr int kRunPrimeBytes = 258;
 constexpr int kBytesPerPixel = 3;
 
 void putBe(std::uint8_t* at, std::uint32_t value) {
@@ -69,7 +72,37 @@ std::uint32_t score(const std::uint8_t* row, int bytes) {
     return sum;
 }
 
+// |x| of 16 signed bytes, as unsigned bytes (-128 gives 128).
+inline __m128i absBytes(__m128i x) { return _mm_min_epu8(x, _mm_sub_epi8(_mm_setzero_si128(), x)); }
+
+// Adds the sum of the 16 bytes' magnitudes to the two 64-bit halves of `sum`.
+inline __m128i addMagnitudes(__m128i sum, __m128i filtered) {
+    return _mm_add_epi64(sum, _mm_sad_epu8(absBytes(filtered), _mm_setzero_si128()));
+}
+
+std::uint32_t total(__m128i sum) {
+    return std::uint32_t(_mm_cvtsi128_si32(sum)) +
+           std::uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sum, sum)));
+}
+
+// The Paeth predictor of eight samples at 16 bits: left a, above b, upper left c.
+inline __m128i paethOf(__m128i a, __m128i b, __m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto magnitude = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    const __m128i pa = magnitude(_mm_sub_epi16(b, c));  // |p - a| with p = a + b - c
+    const __m128i pb = magnitude(_mm_sub_epi16(a, c));
+    const __m128i pc = magnitude(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+    // a where pa <= pb and pa <= pc; else b where pb <= pc; else c.
+    const __m128i takeA = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
+    const __m128i takeB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
+    const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+    return _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
+}
+
 // The five filters of a row; each candidate in its own buffer of 1 + rowBytes, its type first.
+// The encoder knows every unfiltered byte, so no filter depends on its own output: 16 bytes at
+// a time for all five, then the sums that choose one.
 struct RowFilter {
     explicit RowFilter(int rowBytes) : rowBytes(rowBytes), candidates(5 * (rowBytes + 1)) {}
 
@@ -83,25 +116,73 @@ struct RowFilter {
         std::uint8_t* paethRow = average + n + 1;
         none[0] = 0, sub[0] = 1, up[0] = 2, average[0] = 3, paethRow[0] = 4;
         std::memcpy(none + 1, row, std::size_t(n));
-        for (int i = 0; i < bpp && i < n; ++i) {
+        std::uint32_t sums[5] = {};
+        for (int i = 0; i < bpp && i < n; ++i) {  // no left neighbour: it counts as zero
             sub[1 + i] = row[i];
             up[1 + i] = std::uint8_t(row[i] - above[i]);
             average[1 + i] = std::uint8_t(row[i] - (above[i] >> 1));
-            paethRow[1 + i] = std::uint8_t(row[i] - above[i]);  // left and upper left are zero
+            paethRow[1 + i] = std::uint8_t(row[i] - above[i]);
         }
-        for (int i = bpp; i < n; ++i) {
+        const auto scalar = [&](int i) {
             sub[1 + i] = std::uint8_t(row[i] - row[i - bpp]);
             up[1 + i] = std::uint8_t(row[i] - above[i]);
             average[1 + i] = std::uint8_t(row[i] - ((row[i - bpp] + above[i]) >> 1));
             paethRow[1 + i] = std::uint8_t(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
+        };
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        __m128i sSub = zero, sUp = zero, sAverage = zero, sPaeth = zero;
+        int i = bpp;
+        for (; i + 16 <= n; i += 16) {
+            const auto load = [](const std::uint8_t* at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            };
+            const auto store = [](std::uint8_t* at, __m128i v) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+            };
+            const __m128i x = load(row + i), a = load(row + i - bpp);
+            const __m128i b = load(above + i), c = load(above + i - bpp);
+            const __m128i fSub = _mm_sub_epi8(x, a);
+            const __m128i fUp = _mm_sub_epi8(x, b);
+            // The floor of (a + b) / 2: the rounded-up average less the odd bit.
+            const __m128i mean =
+                _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            const __m128i fAverage = _mm_sub_epi8(x, mean);
+            const __m128i predicted =
+                _mm_packus_epi16(paethOf(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                                         _mm_unpacklo_epi8(c, zero)),
+                                 paethOf(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                                         _mm_unpackhi_epi8(c, zero)));
+            const __m128i fPaeth = _mm_sub_epi8(x, predicted);
+            store(sub + 1 + i, fSub);
+            store(up + 1 + i, fUp);
+            store(average + 1 + i, fAverage);
+            store(paethRow + 1 + i, fPaeth);
+            sSub = addMagnitudes(sSub, fSub);
+            sUp = addMagnitudes(sUp, fUp);
+            sAverage = addMagnitudes(sAverage, fAverage);
+            sPaeth = addMagnitudes(sPaeth, fPaeth);
         }
-        const std::uint8_t* best = none;
-        std::uint32_t bestScore = score(none + 1, n);
-        for (const std::uint8_t* candidate : {sub, up, average, paethRow}) {
-            const std::uint32_t s = score(candidate + 1, n);
-            if (s < bestScore) bestScore = s, best = candidate;
-        }
-        return best;
+        for (; i < n; ++i) scalar(i);
+        sums[1] = total(sSub);
+        sums[2] = total(sUp);
+        sums[3] = total(sAverage);
+        sums[4] = total(sPaeth);
+        // What the vector loop left: the first pixel's bytes and the tail.
+        const int vectorEnd = bpp + (std::max(0, n - bpp) / 16) * 16;
+        const auto addRange = [&](int from, int to) {
+            sums[1] += score(sub + 1 + from, to - from);
+            sums[2] += score(up + 1 + from, to - from);
+            sums[3] += score(average + 1 + from, to - from);
+            sums[4] += score(paethRow + 1 + from, to - from);
+        };
+        addRange(0, std::min(bpp, n));
+        if (vectorEnd < n) addRange(vectorEnd, n);
+        sums[0] = score(none + 1, n);
+        int best = 0;
+        for (int f = 1; f < 5; ++f)
+            if (sums[f] < sums[best]) best = f;
+        return none + std::size_t(best) * std::size_t(n + 1);
     }
 
     int rowBytes;
@@ -122,13 +203,15 @@ struct Band {
 
 class BandDeflater {
   public:
-    BandDeflater(const QImage& picture, int level)
+    BandDeflater(const QImage& picture, const PngEncoding& encoding)
         : picture_(picture),
           rowBytes_(picture.width() * kBytesPerPixel),
-          level_(level),
+          level_(encoding.level),
+          primeBytes_(encoding.runsOnly ? kRunPrimeBytes : kWindowBytes),
           filter_(rowBytes_) {
         std::memset(&stream_, 0, sizeof stream_);
-        ready_ = deflateInit2(&stream_, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+        ready_ = deflateInit2(&stream_, level_, Z_DEFLATED, -15, 9,
+                              encoding.runsOnly ? Z_RLE : Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~BandDeflater() {
         if (ready_) deflateEnd(&stream_);
@@ -145,7 +228,7 @@ class BandDeflater {
         }
         const std::size_t filteredRow = std::size_t(rowBytes_) + 1;
         // Rows before the band whose filtered bytes fill the window, to prime it.
-        const int primeRows = std::min(from, int((kWindowBytes + filteredRow - 1) / filteredRow));
+        const int primeRows = std::min(from, int((primeBytes_ + filteredRow - 1) / filteredRow));
         const int start = from - primeRows;
         const std::size_t rows = std::size_t(to - start);
         filtered_.resize(rows * filteredRow);
@@ -165,7 +248,7 @@ class BandDeflater {
         }
         const std::size_t primeBytes = std::size_t(primeRows) * filteredRow;
         if (primeBytes > 0) {
-            const std::size_t window = std::min<std::size_t>(primeBytes, kWindowBytes);
+            const std::size_t window = std::min<std::size_t>(primeBytes, std::size_t(primeBytes_));
             if (deflateSetDictionary(&stream_, &filtered_[primeBytes - window], uInt(window)) !=
                 Z_OK) {
                 band.failed = true;
@@ -214,6 +297,7 @@ class BandDeflater {
     const QImage& picture_;
     int rowBytes_;
     int level_;
+    int primeBytes_;
     RowFilter filter_;
     z_stream stream_;
     bool ready_ = false;
@@ -271,7 +355,7 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
     std::condition_variable finished;
     const auto deflateBands = [&] {
         try {
-            BandDeflater deflater(picture, encoding.level);
+            BandDeflater deflater(picture, encoding);
             for (int b; !stop && (b = nextBand++) < bandCount;) {
                 Band& band = bands[std::size_t(b)];
                 try {

@@ -82,21 +82,30 @@ class TestPngEncoder : public QObject {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("bandRows");
         QTest::addColumn<int>("threads");
-        QTest::newRow("1 x 1") << QSize(1, 1) << 0 << 0;
-        QTest::newRow("3 x 2, a band a row") << QSize(3, 2) << 1 << 2;
-        QTest::newRow("640 x 480, one band") << QSize(640, 480) << 480 << 1;
-        QTest::newRow("640 x 480, 7-row bands, 4 threads") << QSize(640, 480) << 7 << 4;
-        QTest::newRow("1000 x 700, default bands") << QSize(1000, 700) << 0 << 0;
-        // Rows narrower than the window: a band is primed from many rows before it.
-        QTest::newRow("40 x 3000, a band a row, 8 threads") << QSize(40, 3000) << 1 << 8;
-        QTest::newRow("12000 x 20, rows wider than the window") << QSize(12000, 20) << 3 << 3;
+        QTest::addColumn<bool>("runsOnly");
+        for (const bool runs : {true, false}) {
+            const QString how = runs ? QStringLiteral("runs") : QStringLiteral("matches");
+            const auto row = [&](const char* name) {
+                return &QTest::newRow(
+                    qPrintable(how + QStringLiteral(", ") + QString::fromLatin1(name)));
+            };
+            *row("1 x 1") << QSize(1, 1) << 0 << 0 << runs;
+            *row("3 x 2, a band a row") << QSize(3, 2) << 1 << 2 << runs;
+            *row("640 x 480, one band") << QSize(640, 480) << 480 << 1 << runs;
+            *row("640 x 480, 7-row bands, 4 threads") << QSize(640, 480) << 7 << 4 << runs;
+            *row("1000 x 700, default bands") << QSize(1000, 700) << 0 << 0 << runs;
+            // Rows narrower than the window: a band is primed from many rows before it.
+            *row("40 x 3000, a band a row, 8 threads") << QSize(40, 3000) << 1 << 8 << runs;
+            *row("12000 x 20, rows wider than the window") << QSize(12000, 20) << 3 << 3 << runs;
+        }
     }
     void decodesToTheSamePixels() {
         QFETCH(QSize, size);
         QFETCH(int, bandRows);
         QFETCH(int, threads);
+        QFETCH(bool, runsOnly);
         const QImage picture = rampsAndNoise(size.width(), size.height());
-        const QByteArray png = encodedPng(picture, {2, bandRows, threads});
+        const QByteArray png = encodedPng(picture, {2, bandRows, threads, runsOnly});
         QVERIFY(!png.isEmpty());
         QImage back;
         QVERIFY(back.loadFromData(png, "png"));
@@ -117,9 +126,11 @@ class TestPngEncoder : public QObject {
     // The file depends on the picture alone: any machine writes the same bytes.
     void sameFileWhateverTheThreads() {
         const QImage picture = rampsAndNoise(700, 500);
-        const QByteArray one = encodedPng(picture, {2, 9, 1});
-        QVERIFY(!one.isEmpty());
-        QCOMPARE(encodedPng(picture, {2, 9, 6}), one);
+        for (const bool runsOnly : {true, false}) {
+            const QByteArray one = encodedPng(picture, {2, 9, 1, runsOnly});
+            QVERIFY(!one.isEmpty());
+            QCOMPARE(encodedPng(picture, {2, 9, 6, runsOnly}), one);
+        }
     }
 
     // Filtering must pay: a ramp deflates to a fraction of its unfiltered rows.
