@@ -24,6 +24,8 @@ fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
   packages+=(linux-perf)
+  # sharp comes from npm into the benchmark's cache; npm may already come with Node.js.
+  command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 
 missing=()

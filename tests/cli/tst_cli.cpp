@@ -280,8 +280,11 @@ class TestCli : public QObject {
         QTest::addColumn<int>("denominator");
         QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
             << QSize(16384, 10000) << QSize(1920, 1172) << 4;
-        QTest::newRow("camera photo to full HD: 1/2 would leave 1.6")
-            << QSize(6000, 4000) << QSize(1920, 1280) << 1;
+        QTest::newRow("camera photo to full HD: 1/2 leaves 1.56")
+            << QSize(6000, 4000) << QSize(1920, 1280) << 2;
+        QTest::newRow("exactly 1.5 left at 1/2") << QSize(6000, 4000) << QSize(2000, 1333) << 2;
+        QTest::newRow("1/2 would leave 1.4") << QSize(6000, 4000) << QSize(2100, 1400) << 1;
+        QTest::newRow("1/4 would leave 1.4 across") << QSize(8000, 4000) << QSize(1430, 600) << 2;
         QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
         QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
         QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
@@ -301,7 +304,7 @@ class TestCli : public QObject {
         QTest::newRow("stored turned, EXIF orientation 6") << true;
     }
     // A JPEG shrunk while decoded gives the wallpaper of the whole picture: the geometry of the
-    // full size (2400 x 1203 fits as 320 x 160; its half, 1200 x 602, would give 320 x 161) and
+    // full size (2400 x 1203 fits as 320 x 160; its quarter, 600 x 301, would give 320 x 161) and
     // nearly the same pixels.
     void shrinkOnLoad() {
         QFETCH(bool, turned);
@@ -316,7 +319,7 @@ class TestCli : public QObject {
         options.scr_h = 240;
         options.scaling = Scaling::Fit;
         options.placement = Placement::Centre;
-        QCOMPARE(decodeShrink(input, options), 2);
+        QCOMPARE(decodeShrink(input, options), 4);
 
         const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
                                 folder.path("wall.bmp")});
