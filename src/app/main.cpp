@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/desktop_identity.h"
 #include "app/start_arguments.h"
 #include "core/usable_cpus.h"
 #include "window/common_dialog.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    applyDesktopIdentity();
     // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
     QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
     useQtInJapanese();

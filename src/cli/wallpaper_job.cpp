@@ -127,7 +127,7 @@ Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStri
 
 int decodeShrink(const PictureHeader& header, const CliOptions& options) {
     if (options.autoCutValue || options.scaling == Scaling::None) return 1;
-    if (!header.jpeg || header.size.isEmpty()) return 1;
+    if (header.format != PictureFormat::Jpeg || header.size.isEmpty()) return 1;
     const QSize upright = header.uprightSize();
     // Spanned, the whole frame is the largest any screen's part can ask for.
     return shrinkDenominator(

@@ -15,6 +15,10 @@ inline constexpr int kMaxPictureSide = 16384;
 inline constexpr int kMaxPictureLongSide = 65535;
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(kMaxPictureSide) * kMaxPictureSide;
 
+// More scans of a JPEG than this take seconds without making a better picture: real encoders
+// write at most a few dozen.
+inline constexpr int kMaxJpegScans = 100;
+
 inline bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
     return width <= kMaxPictureLongSide && height <= kMaxPictureLongSide &&
            width * height <= kMaxPicturePixels;

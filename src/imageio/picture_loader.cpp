@@ -1,19 +1,17 @@
 // Pictures on disk: the road from a path to a decoded picture. The format is decided from the
-// content, the structure is judged whole before any pixel is decoded, and each format's decoder
-// says in its own terms whether the data was whole.
+// content as the header reader tells it, and that format's handler alone loads it: its structure
+// judged whole before any pixel is decoded where it can be walked, its decoder saying in its own
+// terms whether the data was whole.
 #include "imageio/picture_loader.h"
 
 #include <QFile>
 #include <cerrno>
 
-#include "imageio/decoders/png_decoder.h"
 #include "imageio/decoders/qt_decoder.h"
-#include "imageio/decoders/webp_decoder.h"
 #include "imageio/file_path.h"
-#include "imageio/formats/bmp_format.h"
+#include "imageio/formats/format_handler.h"
 #include "imageio/opaque_picture.h"
-#include "imageio/picture_format.h"
-#include "imageio/picture_orientation.h"
+#include "imageio/picture_header.h"
 #include "imageio/picture_reasons.h"
 
 namespace ordelux {
@@ -59,61 +57,13 @@ Result<QByteArray> readWholeFile(const QString& path) {
     return R::success(std::move(data));
 }
 
-Loaded decodeJpegFile(const QByteArray& data, const JpegDecodeOptions& options) {
-    Result<JpegPicture> decoded = decodeJpeg(data, options);
-    if (!decoded.ok()) return Loaded::failure(decoded.error);
-    return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
-}
-
-// GIF, BMP and PNG: their structure is walked first, so that a file cut short or declaring a
-// picture its data cannot fill is refused before the picture's memory is taken.
-Loaded decodeWalkedFile(PictureFormat format, const QByteArray& data) {
-    const DeclaredPicture declared = examineStructure(format, data);
-    switch (declared.completeness) {
-        case Completeness::Whole:
-            break;
-        case Completeness::CutShort:
-            return Loaded::failure(reason::kIncomplete);
-        case Completeness::Damaged:
-            return Loaded::failure(reason::kCorrupt);
-        case Completeness::NotPicture:
-            return Loaded::failure(reason::kUnknownFormat);
-    }
-    if (!pictureSizeAllowed(declared.width, declared.height))
-        return Loaded::failure(tooLargeReason(declared.width, declared.height));
-    // Qt's GIF decoder stops one dot short of the square: its true limit is named.
-    if (format == PictureFormat::Gif && declared.width * declared.height >= kMaxPicturePixels)
-        return Loaded::failure(
-            reason::kTooLargeGif.arg(declared.width).arg(declared.height).arg(kMaxPictureSide));
-    Loaded decoded =
-        format == PictureFormat::Png
-            ? decodePng(data)
-            : decodeWithQt(format, data, QSize(int(declared.width), int(declared.height)));
-    if (decoded.ok() && format == PictureFormat::Bmp) widenShortChannels(data, decoded.value);
-    return decoded;
-}
-
 }  // namespace
 
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options) {
     const QtMessagesHeld quiet;
-    const PictureFormat format = detectFormat(data);
-    Loaded decoded;
-    switch (format) {
-        case PictureFormat::None:
-            return Loaded::failure(reason::kUnknownFormat);
-        case PictureFormat::Jpeg:
-            decoded = decodeJpegFile(data, options.jpeg);
-            break;
-        case PictureFormat::WebP:
-            decoded = decodeWebP(data);
-            break;
-        case PictureFormat::Gif:
-        case PictureFormat::Bmp:
-        case PictureFormat::Png:
-            decoded = decodeWalkedFile(format, data);
-            break;
-    }
+    const PictureFormat format = pictureFormatOf(data.left(kFormatSignatureBytes));
+    if (format == PictureFormat::None) return Loaded::failure(reason::kUnknownFormat);
+    Loaded decoded = handlerOf(format).load(data, options);
     if (!decoded.ok()) return decoded;
     const QSize size = decoded.value.size();
     if (!pictureSizeAllowed(size.width(), size.height()))

@@ -5,10 +5,15 @@
 #include <QString>
 
 #include "core/result.h"
-#include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/picture_limits.h"
 
 namespace ordelux {
+
+// How a JPEG is decoded. A denominator of 2, 4 or 8 shrinks the picture while it is decoded
+// (each side divided, rounded up), which costs a fraction of the full decode; 1 is full size.
+struct JpegDecodeOptions {
+    int scaleDenominator = 1;
+};
 
 // How a picture is loaded; the default is the whole picture at full size.
 struct PictureLoadOptions {

@@ -422,7 +422,7 @@ class TestCli : public QObject {
         TempFolder folder;
         writeBytes(folder.path("turned.jpg"), jpegWithOrientation(photoLike(120, 70), 6));
         const PictureHeader jpeg = readPictureHeader(folder.path("turned.jpg"));
-        QVERIFY(jpeg.jpeg);
+        QCOMPARE(jpeg.format, PictureFormat::Jpeg);
         QCOMPARE(jpeg.size, QSize(120, 70));
         QCOMPARE(jpeg.orientation, 6);
         QCOMPARE(jpeg.uprightSize(), QSize(70, 120));

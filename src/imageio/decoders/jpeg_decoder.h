@@ -5,24 +5,15 @@
 #include <QImage>
 
 #include "core/result.h"
+#include "imageio/picture_loader.h"
 
 namespace ordelux {
-
-// How a JPEG is decoded. A denominator of 2, 4 or 8 shrinks the picture while it is decoded
-// (each side divided, rounded up), which costs a fraction of the full decode; 1 is full size.
-struct JpegDecodeOptions {
-    int scaleDenominator = 1;
-};
 
 // A decoded JPEG, not yet turned by its EXIF orientation (1 to 8).
 struct JpegPicture {
     QImage image;  // Format_RGB32
     int orientation = 1;
 };
-
-// More scans than this take seconds without making a better picture: real encoders write at
-// most a few dozen.
-inline constexpr int kMaxJpegScans = 100;
 
 // Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own
 // end marker and no warning told of lost data; warnings that lose nothing (unusual scan

@@ -50,12 +50,12 @@ QtMessagesHeld::~QtMessagesHeld() {
     if (outermost_) t_holding = false;
 }
 
-Result<QImage> decodeWithQt(PictureFormat format, const QByteArray& data, QSize declared) {
+Result<QImage> decodeWithQt(const char* qtFormat, const QByteArray& data, QSize declared) {
     prepareQt();
     QByteArray bytes = data;  // shares the data; the buffer only reads it
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, qtFormatName(format));
+    QImageReader reader(&buffer, qtFormat);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size().isValid() ? reader.size() : declared;

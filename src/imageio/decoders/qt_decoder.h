@@ -5,7 +5,6 @@
 #include <QImage>
 
 #include "core/result.h"
-#include "imageio/picture_format.h"
 
 namespace ordelux {
 
@@ -22,9 +21,9 @@ class QtMessagesHeld {
     bool outermost_;
 };
 
-// Decodes a GIF or BMP whose structure was found whole, at the size it declares. Warnings
-// of the decoders lose no data and are not heeded; a failure is told apart by whether the
-// picture's memory could be had.
-Result<QImage> decodeWithQt(PictureFormat format, const QByteArray& data, QSize declared);
+// Decodes a picture of Qt's format name ("gif", "bmp") whose structure was found whole, at the
+// size it declares. Warnings of the decoders lose no data and are not heeded; a failure is told
+// apart by whether the picture's memory could be had.
+Result<QImage> decodeWithQt(const char* qtFormat, const QByteArray& data, QSize declared);
 
 }  // namespace ordelux

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "imageio/picture_format.h"
+#include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"

@@ -1,4 +1,4 @@
-// BMP structure: a header that is truly a BMP header, the declared size, whole pixel data, and
+// BMP: a header that is truly a BMP header, the declared size, whole pixel data, the decode and
 // the widening of 16-bit colours.
 #include "imageio/formats/bmp_format.h"
 
@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "imageio/decoders/qt_decoder.h"
+#include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 
 namespace ordelux {
@@ -86,17 +88,17 @@ bool rleComplete(const QByteArray& d, qsizetype p, bool fourBit) {
     return false;
 }
 
-}  // namespace
-
-bool isBmpHeader(const QByteArray& d) {
-    if (d.size() < kInfoAt + 4 || !knownHeaderSize(le32(d, kInfoAt))) return false;
+// Whether the bytes after "BM" form a BMP header: a known header size, one plane, a valid bit
+// depth and compression. A file cut inside the header counts as one, to be called cut short.
+bool detectBmp(const QByteArray& d) {
+    if (!d.startsWith("BM") || d.size() < kInfoAt + 4 || !knownHeaderSize(le32(d, kInfoAt)))
+        return false;
     const BmpHeader h = readHeader(d);
     return !h.complete || (h.planes == 1 && validDepthAndCompression(h.bits, h.compression));
 }
 
-DeclaredPicture examineBmp(const QByteArray& d) {
+DeclaredPicture examineBmp(const BmpHeader& h, const QByteArray& d) {
     DeclaredPicture declared;
-    const BmpHeader h = readHeader(d);
     if (!h.complete || d.size() < kInfoAt + qsizetype(h.headerSize)) {
         declared.completeness = Completeness::CutShort;
         return declared;
@@ -121,8 +123,9 @@ DeclaredPicture examineBmp(const QByteArray& d) {
     return declared;
 }
 
-void widenShortChannels(const QByteArray& d, QImage& decoded) {
-    const BmpHeader h = readHeader(d);
+// Qt widens the 5 and 6 bits of a 16-bit BMP's channels by shifting, so white comes out grey
+// (F8F8F8): this stretches them over the full 0-255 range. Other BMPs are left as they are.
+void widenShortChannels(const BmpHeader& h, const QByteArray& d, QImage& decoded) {
     if (!h.complete || h.bits != 16) return;
     std::array<std::uint32_t, 3> masks{0x7C00, 0x03E0, 0x001F};  // 5-5-5 without bit fields
     if (h.compression == 3 || h.compression == 6) {
@@ -151,5 +154,30 @@ void widenShortChannels(const QByteArray& d, QImage& decoded) {
         }
     }
 }
+
+// The header alone: a picture decoded at four bytes a pixel and made opaque in place.
+void readBmpHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
+    header.loadBytesPerPixel = 4;
+    const BmpHeader h = readHeader(start);
+    if (h.complete && h.width > 0 && h.height != 0)
+        header.size = QSize(int(std::min<std::int64_t>(h.width, INT32_MAX)),
+                            int(std::min<std::int64_t>(std::abs(h.height), INT32_MAX)));
+}
+
+// The header is read once: the structure walk and the widening both judge by it.
+Result<QImage> loadBmp(const QByteArray& data, const PictureLoadOptions&) {
+    const BmpHeader h = readHeader(data);
+    const DeclaredPicture declared = examineBmp(h, data);
+    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+        return Result<QImage>::failure(refusal);
+    Result<QImage> decoded =
+        decodeWithQt("bmp", data, QSize(int(declared.width), int(declared.height)));
+    if (decoded.ok()) widenShortChannels(h, data, decoded.value);
+    return decoded;
+}
+
+}  // namespace
+
+const FormatHandler kBmpHandler{PictureFormat::Bmp, detectBmp, readBmpHeader, loadBmp};
 
 }  // namespace ordelux

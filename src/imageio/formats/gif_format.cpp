@@ -1,7 +1,13 @@
-// GIF structure: the declared size, and whether the first image is there to its last block.
+// GIF: its signature, the declared size, whether the first image is there to its last block,
+// and its decode.
 #include "imageio/formats/gif_format.h"
 
 #include <algorithm>
+
+#include "imageio/decoders/qt_decoder.h"
+#include "imageio/formats/picture_structure.h"
+#include "imageio/picture_limits.h"
+#include "imageio/picture_reasons.h"
 
 namespace ordelux {
 
@@ -17,8 +23,6 @@ bool skipSubBlocks(const QByteArray& d, qsizetype& p, std::int64_t& bytes) {
         if (length == 0) return p <= d.size();
     }
 }
-
-}  // namespace
 
 DeclaredPicture examineGif(const QByteArray& d) {
     DeclaredPicture declared;
@@ -88,5 +92,28 @@ DeclaredPicture examineGif(const QByteArray& d) {
         return declared;
     }
 }
+
+bool detectGif(const QByteArray& d) { return d.startsWith("GIF87a") || d.startsWith("GIF89a"); }
+
+// The logical screen; the frames are widened from a byte a pixel.
+void readGifHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
+    header.loadBytesPerPixel = 5;
+    if (start.size() >= 10) header.size = QSize(int(le16(start, 6)), int(le16(start, 8)));
+}
+
+Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions&) {
+    const DeclaredPicture declared = examineGif(data);
+    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+        return Result<QImage>::failure(refusal);
+    // Qt's GIF decoder stops one dot short of the square: its true limit is named.
+    if (declared.width * declared.height >= kMaxPicturePixels)
+        return Result<QImage>::failure(
+            reason::kTooLargeGif.arg(declared.width).arg(declared.height).arg(kMaxPictureSide));
+    return decodeWithQt("gif", data, QSize(int(declared.width), int(declared.height)));
+}
+
+}  // namespace
+
+const FormatHandler kGifHandler{PictureFormat::Gif, detectGif, readGifHeader, loadGif};
 
 }  // namespace ordelux

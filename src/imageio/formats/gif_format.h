@@ -1,12 +1,10 @@
-// GIF structure: the declared size, and whether the first image is there to its last block.
+// GIF: the handler that tells, walks and decodes it.
 #pragma once
 
-#include <QByteArray>
-
-#include "imageio/formats/picture_structure.h"
+#include "imageio/formats/format_handler.h"
 
 namespace ordelux {
 
-DeclaredPicture examineGif(const QByteArray& data);
+extern const FormatHandler kGifHandler;
 
 }  // namespace ordelux

@@ -1,13 +1,14 @@
-// The words every format's structure check shares: the formats, the byte readers, how whole a
-// file is and what its header declares.
+// The words every format's handler shares: the byte readers, how whole a file is and what its
+// header declares.
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 
-namespace ordelux {
+#include "imageio/picture_header.h"
 
-enum class PictureFormat { None, Gif, Bmp, Jpeg, Png, WebP };
+namespace ordelux {
 
 // Little-endian and big-endian readers over a file's bytes; the caller checks the bounds.
 inline std::uint32_t le16(const QByteArray& d, qsizetype at) {
@@ -39,5 +40,9 @@ struct DeclaredPicture {
     std::int64_t height = 0;
     Completeness completeness = Completeness::Whole;
 };
+
+// Why a file whose structure was walked cannot be decoded: not whole, or beyond the size
+// limits; empty when it may be.
+QString refusalOf(const DeclaredPicture& declared);
 
 }  // namespace ordelux

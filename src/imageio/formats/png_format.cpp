@@ -1,9 +1,14 @@
-// PNG structure: the declared size, and whether the chunks run whole to the end chunk.
+// PNG: its signature, the declared size, whether the chunks run whole to the end chunk, and its
+// decode through libpng.
 #include "imageio/formats/png_format.h"
 
+#include "imageio/decoders/png_decoder.h"
+#include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 
 namespace ordelux {
+
+namespace {
 
 DeclaredPicture examinePng(const QByteArray& d) {
     DeclaredPicture declared;
@@ -54,5 +59,26 @@ DeclaredPicture examinePng(const QByteArray& d) {
         p += 12 + qsizetype(length);
     }
 }
+
+bool detectPng(const QByteArray& d) { return d.startsWith("\x89PNG\r\n\x1a\n"); }
+
+// A PNG of any depth is decoded straight to four bytes a pixel and made opaque in place.
+void readPngHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
+    header.loadBytesPerPixel = 4;
+    if (start.size() >= 24)
+        header.size = QSize(int(std::min<std::uint32_t>(be32(start, 16), INT32_MAX)),
+                            int(std::min<std::uint32_t>(be32(start, 20), INT32_MAX)));
+}
+
+Result<QImage> loadPng(const QByteArray& data, const PictureLoadOptions&) {
+    const DeclaredPicture declared = examinePng(data);
+    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+        return Result<QImage>::failure(refusal);
+    return decodePng(data);
+}
+
+}  // namespace
+
+const FormatHandler kPngHandler{PictureFormat::Png, detectPng, readPngHeader, loadPng};
 
 }  // namespace ordelux

@@ -1,12 +1,10 @@
-// PNG structure: the declared size, and whether the chunks run whole to the end chunk.
+// PNG: the handler that tells, walks and decodes it.
 #pragma once
 
-#include <QByteArray>
-
-#include "imageio/formats/picture_structure.h"
+#include "imageio/formats/format_handler.h"
 
 namespace ordelux {
 
-DeclaredPicture examinePng(const QByteArray& data);
+extern const FormatHandler kPngHandler;
 
 }  // namespace ordelux
