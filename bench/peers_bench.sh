@@ -31,7 +31,7 @@ model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)
 versions="libvips $(vips --version | cut -d- -f2), sharp $(node -p "require('sharp').versions.sharp")"
 versions+=" (its libvips $(node -p "require('sharp').versions.vips")), ImageMagick"
 versions+=" $(convert -version | head -n 1 | awk '{ print $3 }'), libjpeg-turbo djpeg"
-versions+=" $(dpkg-query -W -f='${Version}' libjpeg-turbo-progs | cut -d- -f1), Node.js $(node --version)"
+versions+=" $(dpkg-query -W -f='${Version}' libjpeg-turbo-progs | sed 's/^[0-9]*://; s/-.*//'), Node.js $(node --version)"
 machine="$cpus processors of $(nproc --all) ($model), pinned to $pin; $rounds pairs a job"
 echo "machine: $machine"
 echo "peers: $versions"
