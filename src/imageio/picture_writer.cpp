@@ -22,6 +22,7 @@
 #include "core/picture_resolution.h"
 #include "imageio/decoders/qt_decoder.h"
 #include "imageio/file_path.h"
+#include "imageio/png_encoder.h"
 #include "imageio/temporary_files.h"
 
 namespace ordelux {
@@ -199,10 +200,8 @@ Destination walkTo(const QString& path) {
     return to;
 }
 
-// A file open for writing, as a device for QImageWriter: every write goes straight to the file
-// and keeps the system's error of a failure. After a failure, writes are taken and dropped: an
-// encoder told of the failure would say so on the terminal itself (libpng inside Qt's writer
-// prints to stderr), while the writer's own reason is what the user is to read.
+// A file open for writing, as a device for the encoders: every write goes straight to the file
+// and keeps the system's error of a failure.
 class FileWriteDevice : public QIODevice {
   public:
     explicit FileWriteDevice(int fd) : fd_(fd) {
@@ -215,16 +214,16 @@ class FileWriteDevice : public QIODevice {
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
         qint64 done = 0;
-        while (done < size && error_ == 0) {
+        while (done < size) {
             const ssize_t wrote = ::write(fd_, data + done, std::size_t(size - done));
             if (wrote < 0 && errno == EINTR) continue;
             if (wrote <= 0) {
                 error_ = wrote < 0 ? errno : ENOSPC;  // a write of nothing: no room left
-                break;
+                return -1;
             }
             done += wrote;
         }
-        return size;
+        return done;
     }
 
   private:
@@ -340,6 +339,11 @@ Failure writeInto(int fd, const QImage& picture, const char* format, int quality
     if (std::strcmp(format, "bmp") == 0) {
         if (writeBmp(device, opaque)) return {};
         return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    if (std::strcmp(format, "png") == 0) {
+        if (encodePng(opaque, device) && device.error() == 0) return {};
+        if (device.error() != 0) return reasonOf(device.error(), Place::File);
+        return SaveError::NoMemory;  // the encoder fails otherwise only short of memory
     }
     QImageWriter writer(&device, format);
     if (quality >= 0) writer.setQuality(quality);
