@@ -17,6 +17,14 @@ packages=(
   dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas
   mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
 )
+# The tests' own servers and tools: a headless sway with swaybg, grim and wlr-randr (the
+# window under it through Qt's Wayland platform), MATE's lock-screen settings, and Qt's script
+# engine for the stand-in of KDE Plasma's shell.
+packages+=(
+  sway swaybg grim wlr-randr qt6-wayland
+  mate-screensaver-common
+  qt6-declarative-dev
+)
 if [ "${1:-}" = "--fuzz" ]; then
   # jpegtran: tests/fuzz/make_corpus.sh makes the restart and arithmetic JPEG seeds with it.
   packages+=(clang libclang-rt-14-dev libfuzzer-14-dev time libjpeg-turbo-progs)
