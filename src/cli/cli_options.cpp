@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/desktop_wallpaper.h"
 #include "placement/presets.h"
 #include "surface/picture_file.h"
 
@@ -76,7 +77,13 @@ const QList<OptionGroup>& optionGroups() {
         {QStringLiteral("Desktop"),
          {option({"apply"},
                  "put the wallpaper on this desktop (made at the screen's size unless --size "
-                 "says otherwise; without -o it is kept under the user's data folder)")}},
+                 "says otherwise; without -o it is kept under the user's data folder); with "
+                 "--size screens one picture for each screen from left to right, or one for all"),
+          option({"lock-screen"}, "with --apply: the lock screen's picture too"),
+          option({"desktop"},
+                 "the desktop to set it on, in place of the one the session names: gnome, "
+                 "cinnamon, mate, xfce, kde, sway, hyprland, wlroots or x11",
+                 "NAME")}},
         {QStringLiteral("Running"),
          {option({"j", "jobs"}, "pictures worked on at once (default: the number of cores)", "N"),
           option({"q", "quiet"}, "no progress and no warnings"), option({"h", "help"}, "this text"),
@@ -296,6 +303,15 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
 
     options.overwrite = given("overwrite");
     options.apply = given("apply");
+    options.lockScreen = given("lock-screen");
+    if (options.lockScreen && !options.apply)
+        return R::failure(QStringLiteral("--lock-screen goes with --apply"));
+    if (given("desktop")) {
+        options.desktop = value("desktop");
+        if (!ordelux::desktopCalled(options.desktop))
+            return R::failure(QStringLiteral("--desktop takes %1, not %2")
+                                  .arg(ordelux::desktopNames(), options.desktop));
+    }
     options.quiet = given("quiet");
     if (given("jobs")) {
         const QString v = value("jobs");
@@ -354,13 +370,14 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     if (options.help || options.version) return R::success(options);
     if (options.inputs.isEmpty()) return R::failure(QStringLiteral("no picture given"));
     if (options.apply) {
-        if (options.inputs.size() > 1)
-            return R::failure(QStringLiteral("--apply takes one picture"));
-        if (options.sizeSource == SizeSource::Screens)
-            return R::failure(
-                QStringLiteral("--apply puts one wallpaper on the desktop; use --span "
-                               "rather than --size screens"));
-        if (!options.sizeGiven && !options.span) options.sizeSource = SizeSource::Screen;
+        // Several pictures go one to each screen; their count is checked against the screens.
+        if (options.inputs.size() > 1 && options.sizeSource != SizeSource::Screens)
+            return R::failure(QStringLiteral(
+                "--apply takes one picture, or one per screen with --size screens"));
+        if (!options.sizeGiven && !options.span && options.sizeSource == SizeSource::Given) {
+            options.sizeSource = SizeSource::Screen;
+            options.screenSizeByDefault = true;
+        }
     } else if (options.output.isEmpty()) {
         return R::failure(QStringLiteral("no output given (-o)"));
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -13,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "cli/apply_plan.h"
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/desktop_apply.h"
+#include "cli/desktop_wallpaper.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 
@@ -62,12 +65,26 @@ int main(int argc, char** argv) {
     // Pictures are decoded, drawn and written in memory: only the screens need a display.
     std::unique_ptr<QCoreApplication> app;
     QList<ScreenArea> screens;
-    // The root window is on the display, and Xfce names its backdrops after the screens; the
-    // other desktops' settings need no display.
-    const DesktopKind desktop = desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    // The root window is on the display, Xfce names its backdrops after the screens, a
+    // Wayland compositor tells its outputs; the other desktops' settings need no display
+    // unless each screen has its own picture.
+    const DesktopKind desktop = options.desktop.isEmpty()
+                                    ? ordelux::runningDesktop()
+                                    : *ordelux::desktopCalled(options.desktop);
+    const bool wayland = ordelux::isWaylandCompositor(desktop);
     const bool applyNeedsScreens =
-        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce);
-    if (needsScreens(options) || applyNeedsScreens) {
+        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce ||
+                          wayland || options.sizeSource == SizeSource::Screens);
+    if ((needsScreens(options) || applyNeedsScreens) && wayland) {
+        // The compositor's own outputs, in physical pixels: no Qt platform needed.
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        const Result<QList<ScreenArea>> found = ordelux::screensOf(desktop);
+        if (!found.ok()) {
+            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            return 1;
+        }
+        screens = found.value;
+    } else if (needsScreens(options) || applyNeedsScreens) {
         const QString problem = displayProblem();
         if (!problem.isEmpty()) {
             print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));
@@ -83,16 +100,28 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
+    Result<ordelux::AppliedPlan> planned;
+    if (options.apply) {
+        planned = ordelux::planAppliedWallpapers(options, screens, desktop);
+    } else {
+        const Result<QList<WallpaperTask>> tasks = planWallpapers(options, screens);
+        planned.value.tasks = tasks.value;
+        planned.error = tasks.error;
+    }
     if (!planned.ok()) {
         print(stderr, QStringLiteral("ordelux-cli: ") + planned.error + QLatin1Char('\n'));
         return 2;
     }
-    const QList<WallpaperTask>& tasks = planned.value;
+    const QList<WallpaperTask>& tasks = planned.value.tasks;
+    // The parts of a composed wallpaper go once it is made, whatever happens.
+    const auto removeScratch = qScopeGuard([&] {
+        if (!planned.value.scratchFolder.isEmpty())
+            QDir(planned.value.scratchFolder).removeRecursively();
+    });
     // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
     // no usage error.
     if (options.apply && options.output.isEmpty()) {
-        const QString folder = QFileInfo(tasks[0].output).path();
+        const QString folder = QFileInfo(planned.value.request.file).path();
         if (!QDir().mkpath(folder)) {
             print(stderr, QStringLiteral("ordelux-cli: cannot make the folder ") + folder +
                               QLatin1Char('\n'));
@@ -148,16 +177,24 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{
-            tasks[0].output, options.span, screens,
-            options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0)};
-        const Result<QString> applied = applyWallpaper(request, desktop);
+        const ApplyRequest& request = planned.value.request;
+        const Result<ordelux::DesktopApplied> applied =
+            ordelux::setDesktopWallpaper(request, desktop);
         if (!applied.ok()) {
-            print(stderr,
-                  QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
-                      .arg(applied.error, tasks[0].output));
+            const QString written = QFileInfo::exists(request.file)
+                                        ? QStringLiteral(" (written to %1)").arg(request.file)
+                                        : QString();
+            print(stderr, QStringLiteral("ordelux-cli: cannot set the wallpaper: %1%2\n")
+                              .arg(applied.error, written));
             return 1;
         }
+        if (!options.quiet)
+            for (const QString& note : applied.value.notes)
+                print(stderr, QStringLiteral("ordelux-cli: warning: ") + note + QLatin1Char('\n'));
+        if (ordelux::needsNewNamePerChange(desktop) && options.output.isEmpty())
+            ordelux::removeEarlierAppliedFiles(request.screenFiles.isEmpty()
+                                                   ? QStringList{request.file}
+                                                   : request.screenFiles);
     }
     return 0;
 }
