@@ -329,7 +329,10 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             return R::failure(QStringLiteral("--format takes bmp, png, jpeg or webp, not ") +
                               value("format"));
     }
-    const bool outputIsFile = !options.output.isEmpty() && options.inputs.size() <= 1 &&
+    // Pictures applied one per screen are written beside -o, named after their screens.
+    const bool onePerScreen = options.apply && options.sizeSource == SizeSource::Screens;
+    const bool outputIsFile = !options.output.isEmpty() &&
+                              (options.inputs.size() <= 1 || onePerScreen) &&
                               !QFileInfo(options.output).isDir();
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
