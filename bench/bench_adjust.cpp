@@ -11,6 +11,8 @@
 #include "bench_support.h"
 #include "window/form1.h"
 
+using namespace ordelux;
+
 namespace {
 
 double cpuSeconds() {

@@ -16,6 +16,8 @@
 #include "picture_ops/auto_cut.h"
 #include "window/form1.h"
 
+using namespace ordelux;
+
 namespace {
 
 // The median of several runs, in milliseconds.

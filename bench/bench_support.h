@@ -5,6 +5,8 @@
 
 #include "window/common_dialog.h"
 
+namespace ordelux {
+
 class NoDialog : public CommonDialog {
   public:
     void ShowOpen() override {}
@@ -12,3 +14,5 @@ class NoDialog : public CommonDialog {
     bool askYesNo(const QString&, const QString&) override { return false; }
     void showError(const QString&, const QString&) override {}
 };
+
+}  // namespace ordelux

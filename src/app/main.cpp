@@ -8,6 +8,8 @@
 #include "window/form1.h"
 #include "window/qt_japanese.h"
 
+namespace ordelux {
+
 namespace {
 QStringList argumentsAfterName(int argc, char** argv) {
     QStringList arguments;
@@ -15,6 +17,10 @@ QStringList argumentsAfterName(int argc, char** argv) {
     return arguments;
 }
 }  // namespace
+
+}  // namespace ordelux
+
+using namespace ordelux;
 
 int main(int argc, char** argv) {
     // Help and version answer before any window system is needed.

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+namespace ordelux {
+
 StartRequest parseStartArguments(const QStringList& arguments) {
     StartRequest request;
     QStringList pictures;
@@ -45,3 +47,5 @@ QString usageText() {
 }
 
 QString versionText() { return QStringLiteral("ordelux " ORDELUX_VERSION "\n"); }
+
+}  // namespace ordelux

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace ordelux {
+
 struct StartRequest {
     enum class Action { OpenWindow, ShowHelp, ShowVersion };
     Action action = Action::OpenWindow;
@@ -17,3 +19,5 @@ StartRequest parseStartArguments(const QStringList& arguments);
 
 QString usageText();
 QString versionText();
+
+}  // namespace ordelux

@@ -9,7 +9,7 @@
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
-#include "surface/result.h"
+#include "core/result.h"
 
 namespace ordelux {
 

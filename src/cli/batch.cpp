@@ -1,10 +1,9 @@
-// The order and pace of a batch: sizes read from the files' headers, the memory budget, and
-// the scheduler that hands out the pictures.
+// The order and pace of a batch: the cost of each picture from its file's header, the memory
+// budget, and the scheduler that hands out the pictures.
 #include "cli/batch.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -12,94 +11,12 @@
 #include <thread>
 
 #include "picture_ops/resample.h"
-#include "surface/picture_format.h"
-#include "surface/picture_orientation.h"
+
+namespace ordelux {
 
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t(1) << 20;
-
-std::uint32_t be16(const QByteArray& d, qsizetype at) {
-    return std::uint32_t(std::uint8_t(d[at])) << 8 | std::uint8_t(d[at + 1]);
-}
-
-int clampedSide(std::int64_t side) {
-    return int(std::min<std::int64_t>(std::abs(side), INT32_MAX));
-}
-
-// The frame header of a JPEG and its EXIF orientation, found by walking its segments from the
-// start to the scan, as the decoder reads them: the first EXIF block naming a turn decides.
-void readJpegHeader(QFile& file, PictureHeader& header) {
-    qint64 at = 2;
-    for (int segments = 0; segments < 1000; ++segments) {
-        if (!file.seek(at)) return;
-        const QByteArray head = file.read(9);
-        if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF) return;
-        const int marker = std::uint8_t(head[1]);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) return;  // the scan: every header is behind
-        const qint64 length = be16(head, 2);
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && head.size() == 9) header.size = QSize(int(be16(head, 7)), int(be16(head, 5)));
-        if (marker == 0xE1 && header.orientation == 1 && length > 2) {
-            const QByteArray exif = file.read(length - 2 - (head.size() - 4));
-            const QByteArray block = head.mid(4) + exif;
-            header.orientation =
-                exifOrientation(reinterpret_cast<const unsigned char*>(block.constData()),
-                                std::size_t(block.size()));
-        }
-        at += 2 + length;
-    }
-}
-
-}  // namespace
-
-PictureHeader readPictureHeader(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray d = file.read(64);
-    PictureHeader out;
-    out.fileBytes = file.size();
-    // The peak of the load in bytes a pixel, as the loader works: a PNG of any depth is decoded
-    // straight to four bytes a pixel and made opaque in place; a GIF is widened from a byte a
-    // pixel; a JPEG may need a second picture to be turned upright.
-    // The format as the loader tells it, so that a file it will refuse costs nothing here.
-    const PictureFormat format = detectFormat(d);
-    if (format == PictureFormat::Png && d.size() >= 26) {
-        out.size = QSize(clampedSide(be32(d, 16)), clampedSide(be32(d, 20)));
-        out.loadBytesPerPixel = 4;
-    } else if (format == PictureFormat::Gif && d.size() >= 10) {
-        out.size = QSize(int(le16(d, 6)), int(le16(d, 8)));
-        out.loadBytesPerPixel = 5;
-    } else if (format == PictureFormat::Bmp && d.size() >= 26) {
-        out.loadBytesPerPixel = 4;
-        if (le32(d, 14) == 12)
-            out.size = QSize(int(le16(d, 18)), int(le16(d, 20)));
-        else
-            out.size = QSize(clampedSide(std::int32_t(le32(d, 18))),
-                             clampedSide(std::int32_t(le32(d, 22))));
-    } else if (format == PictureFormat::Jpeg) {
-        out.jpeg = true;
-        out.loadBytesPerPixel = 8;  // turning it upright takes a second picture
-        readJpegHeader(file, out);
-    } else if (format == PictureFormat::None) {
-        return out;  // the loader refuses it with its own reason
-    } else {
-        out.size = QImageReader(path).size();
-        out.loadBytesPerPixel = 8;
-    }
-    return out;
-}
-
-namespace {
 
 // Bytes of a number like 512, 300K, 64M or 2G; nothing when it is not one.
 std::optional<std::int64_t> parseBytes(const QByteArray& text) {
@@ -236,3 +153,5 @@ void BatchScheduler::release(const BatchTicket& ticket) {
     }
     freed_.notify_all();
 }
+
+}  // namespace ordelux

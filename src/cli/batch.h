@@ -11,19 +11,9 @@
 #include <optional>
 #include <vector>
 
-// What a picture file's header declares: the stored size (before any EXIF turn; invalid when
-// unknown), the bytes a pixel takes at the peak of its load, whether it is a JPEG and, for a
-// JPEG, its EXIF orientation (1 to 8); and the file's length in bytes.
-struct PictureHeader {
-    QSize size;
-    std::int64_t fileBytes = 0;
-    int loadBytesPerPixel = 8;
-    bool jpeg = false;
-    int orientation = 1;
-    // The size once turned upright: orientations 5 to 8 turn a quarter.
-    QSize uprightSize() const { return orientation >= 5 ? size.transposed() : size; }
-};
-PictureHeader readPictureHeader(const QString& path);
+#include "imageio/picture_header.h"
+
+namespace ordelux {
 
 // What one picture of the batch will hold in memory at its peak, from what its file declares:
 // the file itself, the picture while it is decoded and made opaque, and the wallpaper of the
@@ -79,3 +69,5 @@ class BatchScheduler {
     std::mutex mutex_;
     std::condition_variable freed_;
 };
+
+}  // namespace ordelux

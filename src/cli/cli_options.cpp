@@ -9,8 +9,10 @@
 #include <limits>
 
 #include "cli/desktop_wallpaper.h"
+#include "imageio/picture_limits.h"
 #include "placement/presets.h"
-#include "surface/picture_file.h"
+
+namespace ordelux {
 
 namespace {
 
@@ -388,3 +390,5 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         options.placement = Placement::Centre;
     return R::success(options);
 }
+
+}  // namespace ordelux

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "surface/result.h"
+#include "core/result.h"
+
+namespace ordelux {
 
 enum class Scaling { None, Stretch, Fit, Fill };
 enum class Placement { TopLeft, Centre, At };
@@ -62,3 +64,5 @@ QString formatExtension(const QByteArray& format);
 
 // Whether the frame's size comes from the screens of a display (and so needs a connection).
 bool needsScreens(const CliOptions& options);
+
+}  // namespace ordelux

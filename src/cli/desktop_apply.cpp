@@ -14,6 +14,8 @@
 #include "cli/x11_root.h"
 #include "surface/surface.h"
 
+namespace ordelux {
+
 namespace {
 
 // Runs a program with its arguments; its standard output, or why it failed.
@@ -282,3 +284,5 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
     if (!set.ok()) return R::failure(set.error);
     return R::success(QStringLiteral("the X11 root window"));
 }
+
+}  // namespace ordelux

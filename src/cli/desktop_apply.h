@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "cli/screens.h"
-#include "surface/result.h"
+#include "core/result.h"
+
+namespace ordelux {
 
 // Other: a bare X11 session, whose root window shows the wallpaper. Sway, Hyprland and the
 // other wlroots compositors (Wlroots) are Wayland's.
@@ -48,3 +50,5 @@ QString gvariantString(const QString& text);
 // The string of GVariant text as gsettings prints it ('text' or "text", with backslash escapes),
 // or none when it is not a string.
 std::optional<QString> printedGvariantString(const QString& printed);
+
+}  // namespace ordelux

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "surface/result.h"
+#include "core/result.h"
 
 namespace ordelux {
 

@@ -9,7 +9,7 @@
 #include "cli/lock_screen.h"
 #include "cli/plasma_desktop.h"
 #include "cli/wlroots_desktop.h"
-#include "surface/picture_writer.h"
+#include "imageio/picture_writer.h"
 #include "surface/surface.h"
 
 namespace ordelux {

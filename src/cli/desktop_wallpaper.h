@@ -8,7 +8,7 @@
 
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
-#include "surface/result.h"
+#include "core/result.h"
 
 namespace ordelux {
 

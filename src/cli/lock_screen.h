@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "cli/desktop_apply.h"
-#include "surface/result.h"
+#include "core/result.h"
 
 namespace ordelux {
 

@@ -22,6 +22,8 @@
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 
+namespace ordelux {
+
 namespace {
 
 constexpr const char* kVersion = "ordelux-cli 1.0.0";
@@ -42,6 +44,10 @@ void drawProgress(int done, int total, int failed) {
 }
 
 }  // namespace
+
+}  // namespace ordelux
+
+using namespace ordelux;
 
 int main(int argc, char** argv) {
     QStringList arguments;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "surface/result.h"
+#include "core/result.h"
 
 namespace ordelux {
 

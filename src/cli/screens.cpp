@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <cmath>
 
+namespace ordelux {
+
 QString displayProblem() {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     const bool x11 = platform.startsWith(QLatin1String("xcb")) ||
@@ -58,3 +60,5 @@ QString fileNamePart(const QString& screenName) {
                     : QLatin1Char('_');
     return part.isEmpty() ? QStringLiteral("screen") : part;
 }
+
+}  // namespace ordelux

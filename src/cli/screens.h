@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QString>
 
-#include "surface/result.h"
+#include "core/result.h"
+
+namespace ordelux {
 
 struct ScreenArea {
     QString name;  // as the display names it: a monitor or an output
@@ -23,3 +25,5 @@ QRect boundingBox(const QList<ScreenArea>& screens);
 
 // A screen's name as part of a file name: letters, digits, '-', '_' and '.' kept, the rest '_'.
 QString fileNamePart(const QString& screenName);
+
+}  // namespace ordelux

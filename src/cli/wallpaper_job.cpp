@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 
 #include "cli/batch.h"
+#include "imageio/file_path.h"
+#include "imageio/picture_loader.h"
+#include "imageio/picture_writer.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/composition.h"
@@ -16,8 +19,9 @@
 #include "picture_ops/shrink_on_load.h"
 #include "picture_ops/stretch.h"
 #include "placement/quick_placement.h"
-#include "surface/picture_file.h"
 #include "surface/surface.h"
+
+namespace ordelux {
 
 namespace {
 
@@ -123,7 +127,7 @@ Result<QImage> makeFrame(const QImage& trimmed, const CliOptions& options, QStri
 
 int decodeShrink(const PictureHeader& header, const CliOptions& options) {
     if (options.autoCutValue || options.scaling == Scaling::None) return 1;
-    if (!header.jpeg || header.size.isEmpty()) return 1;
+    if (header.format != PictureFormat::Jpeg || header.size.isEmpty()) return 1;
     const QSize upright = header.uprightSize();
     // Spanned, the whole frame is the largest any screen's part can ask for.
     return shrinkDenominator(
@@ -276,3 +280,5 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         }
     return R::success(tasks);
 }
+
+}  // namespace ordelux

@@ -7,7 +7,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/screens.h"
-#include "surface/result.h"
+#include "core/result.h"
+
+namespace ordelux {
 
 struct PictureHeader;
 
@@ -56,3 +58,5 @@ QString screenOutput(const QString& path, const QString& screenName);
 
 // Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).
 QString appliedWallpaperPath(const QByteArray& format);
+
+}  // namespace ordelux

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "cli/screens.h"
-#include "surface/result.h"
+#include "core/result.h"
 
 namespace ordelux {
 

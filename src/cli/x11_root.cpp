@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace ordelux {
+
 namespace {
 
 struct Disconnect {
@@ -147,3 +149,5 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     return requestsAccepted(c);
 }
+
+}  // namespace ordelux

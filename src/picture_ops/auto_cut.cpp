@@ -10,6 +10,8 @@
 #include "picture_ops/resample.h"
 #include "picture_ops/row_bands.h"
 
+namespace ordelux {
+
 namespace {
 
 // Channel sums of a line, the first pixel counted twice.
@@ -277,3 +279,5 @@ QImage cutToEdges(const QImage& picture, const CutEdges& edges) {
         origin, width, height, keeper->bytesPerLine(), keeper->format(),
         [](void* shared) { delete static_cast<QImage*>(shared); }, keeper);
 }
+
+}  // namespace ordelux

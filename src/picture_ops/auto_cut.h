@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace ordelux {
+
 // What the scan reports while it runs; the window shows it and pumps its events.
 class AutoCutObserver {
   public:
@@ -58,3 +60,5 @@ std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance,
 
 // The kept rectangle of the picture. When most of it is kept, the result shares its pixels.
 QImage cutToEdges(const QImage& picture, const CutEdges& edges);
+
+}  // namespace ordelux

@@ -10,6 +10,8 @@
 #include "picture_ops/resample.h"
 #include "surface/surface.h"
 
+namespace ordelux {
+
 namespace {
 
 // The remainder that is never negative: the phase of a repeating pattern.
@@ -152,3 +154,5 @@ QImage wallpaperOnBackdrop(const QImage& img, const QImage& backdrop, std::int32
     canvas.PaintPicture(img, pos_x, pos_y);
     return canvas.Image();
 }
+
+}  // namespace ordelux

@@ -5,6 +5,8 @@
 #include <QRgb>
 #include <cstdint>
 
+namespace ordelux {
+
 // scr_w x scr_h pixels covered by the picture repeated in both directions from (pos_x, pos_y).
 QImage tiledWallpaper(const QImage& img, std::int32_t scr_w, std::int32_t scr_h, std::int32_t pos_x,
                       std::int32_t pos_y);
@@ -20,3 +22,5 @@ QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t s
 // The picture at 1:1 at (pos_x, pos_y), clipped, over the backdrop (which gives the size).
 QImage wallpaperOnBackdrop(const QImage& img, const QImage& backdrop, std::int32_t pos_x,
                            std::int32_t pos_y);
+
+}  // namespace ordelux

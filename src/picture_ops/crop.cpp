@@ -5,6 +5,8 @@
 
 #include "surface/surface.h"
 
+namespace ordelux {
+
 std::int64_t keptExtent(std::int32_t pos, std::int32_t size, std::int32_t frame) {
     const std::int64_t farEdge = std::int64_t(pos) + size;
     return std::min<std::int64_t>(farEdge, frame) - std::max<std::int64_t>(pos, 0);
@@ -27,3 +29,5 @@ bool cropToFrame(WorkState& state) {
     state.pos_y = 0;
     return true;
 }
+
+}  // namespace ordelux

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imageio/picture_limits.h"
 #include "picture_ops/resample.h"
-#include "surface/picture_limits.h"
+
+namespace ordelux {
 
 namespace {
 
@@ -61,3 +63,5 @@ bool scaledSizeAllowed(QSize size) {
     return std::int64_t(size.width()) * size.height() <=
            std::int64_t(kMaxPictureSide) * kMaxPictureSide;
 }
+
+}  // namespace ordelux

@@ -5,6 +5,8 @@
 
 #include "workspace/work_state.h"
 
+namespace ordelux {
+
 // The picture's size scaled by min(frame / picture) on both axes: it fits inside the frame and
 // touches it on at least one axis. Each side is rounded to the nearest dot, at least 1.
 QSize fitSize(QSize picture, QSize frame);
@@ -24,3 +26,5 @@ void scaleToFill(WorkState& state);
 // Whether a picture scaled to this size holds no more dots than the largest picture that loads;
 // a thin picture filling a wide frame can otherwise ask for many gigabytes.
 bool scaledSizeAllowed(QSize size);
+
+}  // namespace ordelux

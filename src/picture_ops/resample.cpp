@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "imageio/picture_memory.h"
 #include "picture_ops/row_bands.h"
-#include "surface/picture_memory.h"
+
+namespace ordelux {
 
 namespace {
 
@@ -243,3 +245,5 @@ QImage resampled(const QImage& picture, QSize size) {
     }
     return image;
 }
+
+}  // namespace ordelux

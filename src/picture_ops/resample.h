@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 
+namespace ordelux {
+
 // The picture scaled to exactly `size` (at least 1 x 1). Each axis is filtered on its own with
 // Lanczos-3, its support widened by the reduction factor when reducing, so that what is dropped
 // is averaged rather than aliased. An axis of unchanged length is copied untouched: a picture of
@@ -15,3 +17,5 @@ QImage resampled(const QImage& picture, QSize size);
 // while several pictures are scaled at once. At least 1.
 void setScalingThreads(int threads);
 int scalingThreads();
+
+}  // namespace ordelux

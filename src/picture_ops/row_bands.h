@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace ordelux {
+
 // Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
 // When no thread can be had, the calling thread does the band itself.
 template <typename Work>
@@ -23,3 +25,5 @@ void inRowBands(int rows, int bands, Work work) {
     work(0, 0, bandStart(1));
     for (std::thread& helper : helpers) helper.join();
 }
+
+}  // namespace ordelux

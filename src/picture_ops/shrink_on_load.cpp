@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace ordelux {
+
 namespace {
 
 int sideAt(int side, int denominator) { return (side + denominator - 1) / denominator; }
@@ -31,3 +33,5 @@ QSize fullSizeOf(QSize decoded, QSize declared, int denominator) {
     if (decoded == upright.transposed()) return declared.transposed();
     return decoded * denominator;
 }
+
+}  // namespace ordelux

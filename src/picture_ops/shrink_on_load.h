@@ -3,6 +3,8 @@
 
 #include <QSize>
 
+namespace ordelux {
+
 // The decode denominator (1, 2, 4 or 8) for a picture of `full` size (upright) that ends up at
 // `scaled`: the largest that still leaves the resampler a reduction of at least 2 on both axes.
 // Decoding at 1/8 straight to the target is visibly soft; the last factor of 2 is the Lanczos
@@ -13,3 +15,5 @@ int shrinkDenominator(QSize full, QSize scaled);
 // up), given the size its header declares: that size, or its transpose when the decoded shape
 // says the picture was turned the other way; failing both, the decoded size scaled back.
 QSize fullSizeOf(QSize decoded, QSize declared, int denominator);
+
+}  // namespace ordelux

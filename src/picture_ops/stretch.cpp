@@ -3,6 +3,8 @@
 
 #include "picture_ops/resample.h"
 
+namespace ordelux {
+
 bool stretchToTarget(WorkState& state) {
     QImage scaled = resampled(state.img, QSize(state.scr_w, state.scr_h));
     if (scaled.isNull()) return false;
@@ -13,3 +15,5 @@ bool stretchToTarget(WorkState& state) {
     state.img_h = state.scr_h;
     return true;
 }
+
+}  // namespace ordelux

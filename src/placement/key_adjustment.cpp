@@ -5,6 +5,8 @@
 
 #include "placement/quick_placement.h"
 
+namespace ordelux {
+
 int virtualKeyOf(int qtKey, bool keypad) {
     if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
         return vk::Numpad0 + (qtKey - Qt::Key_0);
@@ -119,3 +121,5 @@ PassOutcome adjustmentPass(const KeyTable& keys, int step, WorkState& state,
     }
     return outcome;
 }
+
+}  // namespace ordelux

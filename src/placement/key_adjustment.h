@@ -6,6 +6,8 @@
 
 #include "workspace/work_state.h"
 
+namespace ordelux {
+
 namespace vk {
 inline constexpr int Return = 13;
 inline constexpr int Escape = 27;
@@ -47,3 +49,5 @@ struct PassOutcome {
 // number-pad 0 to 9. Offsets stop at the ends of the 32-bit range.
 PassOutcome adjustmentPass(const KeyTable& keys, int step, WorkState& state,
                            std::int32_t& frame_color);
+
+}  // namespace ordelux

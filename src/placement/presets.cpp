@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace ordelux {
+
 std::optional<TargetPreset> presetAt(int position) {
     if (position < kFirstPreset || position > kLastPreset) return std::nullopt;
     static const std::array<TargetPreset, 8> kPresets = {{
@@ -38,3 +40,5 @@ TargetPreset screenTarget(QSize pixelSize) {
     return {sizeCaption(pixelSize.width(), pixelSize.height()), pixelSize.width(),
             pixelSize.height()};
 }
+
+}  // namespace ordelux

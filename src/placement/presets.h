@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace ordelux {
+
 struct TargetPreset {
     QString caption;  // full-width digits, as Label2 shows it
     std::int32_t scr_w;
@@ -26,3 +28,5 @@ QString sizeCaption(std::int32_t width, std::int32_t height);
 QSize screenPixelSize(QSize logicalSize, qreal devicePixelRatio);
 // The target of a screen of that pixel size, captioned like a preset.
 TargetPreset screenTarget(QSize pixelSize);
+
+}  // namespace ordelux

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ordelux {
+
 std::int32_t centredOffset(std::int32_t frame, std::int32_t picture) {
     // The difference of two 32-bit values may leave the 32-bit range; it is exact in 64 bits
     // and in double, and so is its floor after halving.
@@ -29,3 +31,5 @@ void placeCentre(WorkState& state) {
 }
 
 void liftForTaskbar(WorkState& state) { state.pos_y = movedOffset(state.pos_y, -kTaskbarLift); }
+
+}  // namespace ordelux

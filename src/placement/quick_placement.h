@@ -5,6 +5,8 @@
 
 #include "workspace/work_state.h"
 
+namespace ordelux {
+
 inline constexpr std::int32_t kTaskbarLift = 29;  // dots, not 30
 
 // Half of (frame - picture), rounded toward minus infinity: 923 in 1024 gives 50, 1125 gives -51.
@@ -16,3 +18,5 @@ std::int32_t movedOffset(std::int32_t offset, std::int64_t by);
 void placeTopLeft(WorkState& state);
 void placeCentre(WorkState& state);
 void liftForTaskbar(WorkState& state);
+
+}  // namespace ordelux

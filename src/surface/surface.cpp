@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "surface/picture_memory.h"
+#include "imageio/picture_memory.h"
+
+namespace ordelux {
 
 namespace {
 QImage blackImage(int width, int height) {
@@ -93,3 +95,5 @@ std::uint32_t Surface::Point(int x, int y) const {
     return std::uint32_t(qRed(pixel)) | std::uint32_t(qGreen(pixel)) << 8 |
            std::uint32_t(qBlue(pixel)) << 16;
 }
+
+}  // namespace ordelux

@@ -6,8 +6,9 @@
 #include <QRgb>
 #include <cstdint>
 
-// Surfaces and the files made from them say 96 dots per inch, as is usual, whatever the screen.
-inline constexpr int kDotsPerMeter = 3780;
+#include "core/picture_resolution.h"
+
+namespace ordelux {
 
 // One pixel of a picture is one pixel of the surface; there is no unit conversion here.
 class Surface {
@@ -47,3 +48,5 @@ class Surface {
 // 64-bit arithmetic, so offsets near the ends of the 32-bit range cannot overflow.
 QRect clippedRect(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height,
                   int areaWidth, int areaHeight);
+
+}  // namespace ordelux

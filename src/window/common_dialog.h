@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace ordelux {
+
 class CommonDialog {
   public:
     virtual ~CommonDialog() = default;
@@ -38,3 +40,5 @@ class QtCommonDialog : public CommonDialog {
 
 // "desc|*.a;*.b" in Qt's form "desc (*.a *.b)"; several entries become several filters.
 QString qtFilterOf(const QString& filter);
+
+}  // namespace ordelux

@@ -9,13 +9,17 @@
 #include "workspace/loaded_picture.h"
 #include "workspace/work_state.h"
 
-class CommonDialog;
+class QElapsedTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSlider;
 class QUrl;
+
+namespace ordelux {
+
+class CommonDialog;
 class SurfaceMenu;
 struct TargetPreset;
 
@@ -103,7 +107,7 @@ class Form1 : public QWidget {
     void followFrame();
     void setCaption(const QString& caption);
     void growPreviewToScreen();
-    void waitForNextPass(qint64 untilMs, const class QElapsedTimer& clock);
+    void waitForNextPass(qint64 untilMs, const QElapsedTimer& clock);
 
     CommonDialog& dialog_;
     WorkState state_;
@@ -138,3 +142,5 @@ class Form1 : public QWidget {
     QScrollBar* HScroll1 = nullptr;
     QScrollBar* HScroll2 = nullptr;
 };
+
+}  // namespace ordelux

@@ -13,11 +13,13 @@
 #include "picture_ops/fit_fill.h"
 #include "placement/presets.h"
 #include "placement/quick_placement.h"
-#include "surface/event_pump.h"
 #include "window/common_dialog.h"
+#include "window/event_pump.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
+
+namespace ordelux {
 
 // ---- a picture named outside the open dialog ------------------------------------------------
 
@@ -135,3 +137,5 @@ void Form1::openDropped(const QList<QUrl>& urls, QPoint where) {
     if (!openPicture(first.toLocalFile()) || urls.size() == 1) return;
     QToolTip::showText(mapToGlobal(where), text::kFirstOfSeveral.arg(urls.size()), this);
 }
+
+}  // namespace ordelux

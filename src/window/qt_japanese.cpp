@@ -7,6 +7,8 @@
 #include <QTranslator>
 #include <cstdio>
 
+namespace ordelux {
+
 bool useQtInJapanese() {
     // The program is Japanese throughout: its dialogs too, on a desktop set to any language.
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -21,3 +23,5 @@ bool useQtInJapanese() {
     QCoreApplication::installTranslator(catalogue);
     return true;
 }
+
+}  // namespace ordelux

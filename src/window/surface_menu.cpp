@@ -4,6 +4,8 @@
 #include "placement/presets.h"
 #include "window/texts.h"
 
+namespace ordelux {
+
 SurfaceMenu::SurfaceMenu(QWidget* parent) : QMenu(parent) {
     setObjectName(QStringLiteral("SurfaceMenu"));
     const auto entry = [this](QAction*& action, const char* name, const QString& caption) {
@@ -23,3 +25,5 @@ void SurfaceMenu::prepare(QSize screenPixels, bool pictureLoaded) {
     fill->setEnabled(pictureLoaded);
     revert->setEnabled(pictureLoaded);
 }
+
+}  // namespace ordelux

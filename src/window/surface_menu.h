@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QSize>
 
+namespace ordelux {
+
 class SurfaceMenu : public QMenu {
     Q_OBJECT
   public:
@@ -18,3 +20,5 @@ class SurfaceMenu : public QMenu {
     QAction* fill = nullptr;
     QAction* revert = nullptr;
 };
+
+}  // namespace ordelux

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace ordelux {
+
 namespace text {
 inline const QString kInitialCaption = QStringLiteral("ORDELUX");
 inline const QString kMaximise = QStringLiteral("最大化");
@@ -61,3 +63,5 @@ inline const QString kNotLocalFile =
 inline const QString kFirstOfSeveral =
     QStringLiteral("%1 個のファイルのうち、最初のファイルだけを読み込みました。");
 }  // namespace text
+
+}  // namespace ordelux

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace ordelux {
+
 namespace {
 
 // The Motif window manager hints, as the property _MOTIF_WM_HINTS holds them.
@@ -101,3 +103,5 @@ bool isFrameExtentsChange(const QByteArray& eventType, void* message) {
     return extents != XCB_ATOM_NONE &&
            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == extents;
 }
+
+}  // namespace ordelux

@@ -5,6 +5,8 @@
 
 #include "workspace/number_text.h"
 
+namespace ordelux {
+
 QRgb guideColour(std::int32_t frame_color) {
     static constexpr std::array<QRgb, 8> kColours = {
         qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
@@ -27,3 +29,5 @@ QString GRF(const WorkState& state, Module1& module, Surface& preview) {
     preview.PaintPicture(state.img, state.pos_x, state.pos_y);
     return statusLine(state);
 }
+
+}  // namespace ordelux

@@ -5,6 +5,8 @@
 
 #include "workspace/work_state.h"
 
+namespace ordelux {
+
 // Holds the loaded picture as a shared reference: while the working picture is still the
 // loaded one, both are the same data and nothing is kept twice.
 class LoadedPicture {
@@ -20,3 +22,5 @@ class LoadedPicture {
   private:
     QImage picture_;
 };
+
+}  // namespace ordelux

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace ordelux {
+
 QString numberText(std::int64_t value) {
     const QString sign = value < 0 ? QStringLiteral("-") : QStringLiteral(" ");
     // The magnitude as unsigned, so the most negative value has its digits too.
@@ -20,3 +22,5 @@ QString numberText(double value) {
     if (digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
     return sign + digits;
 }
+
+}  // namespace ordelux

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace ordelux {
+
 struct WorkState {
     std::int32_t img_w = 0;  // width of img in dots
     std::int32_t img_h = 0;  // height of img in dots
@@ -22,3 +24,5 @@ struct Module1 {
     std::int32_t frame_color = 0;             // guide-colour index, see guideColour()
     QString file_name;                        // path of the last picture loaded
 };
+
+}  // namespace ordelux

@@ -4,6 +4,8 @@
 
 #include "app/start_arguments.h"
 
+using namespace ordelux;
+
 using Action = StartRequest::Action;
 
 class TestApp : public QObject {

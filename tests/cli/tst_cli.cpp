@@ -15,12 +15,14 @@
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/wallpaper_job.h"
+#include "imageio/picture_loader.h"
 #include "picture_ops/fit_fill.h"
 #include "picture_ops/shrink_on_load.h"
-#include "surface/picture_file.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
+
+using namespace ordelux;
 
 namespace {
 
@@ -421,7 +423,7 @@ class TestCli : public QObject {
         TempFolder folder;
         writeBytes(folder.path("turned.jpg"), jpegWithOrientation(photoLike(120, 70), 6));
         const PictureHeader jpeg = readPictureHeader(folder.path("turned.jpg"));
-        QVERIFY(jpeg.jpeg);
+        QCOMPARE(jpeg.format, PictureFormat::Jpeg);
         QCOMPARE(jpeg.size, QSize(120, 70));
         QCOMPARE(jpeg.orientation, 6);
         QCOMPARE(jpeg.uprightSize(), QSize(70, 120));

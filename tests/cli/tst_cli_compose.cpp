@@ -11,6 +11,8 @@
 #include "cli/wallpaper_job.h"
 #include "test_support.h"
 
+using namespace ordelux;
+
 namespace {
 
 struct Run {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QPainter>
 
+namespace ordelux {
+
 QImage solidPicture(int width, int height, QColor colour) {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(colour);
@@ -105,3 +107,5 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 QString testData(const QString& name) { return QStringLiteral(ORDELUX_TEST_DATA "/") + name; }
+
+}  // namespace ordelux

@@ -9,6 +9,8 @@
 
 #include "workspace/work_state.h"
 
+namespace ordelux {
+
 // A picture of one colour.
 QImage solidPicture(int width, int height, QColor colour);
 // A picture with a border of `border` dots in one colour around a centre of another.
@@ -47,3 +49,5 @@ QByteArray fileBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 // A committed test file.
 QString testData(const QString& name);
+
+}  // namespace ordelux

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "surface/picture_file.h"
+#include "imageio/picture_loader.h"
+
+using namespace ordelux;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =

@@ -12,6 +12,8 @@
 #include "picture_ops/stretch.h"
 #include "test_support.h"
 
+using namespace ordelux;
+
 namespace {
 
 // Records what the scan reports, in order.

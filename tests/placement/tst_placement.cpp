@@ -6,6 +6,8 @@
 #include "placement/quick_placement.h"
 #include "test_support.h"
 
+using namespace ordelux;
+
 Q_DECLARE_METATYPE(KeyTable)
 
 namespace {

@@ -22,6 +22,8 @@
 #include "window/texts.h"
 #include "window_fixture.h"
 
+using namespace ordelux;
+
 namespace {
 
 // Records the status line and the progress bar once in every event pump: each pump delivers

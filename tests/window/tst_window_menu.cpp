@@ -19,6 +19,8 @@
 #include "window/surface_menu.h"
 #include "window_fixture.h"
 
+using namespace ordelux;
+
 namespace {
 // The screen the test's platform is given (tests/data/screen-1920x1200.json), in its pixels.
 const QSize kScreenPixels(1920, 1200);

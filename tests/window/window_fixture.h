@@ -17,6 +17,8 @@
 #include "window/common_dialog.h"
 #include "window/form1.h"
 
+namespace ordelux {
+
 // Answers the dialogs from a script and records what was asked.
 class ScriptedDialog : public CommonDialog {
   public:
@@ -102,3 +104,5 @@ class WindowFixture : public QObject {
     }
     QString status() { return control<QLabel>("Label1")->text(); }
 };
+
+}  // namespace ordelux

@@ -6,6 +6,8 @@
 #include "workspace/loaded_picture.h"
 #include "workspace/number_text.h"
 
+using namespace ordelux;
+
 class TestWorkspace : public QObject {
     Q_OBJECT
   private slots:

@@ -1,0 +1,244 @@
+// JPEG decoding over libjpeg-turbo's own API: damage known by message code and by the end marker.
+#include "imageio/decoders/jpeg_decoder.h"
+
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "imageio/picture_limits.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_orientation.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+enum class Verdict { Whole, CutShort, Damaged, TooManyScans, TooLarge, OutOfMemory };
+
+// Warnings after which the picture is still exactly what the file holds.
+bool losesNothing(int code) {
+    switch (code) {
+        case JWRN_NOT_SEQUENTIAL:   // unusual scan parameters of a sequential file
+        case JWRN_ADOBE_XFORM:      // unknown Adobe transform: the usual one is assumed
+        case JWRN_JFIF_MAJOR:       // a newer JFIF revision
+        case JWRN_EXTRANEOUS_DATA:  // stray bytes skipped before a marker, after whole data
+        case JWRN_BOGUS_ICC:        // an unreadable colour profile, which is not used
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr J_COLOR_SPACE kRgb32Layout =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// Everything libjpeg touches lives here, built before the decoder's jump point and torn down
+// after it, so that a jump out of libjpeg skips no C++ object's end.
+class JpegSession {
+  public:
+    JpegSession(const QByteArray& data, const JpegDecodeOptions& options)
+        : data_(data), options_(options) {
+        cinfo_.err = jpeg_std_error(&errors_.manager);
+        errors_.manager.error_exit = &JpegSession::errorExit;
+        errors_.manager.emit_message = &JpegSession::emitMessage;
+        errors_.manager.output_message = [](j_common_ptr) {};
+        errors_.session = this;
+        jpeg_create_decompress(&cinfo_);
+        source_.manager.next_input_byte = reinterpret_cast<const JOCTET*>(data_.constData());
+        source_.manager.bytes_in_buffer = std::size_t(data_.size());
+        source_.manager.init_source = [](j_decompress_ptr) {};
+        source_.manager.fill_input_buffer = &JpegSession::ranOut;
+        source_.manager.skip_input_data = &JpegSession::skip;
+        source_.manager.resync_to_restart = jpeg_resync_to_restart;
+        source_.manager.term_source = [](j_decompress_ptr) {};
+        source_.session = this;
+        cinfo_.src = &source_.manager;
+        progress_.manager.progress_monitor = &JpegSession::progress;
+        progress_.session = this;
+        cinfo_.progress = &progress_.manager;
+    }
+    ~JpegSession() { jpeg_destroy_decompress(&cinfo_); }
+    JpegSession(const JpegSession&) = delete;
+    JpegSession& operator=(const JpegSession&) = delete;
+
+    Result<JpegPicture> run() {
+        if (decode()) {
+            JpegPicture picture{std::move(memory_->image()), orientation_};
+            return Result<JpegPicture>::success(std::move(picture));
+        }
+        switch (verdict_) {
+            case Verdict::CutShort:
+                return Result<JpegPicture>::failure(reason::kIncomplete);
+            case Verdict::TooManyScans:
+                return Result<JpegPicture>::failure(
+                    reason::kTooManyScans.arg(cinfo_.input_scan_number).arg(kMaxJpegScans));
+            case Verdict::TooLarge:
+                return Result<JpegPicture>::failure(
+                    tooLargeReason(cinfo_.image_width, cinfo_.image_height));
+            case Verdict::OutOfMemory:
+                return Result<JpegPicture>::failure(reason::outOfMemory(
+                    QSize(int(cinfo_.output_width ? cinfo_.output_width : cinfo_.image_width),
+                          int(cinfo_.output_height ? cinfo_.output_height : cinfo_.image_height))));
+            case Verdict::Whole:
+            case Verdict::Damaged:
+                break;
+        }
+        return Result<JpegPicture>::failure(reason::kCorrupt);
+    }
+
+  private:
+    template <typename Manager>
+    struct Hook {
+        Manager manager{};
+        JpegSession* session = nullptr;
+    };
+    static JpegSession* of(j_common_ptr cinfo) {
+        return reinterpret_cast<Hook<jpeg_error_mgr>*>(cinfo->err)->session;
+    }
+    [[noreturn]] void stop(Verdict verdict) {
+        verdict_ = verdict;
+        std::longjmp(jump_, 1);
+    }
+
+    static void errorExit(j_common_ptr cinfo) {
+        of(cinfo)->stop(cinfo->err->msg_code == JERR_OUT_OF_MEMORY ? Verdict::OutOfMemory
+                                                                   : Verdict::Damaged);
+    }
+    // A warning of lost data ends the decode at once: the file is refused anyway, and going on
+    // over a huge declared picture would cost its full memory and time.
+    static void emitMessage(j_common_ptr cinfo, int level) {
+        if (level < 0 && !losesNothing(cinfo->err->msg_code)) of(cinfo)->stop(Verdict::Damaged);
+    }
+    // The whole file is in the buffer: asking for more means it ends before its end marker.
+    static boolean ranOut(j_decompress_ptr cinfo) {
+        of(j_common_ptr(cinfo))->stop(Verdict::CutShort);
+    }
+    static void skip(j_decompress_ptr cinfo, long count) {
+        if (count <= 0) return;
+        jpeg_source_mgr* source = cinfo->src;
+        if (std::size_t(count) > source->bytes_in_buffer)
+            of(j_common_ptr(cinfo))->stop(Verdict::CutShort);
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= std::size_t(count);
+    }
+    static void progress(j_common_ptr cinfo) {
+        if (cinfo->is_decompressor &&
+            reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+            of(cinfo)->stop(Verdict::TooManyScans);
+    }
+
+    // The decode itself; false with the verdict when libjpeg stopped. No object with a
+    // destructor is made in this frame: a stop jumps straight back to its start.
+    bool decode() {
+        if (setjmp(jump_)) return false;
+        jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_read_header(&cinfo_, TRUE);
+        if (!pictureSizeAllowed(cinfo_.image_width, cinfo_.image_height)) stop(Verdict::TooLarge);
+        readOrientation();
+        const bool cmyk =
+            cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+        cinfo_.out_color_space = cmyk ? JCS_CMYK : kRgb32Layout;
+        const int denominator = options_.scaleDenominator;
+        if (denominator == 2 || denominator == 4 || denominator == 8) {
+            cinfo_.scale_num = 1;
+            cinfo_.scale_denom = unsigned(denominator);
+        }
+        jpeg_start_decompress(&cinfo_);
+        if (cinfo_.output_components != 4) stop(Verdict::Damaged);
+        const std::size_t rowBytes = std::size_t(cinfo_.output_width) * 4;
+        const int batch = std::max(1, cinfo_.rec_outbuf_height);
+        if (!takeRows(rowBytes, batch)) stop(Verdict::OutOfMemory);
+        // The first rows come before the picture's memory: a header declaring a huge picture
+        // over a few bytes of data costs nothing.
+        const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+        if (!takePicture()) stop(Verdict::OutOfMemory);
+        deliver(0, int(first), cmyk);
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            const int at = int(cinfo_.output_scanline);
+            if (!cmyk) pointRowsAtPicture(at, batch);
+            const JDIMENSION got = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+            if (cmyk) deliver(at, int(got), true);
+        }
+        jpeg_finish_decompress(&cinfo_);
+        return true;
+    }
+
+    bool takeRows(std::size_t rowBytes, int count) {
+        try {
+            rowMemory_.assign(rowBytes * std::size_t(count), 0);
+            rows_.assign(std::size_t(count), nullptr);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i)
+            rows_[std::size_t(i)] = &rowMemory_[rowBytes * std::size_t(i)];
+        return true;
+    }
+    bool takePicture() {
+        memory_.emplace(QSize(int(cinfo_.output_width), int(cinfo_.output_height)),
+                        QImage::Format_RGB32);
+        return memory_->ok();
+    }
+    void pointRowsAtPicture(int at, int count) {
+        QImage& image = memory_->image();
+        for (int i = 0; i < count; ++i)
+            rows_[std::size_t(i)] = image.scanLine(std::min(at + i, image.height() - 1));
+    }
+    // Rows decoded into the row buffer, written to the picture from row `at` on.
+    void deliver(int at, int count, bool cmyk) {
+        QImage& image = memory_->image();
+        for (int i = 0; i < count; ++i) {
+            const JSAMPLE* in = rows_[std::size_t(i)];
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(at + i));
+            if (!cmyk) {
+                std::memcpy(out, in, std::size_t(image.width()) * 4);
+                continue;
+            }
+            // Adobe writes CMYK inverted: each channel is how much of the colour stays.
+            for (int x = 0; x < image.width(); ++x, in += 4) {
+                const int k = in[3];
+                out[x] = qRgb(in[0] * k / 255, in[1] * k / 255, in[2] * k / 255);
+            }
+        }
+    }
+    void readOrientation() {
+        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
+            if (marker->marker != JPEG_APP0 + 1) continue;
+            const int found = exifOrientation(marker->data, marker->data_length);
+            if (found != 1) {
+                orientation_ = found;
+                return;
+            }
+        }
+    }
+
+    const QByteArray& data_;
+    const JpegDecodeOptions options_;
+    jpeg_decompress_struct cinfo_{};
+    Hook<jpeg_error_mgr> errors_;
+    Hook<jpeg_source_mgr> source_;
+    Hook<jpeg_progress_mgr> progress_;
+    std::jmp_buf jump_{};
+    Verdict verdict_ = Verdict::Whole;
+    int orientation_ = 1;
+    std::vector<JSAMPLE> rowMemory_;
+    std::vector<JSAMPROW> rows_;
+    std::optional<PictureMemory> memory_;
+};
+
+}  // namespace
+
+Result<JpegPicture> decodeJpeg(const QByteArray& data, const JpegDecodeOptions& options) {
+    JpegSession session(data, options);
+    return session.run();
+}
+
+}  // namespace ordelux

@@ -1,0 +1,25 @@
+// JPEG decoding over libjpeg-turbo's own API: damage known by message code and by the end marker.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include "core/result.h"
+#include "imageio/picture_loader.h"
+
+namespace ordelux {
+
+// A decoded JPEG, not yet turned by its EXIF orientation (1 to 8).
+struct JpegPicture {
+    QImage image;  // Format_RGB32
+    int orientation = 1;
+};
+
+// Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own
+// end marker and no warning told of lost data; warnings that lose nothing (unusual scan
+// parameters, unknown Adobe transform or JFIF revision, stray bytes before a marker) load.
+// Greyscale and CMYK (Adobe's inverted form) come out as RGB. The reason of a refusal is in the
+// user's words: cut short, corrupt, too many scans, too large, or out of memory.
+Result<JpegPicture> decodeJpeg(const QByteArray& data, const JpegDecodeOptions& options = {});
+
+}  // namespace ordelux

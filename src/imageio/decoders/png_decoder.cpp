@@ -1,0 +1,147 @@
+// PNG decoding over libpng's own API: its warnings lose nothing, its errors refuse.
+#include "imageio/decoders/png_decoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "imageio/picture_limits.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+enum class Verdict { Whole, Damaged, CutShort, TooLarge, OutOfMemory };
+
+// Everything libpng touches lives here, built before the jump point and torn down after it,
+// so that a jump out of libpng skips no C++ object's end.
+class PngSession {
+  public:
+    explicit PngSession(const QByteArray& data) : data_(data) {
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, this, &PngSession::error,
+                                        &PngSession::warning, this, &PngSession::allocate,
+                                        &PngSession::release);
+        if (png_) info_ = png_create_info_struct(png_);
+    }
+    ~PngSession() {
+        if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+    }
+    PngSession(const PngSession&) = delete;
+    PngSession& operator=(const PngSession&) = delete;
+
+    Result<QImage> run() {
+        if (!png_ || !info_) return Result<QImage>::failure(reason::outOfMemory(QSize()));
+        if (decode()) return Result<QImage>::success(std::move(memory_->image()));
+        switch (verdict_) {
+            case Verdict::CutShort:
+                return Result<QImage>::failure(reason::kIncomplete);
+            case Verdict::TooLarge:
+                return Result<QImage>::failure(tooLargeReason(width_, height_));
+            case Verdict::OutOfMemory:
+                return Result<QImage>::failure(
+                    reason::outOfMemory(QSize(int(width_), int(height_))));
+            case Verdict::Whole:
+            case Verdict::Damaged:
+                break;
+        }
+        return Result<QImage>::failure(reason::kCorrupt);
+    }
+
+  private:
+    static PngSession* of(png_structp png) {
+        return static_cast<PngSession*>(png_get_error_ptr(png));
+    }
+    [[noreturn]] void stop(Verdict verdict) {
+        if (verdict_ == Verdict::Whole) verdict_ = verdict;
+        png_longjmp(png_, 1);
+    }
+    // An error after a failed allocation is the memory's, whatever words libpng gives it.
+    [[noreturn]] static void error(png_structp png, png_const_charp) {
+        PngSession* session = of(png);
+        session->stop(session->allocationFailed_ ? Verdict::OutOfMemory : Verdict::Damaged);
+    }
+    static void warning(png_structp, png_const_charp) {}
+    static png_voidp allocate(png_structp png, png_alloc_size_t size) {
+        void* memory = std::malloc(size);
+        if (!memory) static_cast<PngSession*>(png_get_mem_ptr(png))->allocationFailed_ = true;
+        return memory;
+    }
+    static void release(png_structp, png_voidp memory) { std::free(memory); }
+    static void read(png_structp png, png_bytep out, png_size_t length) {
+        PngSession* session = static_cast<PngSession*>(png_get_io_ptr(png));
+        if (length > std::size_t(session->data_.size()) - session->at_)
+            session->stop(Verdict::CutShort);
+        std::memcpy(out, session->data_.constData() + session->at_, length);
+        session->at_ += length;
+    }
+
+    // The decode itself; false with the verdict when libpng stopped. No object with a
+    // destructor is made in this frame: a stop jumps straight back to its start.
+    bool decode() {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_set_read_fn(png_, this, &PngSession::read);
+        png_set_benign_errors(png_, 1);
+        png_read_info(png_, info_);
+        width_ = png_get_image_width(png_, info_);
+        height_ = png_get_image_height(png_, info_);
+        if (!pictureSizeAllowed(width_, height_)) stop(Verdict::TooLarge);
+        const int colourType = png_get_color_type(png_, info_);
+        const bool alpha =
+            (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
+        png_set_expand(png_);  // palettes, small greys and transparency keys to full channels
+        png_set_scale_16(png_);
+        png_set_gray_to_rgb(png_);
+        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            png_set_bgr(png_);
+            if (!alpha) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+        } else {
+            png_set_swap_alpha(png_);
+            if (!alpha) png_set_filler(png_, 0xFF, PNG_FILLER_BEFORE);
+        }
+        png_set_interlace_handling(png_);
+        png_read_update_info(png_, info_);
+        if (png_get_rowbytes(png_, info_) != std::size_t(width_) * 4) stop(Verdict::Damaged);
+        if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
+        png_read_image(png_, rows_.data());
+        png_read_end(png_, nullptr);
+        return true;
+    }
+    bool takePicture(bool alpha) {
+        memory_.emplace(QSize(int(width_), int(height_)),
+                        alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (!memory_->ok()) return false;
+        try {
+            rows_.resize(std::size_t(height_));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (std::size_t y = 0; y < rows_.size(); ++y) rows_[y] = memory_->image().scanLine(int(y));
+        return true;
+    }
+
+    const QByteArray& data_;
+    std::size_t at_ = 0;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    Verdict verdict_ = Verdict::Whole;
+    bool allocationFailed_ = false;
+    png_uint_32 width_ = 0;
+    png_uint_32 height_ = 0;
+    std::optional<PictureMemory> memory_;
+    std::vector<png_bytep> rows_;
+};
+
+}  // namespace
+
+Result<QImage> decodePng(const QByteArray& data) {
+    PngSession session(data);
+    return session.run();
+}
+
+}  // namespace ordelux

@@ -1,0 +1,98 @@
+// WebP decoding over libwebp: still pictures and the first frame of an animation.
+#include "imageio/decoders/webp_decoder.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <memory>
+
+#include "imageio/formats/picture_structure.h"
+#include "imageio/picture_limits.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+constexpr WEBP_CSP_MODE kArgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
+
+QString reasonOf(VP8StatusCode status, QSize size) {
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return reason::kIncomplete;
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return reason::outOfMemory(size);
+        default:
+            return reason::kCorrupt;
+    }
+}
+
+// Decodes one bitstream into a rectangle of the picture at (x, y).
+VP8StatusCode decodeInto(const std::uint8_t* bytes, std::size_t length, QImage& image, int x, int y,
+                         int width, int height) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return VP8_STATUS_INVALID_PARAM;
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    config.output.colorspace = kArgb32Layout;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits() + std::size_t(y) * stride + std::size_t(x) * 4;
+    config.output.u.RGBA.stride = int(stride);
+    config.output.u.RGBA.size = stride * std::size_t(height - 1) + std::size_t(width) * 4;
+    const VP8StatusCode status = WebPDecode(bytes, length, &config);
+    WebPFreeDecBuffer(&config.output);
+    return status;
+}
+
+// The first frame of an animation, on its canvas cleared to transparent, as players show it:
+// decoded straight into the picture, without a second canvas for the whole animation.
+Result<QImage> firstFrame(const QByteArray& d, QSize size) {
+    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
+                         std::size_t(d.size())};
+    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
+                                                                       WebPDemuxDelete);
+    if (!demuxer) return Result<QImage>::failure(reason::kCorrupt);
+    WebPIterator frame{};
+    if (!WebPDemuxGetFrame(demuxer.get(), 1, &frame))
+        return Result<QImage>::failure(reason::kCorrupt);
+    const std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> releaseFrame(
+        &frame, WebPDemuxReleaseIterator);
+    if (frame.width <= 0 || frame.height <= 0 || frame.x_offset + frame.width > size.width() ||
+        frame.y_offset + frame.height > size.height())
+        return Result<QImage>::failure(reason::kCorrupt);
+    PictureMemory memory(size, QImage::Format_ARGB32);
+    if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
+    QImage& image = memory.image();
+    image.fill(Qt::transparent);
+    const VP8StatusCode status =
+        decodeInto(frame.fragment.bytes, frame.fragment.size, image, frame.x_offset, frame.y_offset,
+                   frame.width, frame.height);
+    if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, size));
+    return Result<QImage>::success(std::move(image));
+}
+
+}  // namespace
+
+Result<QImage> decodeWebP(const QByteArray& d) {
+    // The container's length covers the whole file: a shorter file lost its end.
+    if (d.size() < 12 || std::int64_t(le32(d, 4)) + 8 > d.size())
+        return Result<QImage>::failure(reason::kIncomplete);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(d.constData());
+    const std::size_t length = std::size_t(d.size());
+    WebPBitstreamFeatures features{};
+    VP8StatusCode status = WebPGetFeatures(bytes, length, &features);
+    if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, QSize()));
+    const QSize size(features.width, features.height);
+    if (!pictureSizeAllowed(size.width(), size.height()))
+        return Result<QImage>::failure(tooLargeReason(size.width(), size.height()));
+    if (features.has_animation) return firstFrame(d, size);
+
+    PictureMemory memory(size, features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
+    QImage& image = memory.image();
+    status = decodeInto(bytes, length, image, 0, 0, size.width(), size.height());
+    if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, size));
+    return Result<QImage>::success(std::move(image));
+}
+
+}  // namespace ordelux

@@ -1,0 +1,32 @@
+// One handler per picture format: how it is told, what its header declares, how it is loaded.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+
+#include "core/result.h"
+#include "imageio/picture_header.h"
+#include "imageio/picture_loader.h"
+
+namespace ordelux {
+
+struct FormatHandler {
+    PictureFormat format;
+    // Whether a file's first bytes are this format's signature (and, where the format has
+    // one, a header that truly is its header).
+    bool (*detect)(const QByteArray& start);
+    // Fills the size, the orientation and the bytes a pixel of the load from the file's
+    // header, without decoding; `start` holds the file's first bytes, the file may be read on.
+    void (*readHeader)(QIODevice& file, const QByteArray& start, PictureHeader& header);
+    // Decodes a whole file held in memory, its structure judged first where the format lets
+    // it be walked; the result is the decoded picture (not yet made opaque) or the reason.
+    Result<QImage> (*load)(const QByteArray& data, const PictureLoadOptions& options);
+};
+
+// The handler whose signature the first bytes carry, or none.
+const FormatHandler* handlerFor(const QByteArray& start);
+// The handler of a known format (not None).
+const FormatHandler& handlerOf(PictureFormat format);
+
+}  // namespace ordelux

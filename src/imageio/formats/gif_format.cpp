@@ -1,0 +1,119 @@
+// GIF: its signature, the declared size, whether the first image is there to its last block,
+// and its decode.
+#include "imageio/formats/gif_format.h"
+
+#include <algorithm>
+
+#include "imageio/decoders/qt_decoder.h"
+#include "imageio/formats/picture_structure.h"
+#include "imageio/picture_limits.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+// Skips a chain of data sub-blocks at p, counting their bytes; false when the file ends in it.
+bool skipSubBlocks(const QByteArray& d, qsizetype& p, std::int64_t& bytes) {
+    for (;;) {
+        if (p >= d.size()) return false;
+        const int length = std::uint8_t(d[p]);
+        p += 1 + length;
+        bytes += length;
+        if (length == 0) return p <= d.size();
+    }
+}
+
+DeclaredPicture examineGif(const QByteArray& d) {
+    DeclaredPicture declared;
+    if (d.size() < 13) {
+        declared.completeness = Completeness::CutShort;
+        return declared;
+    }
+    declared.width = le16(d, 6);
+    declared.height = le16(d, 8);
+    qsizetype p = 13;
+    const int screenFlags = std::uint8_t(d[10]);
+    if (screenFlags & 0x80) p += 3 * (qsizetype(1) << ((screenFlags & 7) + 1));
+    for (;;) {
+        if (p >= d.size()) {
+            declared.completeness = Completeness::CutShort;
+            return declared;
+        }
+        const int block = std::uint8_t(d[p]);
+        std::int64_t ignored = 0;
+        if (block == 0x21) {  // extension: label, then sub-blocks
+            p += 2;
+            if (!skipSubBlocks(d, p, ignored)) {
+                declared.completeness = Completeness::CutShort;
+                return declared;
+            }
+            continue;
+        }
+        if (block != 0x2C) {
+            // A trailer before any image, or bytes that are no GIF block at all.
+            declared.completeness = Completeness::NotPicture;
+            return declared;
+        }
+        if (p + 11 > d.size()) {
+            declared.completeness = Completeness::CutShort;
+            return declared;
+        }
+        const std::int64_t frameWidth = le16(d, p + 5);
+        const std::int64_t frameHeight = le16(d, p + 7);
+        // A frame reaching past the logical screen widens the picture, as Qt decodes it.
+        declared.width = std::max<std::int64_t>(declared.width, le16(d, p + 1) + frameWidth);
+        declared.height = std::max<std::int64_t>(declared.height, le16(d, p + 3) + frameHeight);
+        if (declared.width == 0 || declared.height == 0 || frameWidth == 0 || frameHeight == 0) {
+            declared.completeness = Completeness::Damaged;
+            return declared;
+        }
+        const int imageFlags = std::uint8_t(d[p + 9]);
+        p += 10;
+        if (imageFlags & 0x80) p += 3 * (qsizetype(1) << ((imageFlags & 7) + 1));
+        if (p >= d.size()) {
+            declared.completeness = Completeness::CutShort;
+            return declared;
+        }
+        const int minimumCodeSize = std::uint8_t(d[p]);
+        p += 1;
+        std::int64_t codeBytes = 0;
+        if (minimumCodeSize < 1 || minimumCodeSize > 11) {
+            declared.completeness = Completeness::Damaged;
+        } else if (!skipSubBlocks(d, p, codeBytes)) {
+            declared.completeness = Completeness::CutShort;
+        } else {
+            // Each code takes more than the minimum size in bits and stands for at most 4096
+            // pixels: fewer codes than that cannot fill the image, whatever its header says.
+            const std::int64_t codes = codeBytes * 8 / (minimumCodeSize + 1);
+            if (codes * 4096 < frameWidth * frameHeight)
+                declared.completeness = Completeness::CutShort;
+        }
+        return declared;
+    }
+}
+
+bool detectGif(const QByteArray& d) { return d.startsWith("GIF87a") || d.startsWith("GIF89a"); }
+
+// The logical screen; the frames are widened from a byte a pixel.
+void readGifHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
+    header.loadBytesPerPixel = 5;
+    if (start.size() >= 10) header.size = QSize(int(le16(start, 6)), int(le16(start, 8)));
+}
+
+Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions&) {
+    const DeclaredPicture declared = examineGif(data);
+    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+        return Result<QImage>::failure(refusal);
+    // Qt's GIF decoder stops one dot short of the square: its true limit is named.
+    if (declared.width * declared.height >= kMaxPicturePixels)
+        return Result<QImage>::failure(
+            reason::kTooLargeGif.arg(declared.width).arg(declared.height).arg(kMaxPictureSide));
+    return decodeWithQt("gif", data, QSize(int(declared.width), int(declared.height)));
+}
+
+}  // namespace
+
+const FormatHandler kGifHandler{PictureFormat::Gif, detectGif, readGifHeader, loadGif};
+
+}  // namespace ordelux

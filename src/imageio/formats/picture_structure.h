@@ -1,0 +1,48 @@
+// The words every format's handler shares: the byte readers, how whole a file is and what its
+// header declares.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "imageio/picture_header.h"
+
+namespace ordelux {
+
+// Little-endian and big-endian readers over a file's bytes; the caller checks the bounds.
+inline std::uint32_t le16(const QByteArray& d, qsizetype at) {
+    return std::uint8_t(d[at]) | std::uint32_t(std::uint8_t(d[at + 1])) << 8;
+}
+inline std::uint32_t le32(const QByteArray& d, qsizetype at) {
+    return le16(d, at) | le16(d, at + 2) << 16;
+}
+inline std::uint32_t be16(const QByteArray& d, qsizetype at) {
+    return std::uint32_t(std::uint8_t(d[at])) << 8 | std::uint8_t(d[at + 1]);
+}
+inline std::uint32_t be32(const QByteArray& d, qsizetype at) {
+    return std::uint32_t(std::uint8_t(d[at])) << 24 | std::uint32_t(std::uint8_t(d[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(d[at + 2])) << 8 | std::uint8_t(d[at + 3]);
+}
+
+// How whole the file is, as far as its structure tells, before any pixel is decoded.
+enum class Completeness {
+    Whole,
+    CutShort,   // the file ends before the structure does
+    Damaged,    // the structure is broken
+    NotPicture  // the signature fits but nothing of a picture follows
+};
+
+// What a GIF, BMP or PNG declares: its size, and whether its structure is whole. JPEG and WebP
+// are judged by their own decoders.
+struct DeclaredPicture {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    Completeness completeness = Completeness::Whole;
+};
+
+// Why a file whose structure was walked cannot be decoded: not whole, or beyond the size
+// limits; empty when it may be.
+QString refusalOf(const DeclaredPicture& declared);
+
+}  // namespace ordelux

@@ -1,0 +1,29 @@
+// What a picture file declares, read without decoding: each format's handler reads its own.
+#include "imageio/picture_header.h"
+
+#include <QFile>
+
+#include "imageio/formats/format_handler.h"
+
+namespace ordelux {
+
+PictureFormat pictureFormatOf(const QByteArray& start) {
+    const FormatHandler* handler = handlerFor(start);
+    return handler ? handler->format : PictureFormat::None;
+}
+
+PictureHeader readPictureHeader(const QString& path) {
+    PictureHeader header;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return header;
+    header.fileBytes = file.size();
+    const QByteArray start = file.read(kFormatSignatureBytes);
+    // The format as the loader tells it, so that a file it will refuse costs nothing here.
+    const FormatHandler* handler = handlerFor(start);
+    if (!handler) return header;
+    header.format = handler->format;
+    handler->readHeader(file, start, header);
+    return header;
+}
+
+}  // namespace ordelux

@@ -1,0 +1,38 @@
+// What a picture file declares, read without decoding: its format, size, EXIF turn and the
+// memory its load will take.
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+namespace ordelux {
+
+enum class PictureFormat { None, Gif, Bmp, Jpeg, Png, WebP };
+
+// What a picture file's header declares: the stored size (before any EXIF turn; invalid when
+// unknown), the bytes a pixel takes at the peak of its load, its EXIF orientation (1 to 8;
+// JPEG only), and the file's length in bytes.
+struct PictureHeader {
+    PictureFormat format = PictureFormat::None;
+    QSize size;
+    std::int64_t fileBytes = 0;
+    int loadBytesPerPixel = 8;
+    int orientation = 1;
+    // The size once turned upright: orientations 5 to 8 turn a quarter.
+    QSize uprightSize() const { return orientation >= 5 ? size.transposed() : size; }
+};
+
+// How many of a file's first bytes tell its format.
+inline constexpr qsizetype kFormatSignatureBytes = 64;
+
+// The format from a file's first bytes (kFormatSignatureBytes suffice); None for anything this
+// program does not read (a BMP signature over a header that is no BMP header is None too).
+PictureFormat pictureFormatOf(const QByteArray& start);
+
+// The header of the file at a path, read from its start (a JPEG's up to its first scan). An
+// unreadable file, or one of no known format, gives a header of format None.
+PictureHeader readPictureHeader(const QString& path);
+
+}  // namespace ordelux

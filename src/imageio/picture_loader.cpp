@@ -1,0 +1,81 @@
+// Pictures on disk: the road from a path to a decoded picture. The format is decided from the
+// content as the header reader tells it, and that format's handler alone loads it: its structure
+// judged whole before any pixel is decoded where it can be walked, its decoder saying in its own
+// terms whether the data was whole.
+#include "imageio/picture_loader.h"
+
+#include <QFile>
+#include <cerrno>
+
+#include "imageio/decoders/qt_decoder.h"
+#include "imageio/file_path.h"
+#include "imageio/formats/format_handler.h"
+#include "imageio/opaque_picture.h"
+#include "imageio/picture_header.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+// No file larger than this is read into memory (a 16384 x 16384 24-bit BMP is 805 MB).
+constexpr qint64 kMaxFileBytes = qint64(2) << 30;
+
+using Loaded = Result<QImage>;
+
+Result<QByteArray> readWholeFile(const QString& path) {
+    using R = Result<QByteArray>;
+    switch (examinePath(path)) {
+        case PathKind::File:
+            break;
+        case PathKind::Directory:
+            return R::failure(reason::kDirectory);
+        case PathKind::DanglingLink:
+            return R::failure(reason::kDanglingLink);
+        case PathKind::Missing:
+            return R::failure(reason::kMissing);
+        case PathKind::Other:
+            return R::failure(reason::kNotOrdinary);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errorNumberOf(file.errorString());
+        return R::failure(error == EACCES || error == EPERM
+                              ? reason::kNoReadPermission
+                              : reason::kOther.arg(file.errorString()));
+    }
+    if (file.size() == 0) return R::failure(reason::kEmpty);
+    if (file.size() > kMaxFileBytes) return R::failure(reason::kTooLargeFile);
+    // Read, not mapped: a file that shrinks while mapped would end the program.
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return R::failure(reason::kOutOfMemoryForFile);
+    }
+    if (data.size() != file.size()) return R::failure(reason::kOther.arg(file.errorString()));
+    return R::success(std::move(data));
+}
+
+}  // namespace
+
+Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options) {
+    const QtMessagesHeld quiet;
+    const PictureFormat format = pictureFormatOf(data.left(kFormatSignatureBytes));
+    if (format == PictureFormat::None) return Loaded::failure(reason::kUnknownFormat);
+    Loaded decoded = handlerOf(format).load(data, options);
+    if (!decoded.ok()) return decoded;
+    const QSize size = decoded.value.size();
+    if (!pictureSizeAllowed(size.width(), size.height()))
+        return Loaded::failure(tooLargeReason(size.width(), size.height()));
+    return opaqueOverBlack(std::move(decoded.value));
+}
+
+Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options) {
+    const QtMessagesHeld quiet;
+    const Result<QByteArray> file = readWholeFile(path);
+    if (!file.ok()) return Loaded::failure(file.error);
+    return decodePicture(file.value, options);
+}
+
+}  // namespace ordelux

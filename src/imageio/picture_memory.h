@@ -1,0 +1,39 @@
+// Memory for decoded pictures: taken in one checked step, large ones in huge pages.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace ordelux {
+
+// Room for a picture of a given size and format, for a decoder to fill. The picture is null
+// when the memory could not be had; nothing is ever returned half made.
+class PictureMemory {
+  public:
+    PictureMemory(QSize size, QImage::Format format);
+    ~PictureMemory();
+    PictureMemory(const PictureMemory&) = delete;
+    PictureMemory& operator=(const PictureMemory&) = delete;
+
+    QImage& image() { return image_; }
+    bool ok() const { return !image_.isNull(); }
+
+  private:
+    QImage image_;
+    std::atomic<bool> stopPaging_{false};
+    std::thread pager_;
+};
+
+// A picture of 32 bits a pixel and at least a huge page (2 MB) taken in huge pages, its pixels
+// not yet set: a handful of page faults instead of one per 4 KB, which on a wallpaper-sized
+// picture costs more than the work done on it. Others come from Qt. Null without the memory.
+QImage imageInHugePages(QSize size, QImage::Format format);
+
+// Whether a picture of this size and format could be had in memory now; it is given back at
+// once. Tells a decoder that failed for want of memory from one that failed on its data.
+bool pictureFitsInMemory(QSize size, QImage::Format format);
+
+}  // namespace ordelux

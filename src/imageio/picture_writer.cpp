@@ -1,0 +1,302 @@
+// Writing wallpapers: a new file beside the old one, put in its place only once it is complete,
+// and the reason of a failure taken from the system's own error.
+#include "imageio/picture_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "core/picture_resolution.h"
+
+namespace ordelux {
+
+namespace {
+
+const QString kReasonBmpLimit =
+    QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
+const QString kReasonNothingToSave = QStringLiteral("保存する画像がありません。");
+const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
+const QString kReasonNotOrdinary = QStringLiteral(
+    "同じ名前で、通常のファイルではないもの（デバイス、パイプ、ソケットなど）があります。"
+    "置き換えはしません。");
+const QString kReasonNoFolder = QStringLiteral("保存先のフォルダーがありません。");
+const QString kReasonNotAFolder =
+    QStringLiteral("保存先のパスの途中に、フォルダーではないファイルがあります。");
+const QString kReasonFileNotWritable = QStringLiteral("このファイルに書き込む権限がありません。");
+const QString kReasonFolderNotWritable =
+    QStringLiteral("保存先のフォルダーに書き込む権限がありません。");
+const QString kReasonNoFilesHere = QStringLiteral("この場所にはファイルを保存できません。");
+const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
+const QString kReasonQuota = QStringLiteral("ディスクの使用量の上限（クォータ）に達しています。");
+const QString kReasonReadOnly = QStringLiteral("読み取り専用の場所です。");
+const QString kReasonTooLarge =
+    QStringLiteral("ファイルが大きすぎて、この場所には保存できません。");
+const QString kReasonIo = QStringLiteral("ディスクの読み書きでエラーが起きました。");
+const QString kReasonBadName = QStringLiteral("ファイル名が正しくありません。");
+const QString kReasonNameTooLong = QStringLiteral("ファイル名かパスが長すぎます。");
+const QString kReasonLinkLoop = QStringLiteral("シンボリックリンクが循環しています。");
+const QString kReasonNoMemory = QStringLiteral("メモリが足りません。");
+const QString kReasonEncoder = QStringLiteral("画像を書き出せませんでした（%1）。");
+const QString kReasonOther = QStringLiteral("思いがけないエラーで保存できませんでした（%1）。");
+
+// Where a failing call worked: the words for a refused permission differ.
+enum class Place { File, Folder };
+
+QString reasonOf(int error, Place place) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return place == Place::File ? kReasonFileNotWritable : kReasonFolderNotWritable;
+        case ENOENT:
+            return kReasonNoFolder;
+        case ENOTDIR:
+            return kReasonNotAFolder;
+        case EISDIR:
+            return kReasonIsDirectory;
+        case ENOSPC:
+            return kReasonDiskFull;
+        case EDQUOT:
+            return kReasonQuota;
+        case EROFS:
+            return kReasonReadOnly;
+        case EFBIG:
+            return kReasonTooLarge;
+        case EIO:
+            return kReasonIo;
+        case EINVAL:
+        case EILSEQ:
+            return kReasonBadName;
+        case ENAMETOOLONG:
+            return kReasonNameTooLong;
+        case ELOOP:
+            return kReasonLinkLoop;
+        case ENOMEM:
+            return kReasonNoMemory;
+        default:
+            return kReasonOther.arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// The file a path names once its symbolic links are followed, as a link to a wallpaper stays a
+// link; the path itself when nothing is there. The error of a lookup that failed otherwise.
+struct ResolvedPath {
+    QString path;
+    int error = 0;
+};
+ResolvedPath resolveLinks(const QString& path) {
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat entry {};
+        if (::lstat(native(current).constData(), &entry) != 0)
+            return {current, errno == ENOENT ? 0 : errno};
+        if (!S_ISLNK(entry.st_mode)) return {current, 0};
+        const QString target = QFileInfo(current).symLinkTarget();
+        if (target.isEmpty()) return {current, EINVAL};
+        current = target;
+    }
+    return {current, ELOOP};
+}
+
+// A file open for writing, as a device for QImageWriter: every write goes straight to the file
+// and keeps the system's error of a failure.
+class FileWriteDevice : public QIODevice {
+  public:
+    explicit FileWriteDevice(int fd) : fd_(fd) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    int error() const { return error_; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t wrote = ::write(fd_, data + done, std::size_t(size - done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                error_ = wrote < 0 ? errno : ENOSPC;  // a write of nothing: no room left
+                return -1;
+            }
+            done += wrote;
+        }
+        return done;
+    }
+
+  private:
+    int fd_;
+    int error_ = 0;
+};
+
+// A new file of a name of its own in the folder, readable as the user's umask allows.
+struct NewFile {
+    int fd = -1;
+    QString path;
+    int error = 0;
+};
+NewFile createBeside(const QString& folder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            QStringLiteral("/.ordelux-%1.tmp")
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString path = folder + name;
+        const int fd =
+            ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return {fd, path, 0};
+        if (errno != EEXIST) return {-1, path, errno};
+    }
+    return {-1, {}, EEXIST};
+}
+
+// The size of the 24-bit BMP file of a picture.
+qint64 bmpFileBytes(int width, int height) {
+    return 54 + (qint64(width) * 24 + 31) / 32 * 4 * height;
+}
+
+void putLe(char* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = char(value >> (8 * i) & 0xff);
+}
+
+// The 24-bit BMP of an RGB32 picture, written in large pieces as it is converted: one header,
+// then the rows from the bottom up, each padded to four bytes. The whole file is never held in
+// memory, and the few writes cost far less than a write per row.
+bool writeBmp(QIODevice& device, const QImage& picture) {
+    const int width = picture.width();
+    const int height = picture.height();
+    const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
+    char header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    putLe(header + 2, std::uint32_t(bmpFileBytes(width, height)), 4);
+    putLe(header + 10, 54, 4);  // where the pixels start
+    putLe(header + 14, 40, 4);  // BITMAPINFOHEADER
+    putLe(header + 18, std::uint32_t(width), 4);
+    putLe(header + 22, std::uint32_t(height), 4);  // positive: bottom-up rows
+    putLe(header + 26, 1, 2);                      // planes
+    putLe(header + 28, 24, 2);                     // bits per pixel; no compression
+    putLe(header + 34, std::uint32_t(rowBytes * height), 4);
+    putLe(header + 38, std::uint32_t(picture.dotsPerMeterX()), 4);
+    putLe(header + 42, std::uint32_t(picture.dotsPerMeterY()), 4);
+    if (device.write(header, sizeof header) != qint64(sizeof header)) return false;
+
+    constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+    const int rowsPerPiece = int(std::max<qsizetype>(1, kPieceBytes / rowBytes));
+    QByteArray piece(rowBytes * std::min(rowsPerPiece, height), Qt::Uninitialized);
+    for (int row = height - 1; row >= 0;) {
+        char* to = piece.data();
+        const int rows = std::min(rowsPerPiece, row + 1);
+        for (int i = 0; i < rows; ++i, --row) {
+            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+            auto* out = reinterpret_cast<uchar*>(to);
+            // A pixel is B, G, R, A in memory: four bytes stored, the next pixel overwriting A.
+            static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels copied as their bytes");
+            for (int x = 0; x + 1 < width; ++x) std::memcpy(out + 3 * x, from + x, 4);
+            const QRgb last = from[width - 1];
+            out[3 * (width - 1)] = uchar(qBlue(last));
+            out[3 * (width - 1) + 1] = uchar(qGreen(last));
+            out[3 * (width - 1) + 2] = uchar(qRed(last));
+            std::memset(out + 3 * qsizetype(width), 0,
+                        std::size_t(rowBytes - 3 * qsizetype(width)));
+            to += rowBytes;
+        }
+        const qint64 bytes = qint64(rows) * rowBytes;
+        if (device.write(piece.constData(), bytes) != bytes) return false;
+    }
+    return true;
+}
+
+// Writes the picture into the open file; empty when it went well.
+QString writeInto(int fd, const QImage& picture, const char* format, int quality) {
+    FileWriteDevice device(fd);
+    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    if (opaque.isNull()) return kReasonNoMemory;
+    // The same file whatever the screen; a wallpaper composed on a surface has it already.
+    if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
+        opaque.setDotsPerMeterX(kDotsPerMeter);
+        opaque.setDotsPerMeterY(kDotsPerMeter);
+    }
+    if (std::strcmp(format, "bmp") == 0) {
+        if (writeBmp(device, opaque)) return {};
+        return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    QImageWriter writer(&device, format);
+    if (quality >= 0) writer.setQuality(quality);
+    if (writer.write(opaque) && device.error() == 0) return {};
+    if (device.error() != 0) return reasonOf(device.error(), Place::File);
+    return kReasonEncoder.arg(writer.errorString());
+}
+
+}  // namespace
+
+bool fitsInBmp(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    // Qt's writer and the file header hold the file size in a signed 32-bit field.
+    return bmpFileBytes(width, height) <= qint64(INT32_MAX);
+}
+
+Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality) {
+    if (picture.isNull()) return Status::failure(kReasonNothingToSave);
+    if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
+        return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
+
+    const ResolvedPath target = resolveLinks(path);
+    if (target.error != 0) return Status::failure(reasonOf(target.error, Place::Folder));
+    struct stat existing {};
+    const bool replacing = ::stat(native(target.path).constData(), &existing) == 0;
+    if (replacing) {
+        if (S_ISDIR(existing.st_mode)) return Status::failure(kReasonIsDirectory);
+        // A device, a pipe or a socket is never turned into a file of pictures.
+        if (!S_ISREG(existing.st_mode)) return Status::failure(kReasonNotOrdinary);
+        // A file its owner made read-only stays as it is, though the folder would allow a new one.
+        if (::access(native(target.path).constData(), W_OK) != 0)
+            return Status::failure(reasonOf(errno, Place::File));
+    }
+
+    const QString folder = QFileInfo(target.path).absolutePath();
+    struct stat folderEntry {};
+    if (::stat(native(folder).constData(), &folderEntry) != 0)
+        return Status::failure(reasonOf(errno, Place::Folder));
+    if (!S_ISDIR(folderEntry.st_mode)) return Status::failure(kReasonNotAFolder);
+
+    NewFile fresh = createBeside(folder);
+    if (fresh.fd < 0) {
+        // The folder is there and its permissions allow a new file: the file system refuses.
+        const bool bitsAllow = ::access(native(folder).constData(), W_OK) == 0;
+        if (fresh.error == ENOENT || ((fresh.error == EACCES || fresh.error == EPERM) && bitsAllow))
+            return Status::failure(kReasonNoFilesHere);
+        return Status::failure(reasonOf(fresh.error, Place::Folder));
+    }
+    const QByteArray freshName = native(fresh.path);
+    const auto giveUp = [&](const QString& reason) {
+        if (fresh.fd >= 0) ::close(fresh.fd);
+        ::unlink(freshName.constData());
+        return Status::failure(reason);
+    };
+
+    const QString written = writeInto(fresh.fd, picture, format, quality);
+    if (!written.isEmpty()) return giveUp(written);
+    if (replacing) ::fchmod(fresh.fd, existing.st_mode & 07777);  // the old file's permissions
+    // On the disk before it takes the old file's place; a file system without syncing is fine.
+    if (::fsync(fresh.fd) != 0 && errno != EINVAL && errno != EROFS)
+        return giveUp(reasonOf(errno, Place::File));
+    const int closed = ::close(fresh.fd);
+    fresh.fd = -1;
+    if (closed != 0 && errno != EINTR) return giveUp(reasonOf(errno, Place::File));
+    if (::rename(freshName.constData(), native(target.path).constData()) != 0)
+        return giveUp(reasonOf(errno, Place::Folder));
+    return Status::success();
+}
+
+}  // namespace ordelux

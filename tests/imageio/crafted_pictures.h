@@ -1,0 +1,45 @@
+// Picture files made in code for the loader's tests: encoders of their own (libjpeg, libwebp,
+// hand-written GIF and BMP) and the surgery that damages or oddly dresses a whole file.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace ordelux {
+
+struct JpegRecipe {
+    bool progressive = false;
+    bool arithmetic = false;
+    int restartRows = 0;  // a restart marker every this many MCU rows
+    bool cmyk = false;    // the picture's RGB written as Adobe's inverted CMYK
+    bool grey = false;
+};
+QByteArray jpegOf(const QImage& picture, const JpegRecipe& recipe = {});
+
+// A progressive JPEG whose every scan is a full first scan (Ah = Al = 0), its last scan
+// written `repeats` times: each repeat decodes cleanly and costs a full pass.
+QByteArray jpegWithRepeatedScan(const QImage& picture, int repeats);
+
+// Offsets of every marker (0xFF then a code) outside entropy-coded data, in file order.
+QList<qsizetype> jpegMarkers(const QByteArray& jpeg, int code);
+// A JPEG whose frame header says another size, its data unchanged.
+QByteArray withJpegSize(QByteArray jpeg, int width, int height);
+
+QByteArray pngChunk(const char* type, const QByteArray& data);
+// The PNG with a chunk inserted right after its header chunk.
+QByteArray withChunkAfterHeader(const QByteArray& png, const QByteArray& chunk);
+// The byte offset of the first chunk of a type (its length field), or -1.
+qsizetype pngChunkAt(const QByteArray& png, const char* type);
+// A minimal ICC profile header of a colour space ("GRAY", "RGB ").
+QByteArray iccProfile(const char* colourSpace);
+QByteArray zlibOf(const QByteArray& data);
+
+// A GIF of one colour at any size, its LZW codes written as a decoder reads them.
+QByteArray uniformGif(int width, int height);
+// A 16-bit BMP of given pixel values (bit fields when masks are given, else 5-5-5).
+QByteArray bmp16(int width, int height, const QList<quint16>& pixels, bool rgb565);
+
+// libwebp's lossless encoding of a picture (its alpha kept).
+QByteArray losslessWebP(const QImage& picture);
+
+}  // namespace ordelux

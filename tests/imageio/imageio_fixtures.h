@@ -1,0 +1,107 @@
+// Helpers of the picture-file tests: encoded bytes, crafted headers, runs as another user.
+#pragma once
+
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTest>
+#include <functional>
+
+#include "core/result.h"
+#include "imageio/picture_loader.h"
+#include "test_support.h"
+
+namespace ordelux {
+
+inline QByteArray encoded(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(picture);
+    return bytes;
+}
+
+// A 24-bit BMP header declaring a size, with no pixels behind it.
+inline QByteArray bmpHeader(qint32 width, qint32 height) {
+    QByteArray header(54, '\0');
+    auto put32 = [&header](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    header[26] = 1;
+    header[28] = 24;
+    return header;
+}
+
+// Runs `work` in a child process as the user nobody; the child's exit code is returned.
+inline int asNobody(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// Root reads and writes everything: a refusal by permission bits is checked as nobody.
+// `attempt` returns 0 when the refusal came as expected.
+inline void expectRefusedForOthers(const TempFolder& folder, const std::function<int()>& attempt) {
+    if (geteuid() == 0) {
+        QFile::setPermissions(folder.root(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ExeOther);
+        QCOMPARE(asNobody(attempt), 0);
+    } else {
+        QCOMPARE(attempt(), 0);
+    }
+}
+
+// What a plain QImageReader makes of the bytes, as an opaque RGB32 picture: another decoder's
+// road over the same data, for pictures whose oddities it has no trouble with.
+inline QImage qtDecoded(const QByteArray& bytes, bool autoTransform = false) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(autoTransform);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+inline Result<QImage> loadBytes(const QByteArray& bytes) {
+    TempFolder folder;
+    writeBytes(folder.path("picture"), bytes);
+    return LoadPicture(folder.path("picture"));
+}
+
+// The bytes with `count` stray bytes (no marker among them) put in at `at`.
+inline QByteArray withStrayBytes(QByteArray bytes, qsizetype at, int count = 3) {
+    bytes.insert(at, QByteArray(count, '\x5A'));
+    return bytes;
+}
+
+inline QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+inline qint64 freeBytes(const QString& folder) {
+    struct statvfs info {};
+    statvfs(QFile::encodeName(folder).constData(), &info);
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+}  // namespace ordelux

@@ -1,0 +1,651 @@
+// The loader: every format by its own decoder, damage refused with its reason, the limits.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <cstring>
+#include <memory>
+
+#include "crafted_pictures.h"
+#include "imageio/file_path.h"
+#include "imageio/picture_loader.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_reasons.h"
+#include "imageio_fixtures.h"
+#include "test_support.h"
+
+using namespace ordelux;
+
+class TestPictureLoader : public QObject {
+    Q_OBJECT
+  private slots:
+    void pictureMemoryHoldsWholePictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("small, from Qt") << QSize(7, 5) << QImage::Format_RGB32;
+        QTest::newRow("a few huge pages") << QSize(1001, 777) << QImage::Format_ARGB32;
+        QTest::newRow("large, paged ahead") << QSize(2501, 1801) << QImage::Format_RGB32;
+        QTest::newRow("not 32 bits") << QSize(3001, 2001) << QImage::Format_Grayscale8;
+    }
+    void pictureMemoryHoldsWholePictures() {
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        const auto fillAndCheck = [&](QImage& image) {
+            QCOMPARE(image.size(), size);
+            QCOMPARE(image.format(), format);
+            QVERIFY(image.bytesPerLine() >= size.width() * image.depth() / 8);
+            for (int y = 0; y < size.height(); y += size.height() - 1) {
+                std::memset(image.scanLine(y), 0x5a, std::size_t(image.bytesPerLine()));
+                QCOMPARE(image.constScanLine(y)[image.bytesPerLine() - 1], uchar(0x5a));
+            }
+        };
+        QImage kept;
+        {
+            PictureMemory memory(size, format);
+            QVERIFY(memory.ok());
+            fillAndCheck(memory.image());
+            kept = memory.image();
+        }
+        // The picture outlives the memory that took it.
+        QCOMPARE(kept.constScanLine(size.height() - 1)[0], uchar(0x5a));
+        QImage alone = imageInHugePages(size, format);
+        QVERIFY(!alone.isNull());
+        fillAndCheck(alone);
+        QVERIFY(!PictureMemory(QSize(0, 3), format).ok());
+        QVERIFY(imageInHugePages(QSize(3, 0), format).isNull());
+    }
+
+    void loadsEveryFormat_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bmp") << QByteArray("bmp") << "p.bmp";
+        QTest::newRow("png") << QByteArray("png") << "p.png";
+        QTest::newRow("bmp named .jpg: content decides") << QByteArray("bmp") << "p.jpg";
+        QTest::newRow("hidden file") << QByteArray("bmp") << ".hidden.bmp";
+    }
+    void loadsEveryFormat() {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, name);
+        TempFolder folder;
+        const QImage picture = patternPicture(23, 17);
+        writeBytes(folder.path(name), encoded(picture, format));
+        const Result<QImage> loaded = LoadPicture(folder.path(name));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
+        QCOMPARE_PICTURES(loaded.value, picture);
+    }
+    void loadsJpeg() {
+        TempFolder folder;
+        writeBytes(folder.path("p.jpeg"),
+                   encoded(solidPicture(40, 30, QColor(200, 40, 40)), "jpeg"));
+        const Result<QImage> loaded = LoadPicture(folder.path("p.jpeg"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(40, 30));
+        QVERIFY(qAbs(qRed(loaded.value.pixel(20, 15)) - 200) < 8);
+    }
+    void loadsGif() {
+        const Result<QImage> loaded = LoadPicture(testData("pattern.gif"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(6, 4));
+        QCOMPARE(QColor(loaded.value.pixel(0, 0)), QColor(0, 0, 255));
+        QCOMPARE(QColor(loaded.value.pixel(5, 3)), QColor(0, 255, 0));
+        QCOMPARE(QColor(loaded.value.pixel(2, 2)), QColor(255, 0, 0));
+    }
+    void transparencyBecomesItsColourOverBlack() {
+        const Result<QImage> loaded = LoadPicture(testData("transparent.gif"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
+        QCOMPARE(QColor(loaded.value.pixel(1, 1)), QColor(0, 0, 0));
+        QCOMPARE(QColor(loaded.value.pixel(2, 2)), QColor(255, 255, 0));
+
+        TempFolder folder;
+        QImage halfRed(2, 1, QImage::Format_ARGB32);
+        halfRed.fill(qRgba(255, 0, 0, 128));
+        writeBytes(folder.path("a.png"), encoded(halfRed, "png"));
+        const Result<QImage> png = LoadPicture(folder.path("a.png"));
+        QVERIFY(png.ok());
+        QVERIFY(qAbs(qRed(png.value.pixel(0, 0)) - 128) <= 1);
+        QCOMPARE(qGreen(png.value.pixel(0, 0)), 0);
+    }
+    // Some cameras write a few stray bytes before the end marker; the picture is whole.
+    void strayBytesBeforeTheEndMarkerLoad() {
+        TempFolder folder;
+        QByteArray jpeg = encoded(patternPicture(64, 48), "jpeg");
+        QCOMPARE(jpeg.right(2), QByteArray("\xff\xd9"));
+        jpeg.insert(jpeg.size() - 2, QByteArray("\x00\x01\x02", 3));
+        writeBytes(folder.path("camera.jpg"), jpeg);
+        const Result<QImage> loaded = LoadPicture(folder.path("camera.jpg"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(64, 48));
+    }
+    void exifOrientationIsApplied() {
+        TempFolder folder;
+        QImage picture = solidPicture(40, 20, Qt::white);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(picture));
+        writeBytes(folder.path("rotated.jpg"), bytes);
+        const Result<QImage> loaded = LoadPicture(folder.path("rotated.jpg"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(20, 40));
+    }
+
+    // A JPEG can be shrunk while it is decoded: each side divided, rounded up.
+    void jpegShrinksWhileDecoding_data() {
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("full size") << 1 << QSize(100, 61);
+        QTest::newRow("half") << 2 << QSize(50, 31);
+        QTest::newRow("quarter") << 4 << QSize(25, 16);
+        QTest::newRow("eighth") << 8 << QSize(13, 8);
+    }
+    void jpegShrinksWhileDecoding() {
+        QFETCH(int, denominator);
+        QFETCH(QSize, size);
+        TempFolder folder;
+        writeBytes(folder.path("p.jpg"),
+                   encoded(solidPicture(100, 61, QColor(30, 140, 220)), "jpeg"));
+        PictureLoadOptions options;
+        options.jpeg.scaleDenominator = denominator;
+        const Result<QImage> loaded = LoadPicture(folder.path("p.jpg"), options);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), size);
+        const QColor centre = loaded.value.pixelColor(size.width() / 2, size.height() / 2);
+        QVERIFY2(qAbs(centre.red() - 30) < 6 && qAbs(centre.green() - 140) < 6 &&
+                     qAbs(centre.blue() - 220) < 6,
+                 qPrintable(centre.name()));
+    }
+
+    // A panorama longer than the square's side loads; the limits themselves are checked on
+    // crafted headers below.
+    void panoramaLoads_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("width");
+        QTest::newRow("jpeg 16385 wide") << QByteArray("jpeg") << 16385;
+        QTest::newRow("jpeg 65500 wide, the format's own limit") << QByteArray("jpeg") << 65500;
+        QTest::newRow("png 65535 wide") << QByteArray("png") << 65535;
+    }
+    void panoramaLoads() {
+        QFETCH(QByteArray, format);
+        QFETCH(int, width);
+        TempFolder folder;
+        const QImage picture = solidPicture(width, 2, Qt::gray);
+        writeBytes(folder.path("wide"), encoded(picture, format));
+        const Result<QImage> loaded = LoadPicture(folder.path("wide"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), picture.size());
+    }
+    // Far more than Qt's default allocation limit allows, well inside ours.
+    void largePhotoLoads() {
+        TempFolder folder;
+        writeBytes(folder.path("big.bmp"), encoded(solidPicture(9000, 7000, Qt::darkCyan), "bmp"));
+        const Result<QImage> loaded = LoadPicture(folder.path("big.bmp"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(9000, 7000));
+    }
+
+    // A large JPEG is decoded into memory prepared ahead of the decoder: the very same pixels.
+    void largeJpegDecodesAsQtDoes() {
+        TempFolder folder;
+        const QByteArray jpeg = encoded(patternPicture(3000, 2000), "jpeg");
+        writeBytes(folder.path("large.jpg"), jpeg);
+        const Result<QImage> loaded = LoadPicture(folder.path("large.jpg"));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QImage plain;
+        QVERIFY(plain.loadFromData(jpeg, "jpeg"));
+        QCOMPARE_PICTURES(loaded.value, plain);
+    }
+
+    // Both sides of each line: a JPEG oddity that loses nothing loads with exactly the pixels of
+    // the plain file; a loss of data is refused, with its reason.
+    void jpegWarningsByMeaning_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("plain");  // empty: refused
+        QTest::addColumn<QString>("reasonPart");
+        const QImage picture = patternPicture(67, 45);
+        const QByteArray jpeg = jpegOf(picture);
+        const QByteArray progressive = jpegOf(picture, {.progressive = true});
+        const QByteArray arithmetic = jpegOf(picture, {.arithmetic = true});
+        const QByteArray restarts = jpegOf(patternPicture(40, 120), {.restartRows = 1});
+
+        QByteArray oddScan = jpeg;  // a sequential scan declaring spectral selection 0..31
+        const qsizetype sos = jpegMarkers(jpeg, 0xDA).first();
+        oddScan[sos + 5 + 2 * quint8(jpeg[sos + 4])] = char(31);
+        QByteArray adobe = jpeg;  // an Adobe marker with a transform code of no meaning
+        adobe.insert(2, QByteArray("\xFF\xEE\x00\x0E"
+                                   "Adobe\x00\x64\x00\x00\x00\x00\x07",
+                                   16));
+        QByteArray jfif2 = jpeg;  // JFIF revision 2.1
+        jfif2[2 + 9] = char(2);
+        QByteArray lostRestart = restarts;  // RST2 where RST1 belongs
+        lostRestart[jpegMarkers(restarts, 0xD1).first() + 1] = char(0xD2);
+
+        QTest::newRow("odd scan parameters load") << oddScan << jpeg << "";
+        QTest::newRow("unknown Adobe transform loads") << adobe << jpeg << "";
+        QTest::newRow("JFIF revision 2 loads") << jfif2 << jpeg << "";
+        QTest::newRow("stray bytes before a table load")
+            << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDB).first()) << jpeg << "";
+        QTest::newRow("stray bytes before the end marker load")
+            << withStrayBytes(jpeg, jpeg.size() - 2) << jpeg << "";
+        QTest::newRow("stray bytes before a restart marker load")
+            << withStrayBytes(restarts, jpegMarkers(restarts, 0xD3).first()) << restarts << "";
+        QTest::newRow("progressive loads") << progressive << progressive << "";
+        QTest::newRow("arithmetic coding loads") << arithmetic << arithmetic << "";
+
+        QTest::newRow("cut inside the data")
+            << jpeg.left(jpeg.size() * 2 / 3) << QByteArray() << "途中";
+        QTest::newRow("only the end marker missing")
+            << jpeg.left(jpeg.size() - 2) << QByteArray() << "途中";
+        QTest::newRow("progressive cut at a scan boundary")
+            << progressive.left(jpegMarkers(progressive, 0xDA).last()) << QByteArray() << "途中";
+        QTest::newRow("progressive cut at its first scan boundary")
+            << progressive.left(jpegMarkers(progressive, 0xDA)[1]) << QByteArray() << "途中";
+        QTest::newRow("arithmetic coding cut short")
+            << arithmetic.left(arithmetic.size() * 3 / 4) << QByteArray() << "途中";
+        QTest::newRow("a restart marker lost") << lostRestart << QByteArray() << "データが壊れ";
+        QTest::newRow("16383 x 16383 declared over a few bytes")
+            << withJpegSize(jpeg, 16383, 16383) << QByteArray() << "データが壊れ";
+        QTest::newRow("40000 x 20000 declared")
+            << withJpegSize(jpeg, 40000, 20000) << QByteArray() << "40000×20000";
+        QTest::newRow("a scan repeated past the limit")
+            << jpegWithRepeatedScan(picture, 120) << QByteArray() << "走査";
+    }
+    void jpegWarningsByMeaning() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, plain);
+        QFETCH(QString, reasonPart);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        const Result<QImage> loaded = loadBytes(bytes);
+        if (plain.isEmpty()) {
+            QVERIFY2(!loaded.ok(), "damaged data was accepted");
+            QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+        } else {
+            QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+            QCOMPARE_PICTURES(loaded.value, qtDecoded(plain));
+        }
+    }
+    // A scan repeated just up to the limit still loads: the limit is not below real files.
+    void jpegScansUpToTheLimitLoad() {
+        const QImage picture = patternPicture(40, 24);
+        const Result<QImage> loaded = loadBytes(jpegWithRepeatedScan(picture, kMaxJpegScans - 4));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), picture.size());
+    }
+
+    // Greyscale and Adobe CMYK come out as RGB, as Qt's own JPEG reader makes them.
+    void jpegColourSpaces_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage picture = patternPicture(33, 21);
+        QTest::newRow("greyscale") << jpegOf(picture, {.grey = true});
+        QTest::newRow("cmyk") << jpegOf(picture, {.cmyk = true});
+        QTest::newRow("progressive cmyk") << jpegOf(picture, {.progressive = true, .cmyk = true});
+    }
+    void jpegColourSpaces() {
+        QFETCH(QByteArray, bytes);
+        const Result<QImage> loaded = loadBytes(bytes);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE_PICTURES(loaded.value, qtDecoded(bytes));
+    }
+
+    // Every EXIF orientation turns the picture as Qt's reader turns it.
+    void everyExifOrientation_data() {
+        QTest::addColumn<int>("transformation");
+        for (int t = 0; t < 8; ++t) QTest::addRow("transformation %d", t) << t;
+    }
+    void everyExifOrientation() {
+        QFETCH(int, transformation);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setTransformation(QImageIOHandler::Transformations(transformation));
+        QVERIFY(writer.write(patternPicture(24, 16)));
+        const Result<QImage> loaded = loadBytes(bytes);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE_PICTURES(loaded.value, qtDecoded(bytes, true));
+    }
+
+    // libpng's warnings lose no data: such files load with the plain file's pixels. Its errors
+    // refuse, and a file cut short says so.
+    void pngByMeaning_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("reasonPart");
+        const QByteArray png = encoded(patternPicture(50, 40), "png");
+        const QByteArray srgb = pngChunk("sRGB", QByteArray(1, '\0'));
+        QByteArray badText = pngChunk("tEXt", QByteArray("Comment\0hello", 13));
+        badText[badText.size() - 1] = char(badText[badText.size() - 1] ^ 0x55);
+        const QByteArray greyProfile =
+            pngChunk("iCCP", QByteArray("grey\0\0", 6) + zlibOf(iccProfile("GRAY")));
+        const qsizetype idat = pngChunkAt(png, "IDAT");
+        const int idatLength = quint8(png[idat + 2]) << 8 | quint8(png[idat + 3]);
+        QByteArray trailing = png;  // bytes after the zlib stream, inside the data chunk
+        trailing.remove(idat, 12 + idatLength);
+        trailing.insert(idat, pngChunk("IDAT", png.mid(idat + 8, idatLength) + "extra"));
+        QByteArray badDataCrc = png;
+        badDataCrc[idat + 8 + idatLength] = char(badDataCrc[idat + 8 + idatLength] ^ 0x01);
+        QByteArray huge = png;  // 16383 x 16383 declared over a 50 x 40 picture's data
+        huge.replace(8, 25,
+                     pngChunk("IHDR", QByteArray("\x00\x00\x3F\xFF\x00\x00\x3F\xFF"
+                                                 "\x08\x02\x00\x00\x00",
+                                                 13)));
+
+        QTest::newRow("sRGB chunk twice")
+            << withChunkAfterHeader(withChunkAfterHeader(png, srgb), srgb) << true << "";
+        QTest::newRow("text chunk with a bad CRC")
+            << withChunkAfterHeader(png, badText) << true << "";
+        QTest::newRow("grey profile on an RGB picture")
+            << withChunkAfterHeader(png, greyProfile) << true << "";
+        QTest::newRow("bytes after the zlib stream") << trailing << true << "";
+        QTest::newRow("cut in half") << png.left(png.size() / 2) << false << "途中";
+        QTest::newRow("end chunk missing") << png.left(png.size() - 12) << false << "途中";
+        QTest::newRow("data chunk with a bad CRC") << badDataCrc << false << "データが壊れ";
+        QTest::newRow("16383 x 16383 declared over little data") << huge << false << "途中";
+    }
+    void pngByMeaning() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        QFETCH(QString, reasonPart);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        const Result<QImage> loaded = loadBytes(bytes);
+        QCOMPARE(loaded.ok(), loads);
+        if (loads)
+            QCOMPARE_PICTURES(loaded.value, patternPicture(50, 40));
+        else
+            QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+    }
+
+    // Only a true BMP header makes a BMP; anything else after "BM" is not a picture. No size
+    // computation overflows, whatever the header holds (the sanitizer build checks).
+    void bmpAndGifHeaders_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reasonPart");
+        QByteArray unknownHeader = bmpHeader(10, 10);
+        unknownHeader[14] = char(41);
+        QByteArray twoPlanes = bmpHeader(10, 10);
+        twoPlanes[26] = char(2);
+        QByteArray depth7 = bmpHeader(10, 10);
+        depth7[28] = char(7);
+        QTest::newRow("a text beginning with BM")
+            << QByteArray(
+                   "BMW cars are not pictures, and this text is long enough to be read "
+                   "as a header by anything that trusts the first two bytes.")
+            << "形式";
+        QTest::newRow("a text beginning with GIF87a")
+            << QByteArray("GIF87a is the name of a format, and this text says so at length.")
+            << "形式";
+        QTest::newRow("unknown header size") << unknownHeader << "形式";
+        QTest::newRow("two planes") << twoPlanes << "形式";
+        QTest::newRow("seven bits a pixel") << depth7 << "形式";
+        QTest::newRow("widest and tallest header")
+            << bmpHeader(0x7FFFFFFF, qint32(0x80000000)) << "2147483647×2147483648";
+        QTest::newRow("65535 x 65535 declared") << bmpHeader(65535, 65535) << "65535×65535";
+        QTest::newRow("16384 x 16385 declared: beyond the area")
+            << bmpHeader(16384, 16385) << "16384×16385";
+        QTest::newRow("16384 x 16384 declared over no data") << bmpHeader(16384, 16384) << "途中";
+        QTest::newRow("cut inside the header") << bmpHeader(10, 10).left(30) << "途中";
+        QTest::newRow("GIF of 16384 x 16384: Qt's reader stops short of it")
+            << uniformGif(16384, 16384) << "GIF で読み込めるのは面積 16384×16384 ドット未満";
+    }
+    void bmpAndGifHeaders() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reasonPart);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        const Result<QImage> loaded = loadBytes(bytes);
+        QVERIFY(!loaded.ok());
+        QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+    }
+
+    // The five or six bits of a 16-bit BMP's channels span 0 to 255.
+    void bmp16BitChannelsSpanTheFullRange_data() {
+        QTest::addColumn<bool>("rgb565");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("5-5-5 white") << false << 0x7FFF << QColor(255, 255, 255);
+        QTest::newRow("5-5-5 black") << false << 0x0000 << QColor(0, 0, 0);
+        QTest::newRow("5-5-5 red 16 of 31, blue 31")
+            << false << (16 << 10 | 31) << QColor(132, 0, 255);
+        QTest::newRow("5-6-5 white") << true << 0xFFFF << QColor(255, 255, 255);
+        QTest::newRow("5-6-5 green 32 of 63") << true << (32 << 5) << QColor(0, 130, 0);
+    }
+    void bmp16BitChannelsSpanTheFullRange() {
+        QFETCH(bool, rgb565);
+        QFETCH(int, value);
+        QFETCH(QColor, colour);
+        const Result<QImage> loaded =
+            loadBytes(bmp16(3, 2, QList<quint16>(6, quint16(value)), rgb565));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.pixelColor(2, 1), colour);
+    }
+
+    // Up to 16384 x 16384 dots less one row, a GIF loads whole.
+    void largestGifLoads() {
+        const Result<QImage> loaded = loadBytes(uniformGif(16384, 16383));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE(loaded.value.size(), QSize(16384, 16383));
+        QCOMPARE(loaded.value.pixel(16383, 16382), qRgb(0x20, 0x80, 0xC0));
+    }
+
+    // WebP, lossless so that every pixel is known; transparency over black; cut short refused.
+    void webp() {
+        const QImage picture = patternPicture(37, 29);
+        const QByteArray webp = losslessWebP(picture);
+        const Result<QImage> loaded = loadBytes(webp);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QCOMPARE_PICTURES(loaded.value, picture);
+
+        QImage halfBlue(5, 4, QImage::Format_ARGB32);
+        halfBlue.fill(qRgba(0, 0, 200, 51));
+        const Result<QImage> alpha = loadBytes(losslessWebP(halfBlue));
+        QVERIFY2(alpha.ok(), qPrintable(alpha.error));
+        QCOMPARE(alpha.value.pixel(4, 3), qRgb(0, 0, 40));  // 200 x 51 / 255
+
+        const Result<QImage> animated =
+            LoadPicture(QStringLiteral(ORDELUX_FUZZ_CORPUS "/animated.webp"));
+        QVERIFY2(animated.ok(), qPrintable(animated.error));
+        QCOMPARE(animated.value.size(), QSize(24, 16));
+
+        const Result<QImage> cut = loadBytes(webp.left(webp.size() * 2 / 3));
+        QVERIFY(!cut.ok());
+        QVERIFY2(cut.error.contains("途中"), qPrintable(cut.error));
+        QByteArray cutButSized = webp.left(webp.size() * 2 / 3);  // its length fixed to match
+        const quint32 riff = quint32(cutButSized.size() - 8);
+        for (int i = 0; i < 4; ++i) cutButSized[4 + i] = char((riff >> (8 * i)) & 0xFF);
+        const Result<QImage> sized = loadBytes(cutButSized);
+        QVERIFY(!sized.ok());
+        QVERIFY2(sized.error.contains("壊れ"), qPrintable(sized.error));
+    }
+
+    // Nothing of libpng, libjpeg or Qt reaches the terminal, whatever the damage.
+    void refusalsAreSilent_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray png = encoded(patternPicture(50, 40), "png");
+        QByteArray badCrc = png;
+        badCrc[pngChunkAt(png, "IDAT") + 9] = char(badCrc[pngChunkAt(png, "IDAT") + 9] ^ 0x10);
+        const QByteArray jpeg = jpegOf(patternPicture(50, 40));
+        QByteArray corruptJpeg = jpeg;
+        for (int i = 0; i < 100; ++i) corruptJpeg[jpeg.size() / 2 + i] = char(0xA5 ^ i);
+        const QByteArray gif = fileBytes(testData("pattern.gif"));
+        QTest::newRow("png cut short") << png.left(png.size() - 30);
+        QTest::newRow("png with a bad data checksum") << badCrc;
+        QTest::newRow("corrupt jpeg") << corruptJpeg;
+        QTest::newRow("jpeg cut short") << jpeg.left(jpeg.size() / 2);
+        QTest::newRow("webp cut short") << losslessWebP(patternPicture(30, 30)).left(40);
+        QTest::newRow("gif cut short") << gif.left(gif.size() - 3);
+        QTest::newRow("gif far past its screen") << fileBytes(
+            QStringLiteral(ORDELUX_FUZZ_CRASHES "/gif-frame-far-past-its-screen-8GB.gif"));
+    }
+    void refusalsAreSilent() {
+        QFETCH(QByteArray, bytes);
+        TempFolder folder;
+        writeBytes(folder.path("picture"), bytes);
+        // Standard error goes to a file while the picture loads.
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const QByteArray log = QFile::encodeName(folder.path("stderr.txt"));
+        const int sink = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(saved >= 0 && sink >= 0);
+        dup2(sink, STDERR_FILENO);
+        const Result<QImage> loaded = LoadPicture(folder.path("picture"));
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(sink);
+        QVERIFY(!loaded.ok());
+        QCOMPARE(fileBytes(folder.path("stderr.txt")), QByteArray());
+    }
+
+    // Short of memory, the picture is refused with the memory reason, never returned empty.
+    void shortOfMemoryIsSaid() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves far more address space than any limit allows");
+#else
+        TempFolder folder;
+        const QString path = folder.path("big.jpg");
+        writeBytes(path, jpegOf(solidPicture(12000, 12000, Qt::darkGreen)));
+        const pid_t child = fork();
+        if (child == 0) {
+            // Room for the program as it runs now and a little more, not for 550 MB of pixels.
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            QFile status("/proc/self/status");
+            status.open(QIODevice::ReadOnly);
+            const QByteArray text = status.readAll();
+            const qsizetype at = text.indexOf("VmSize:");
+            const qint64 sizeKb = text.mid(at + 7, text.indexOf('\n', at) - at - 7)
+                                      .trimmed()
+                                      .split(' ')
+                                      .first()
+                                      .toLongLong();
+            limit.rlim_cur = rlim_t(sizeKb + 200 * 1024) * 1024;
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(97);
+            const Result<QImage> loaded = LoadPicture(path);
+            if (loaded.ok() || !loaded.error.contains("メモリが足りません")) _exit(1);
+            // A header declaring a 1 GB picture over a few bytes costs nothing before its
+            // data runs out: the reason is the data's, not the memory's.
+            const Result<QImage> declared =
+                loadBytes(withJpegSize(jpegOf(patternPicture(64, 48)), 16383, 16383));
+            _exit(!declared.ok() && declared.error.contains("データが壊れ") ? 0 : 2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+#endif
+    }
+
+    // Short of memory before the size is known, the reason names no size of its own making.
+    void memoryReasonWithoutASize() {
+        QCOMPARE(reason::outOfMemory(QSize()), reason::kOutOfMemoryForFile);
+        QCOMPARE(reason::outOfMemory(QSize(0, 0)), reason::kOutOfMemoryForFile);
+        QVERIFY(reason::outOfMemory(QSize(640, 480)).contains(QStringLiteral("640×480")));
+    }
+
+    // A large picture refused after its first rows gives its memory back without mapping the
+    // rest of it: a JPEG declaring 12000 x 12000 (576 MB) whose data ends after 64 rows.
+    void pictureRefusedEarlyTakesLittleMemory() {
+        const auto resetPeak = [] {
+            QFile refs(QStringLiteral("/proc/self/clear_refs"));
+            return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+        };
+        const auto peakKb = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            const QByteArray text = status.readAll();
+            const qsizetype at = text.indexOf("VmHWM:");
+            return text.mid(at + 6, text.indexOf('\n', at) - at - 6)
+                .trimmed()
+                .split(' ')
+                .first()
+                .toLongLong();
+        };
+        const QByteArray strip = withJpegSize(jpegOf(patternPicture(12000, 64)), 12000, 12000);
+        if (!resetPeak()) QSKIP("the peak of the resident memory cannot be reset here");
+        const qint64 before = peakKb();
+        const Result<QImage> loaded = decodePicture(strip);
+        const qint64 grownKb = peakKb() - before;
+        QVERIFY(!loaded.ok());
+        QVERIFY2(grownKb < 576 * 1024 / 2, qPrintable(QStringLiteral("%1 MB").arg(grownKb / 1024)));
+    }
+
+    void brokenFilesAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reasonPart");
+        const QByteArray jpeg = encoded(patternPicture(120, 90), "jpeg");
+        const QByteArray bmp = encoded(patternPicture(50, 40), "bmp");
+        const QByteArray png = encoded(patternPicture(50, 40), "png");
+        const QByteArray gif = fileBytes(testData("pattern.gif"));
+        QByteArray corruptJpeg = jpeg;
+        for (int i = 0; i < 200; ++i) corruptJpeg[jpeg.size() / 2 + i] = char(0xA5 ^ i);
+        QByteArray random(4096, '\0');
+        for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919 + 13) % 251);
+        QByteArray ppm = encoded(patternPicture(8, 8), "ppm");
+
+        QTest::newRow("zero bytes") << QByteArray() << "空";
+        QTest::newRow("random bytes") << random << "形式";
+        QTest::newRow("another format under a picture's name") << ppm << "形式";
+        QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() / 2) << "途中";
+        QTest::newRow("corrupt jpeg") << corruptJpeg << "";
+        QTest::newRow("jpeg header only") << jpeg.left(20) << "";
+        QTest::newRow("truncated bmp") << bmp.left(bmp.size() - 10) << "途中";
+        QTest::newRow("truncated png") << png.left(png.size() / 2) << "途中";
+        QTest::newRow("truncated gif") << gif.left(gif.size() - 3) << "途中";
+        QTest::newRow("bmp declaring 20000 x 20000") << bmpHeader(20000, 20000) << "20000";
+    }
+    void brokenFilesAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reasonPart);
+        TempFolder folder;
+        writeBytes(folder.path("broken.jpg"), bytes);
+        const Result<QImage> loaded = LoadPicture(folder.path("broken.jpg"));
+        QVERIFY(!loaded.ok());
+        QVERIFY(!loaded.error.isEmpty());
+        QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+    }
+
+    void unusablePaths() {
+        TempFolder folder;
+        QVERIFY(QDir(folder.root()).mkdir("folder.jpg"));
+        QVERIFY(QFile::link(folder.path("nowhere.jpg"), folder.path("dangling.jpg")));
+        QCOMPARE(examinePath(folder.path("folder.jpg")), PathKind::Directory);
+        QCOMPARE(examinePath(folder.path("dangling.jpg")), PathKind::DanglingLink);
+        QCOMPARE(examinePath(folder.path("nowhere.jpg")), PathKind::Missing);
+        QVERIFY(LoadPicture(folder.path("folder.jpg")).error.contains("フォルダー"));
+        QVERIFY(LoadPicture(folder.path("dangling.jpg")).error.contains("リンク"));
+        QCOMPARE(examinePath("/dev/null"), PathKind::Other);
+        QVERIFY(!LoadPicture("/dev/null").ok());
+    }
+    void unreadableFileNamesThePermission() {
+        TempFolder folder;
+        const QString path = folder.path("secret.bmp");
+        writeBytes(path, encoded(patternPicture(5, 5), "bmp"));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        expectRefusedForOthers(folder, [&path] {
+            const Result<QImage> loaded = LoadPicture(path);
+            return !loaded.ok() && loaded.error.contains("権限") ? 0 : 1;
+        });
+    }
+};
+
+namespace ordelux::test {
+std::unique_ptr<QObject> makeTestPictureLoader() { return std::make_unique<TestPictureLoader>(); }
+}  // namespace ordelux::test
+
+#include "tst_picture_loader.moc"

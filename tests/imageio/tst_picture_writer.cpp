@@ -1,0 +1,311 @@
+// The writer: the exact name, the formats, refusals that say why and lose nothing.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <cstring>
+#include <memory>
+
+#include "core/picture_resolution.h"
+#include "imageio/file_path.h"
+#include "imageio/picture_reasons.h"
+#include "imageio/picture_writer.h"
+#include "imageio_fixtures.h"
+#include "test_support.h"
+
+using namespace ordelux;
+
+class TestPictureWriter : public QObject {
+    Q_OBJECT
+  private slots:
+    void savesA24BitBmpUnderTheExactName() {
+        TempFolder folder;
+        const QImage picture = patternPicture(31, 7);
+        const QString path = folder.path("wallpaper");  // no .bmp: written as named
+        const Status saved = SavePicture(picture, path);
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        const QByteArray bytes = fileBytes(path);
+        QVERIFY(bytes.startsWith("BM"));
+        QCOMPARE(int(quint8(bytes[28])), 24);
+        QImage back;
+        QVERIFY(back.loadFromData(bytes, "bmp"));
+        QCOMPARE_PICTURES(back, picture);
+        QCOMPARE(entriesOf(folder.root()), QStringList{"wallpaper"});
+    }
+
+    // The file is the one Qt's own BMP writer makes, whatever the row padding, and a picture
+    // taller than one written piece comes out whole.
+    void bmpIsWhatQtWrites_data() {
+        QTest::addColumn<QSize>("size");
+        for (const int width : {1, 2, 3, 4, 5})
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(width))) << QSize(width, 3);
+        QTest::newRow("many pieces") << QSize(1001, 1300);
+    }
+    void bmpIsWhatQtWrites() {
+        QFETCH(QSize, size);
+        TempFolder folder;
+        QImage picture = patternPicture(size.width(), size.height());
+        picture.setDotsPerMeterX(kDotsPerMeter);
+        picture.setDotsPerMeterY(kDotsPerMeter);
+        QVERIFY(SavePicture(picture, folder.path("w.bmp")).ok());
+        QCOMPARE(fileBytes(folder.path("w.bmp")), encoded(picture, "bmp"));
+    }
+
+    void bmpLimits_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("largest preset") << 1280 << 1024 << true;
+        QTest::newRow("16384 square") << 16384 << 16384 << true;
+        QTest::newRow("beyond 2 GiB") << 30000 << 30000 << false;
+        QTest::newRow("empty") << 0 << 10 << false;
+    }
+    void bmpLimits() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QTEST(fitsInBmp(width, height), "fits");
+    }
+    void emptyPictureIsRefusedBeforeWriting() {
+        TempFolder folder;
+        QVERIFY(!SavePicture(QImage(), folder.path("x.bmp")).ok());
+        QVERIFY(entriesOf(folder.root()).isEmpty());
+    }
+
+    void directoryAtTheNameSurvives() {
+        TempFolder folder;
+        QVERIFY(QDir(folder.root()).mkdir("taken.bmp"));
+        const Status saved = SavePicture(patternPicture(4, 4), folder.path("taken.bmp"));
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error.contains("フォルダー"), qPrintable(saved.error));
+        QVERIFY(QFileInfo(folder.path("taken.bmp")).isDir());
+        QCOMPARE(entriesOf(folder.root()), QStringList{"taken.bmp"});
+    }
+
+    void folderWithoutWritePermission() {
+        TempFolder folder;
+        const QString sub = folder.path("locked");
+        QVERIFY(QDir(folder.root()).mkdir("locked"));
+        const QString path = sub + "/old.bmp";
+        const QByteArray old = encoded(patternPicture(3, 3), "bmp");
+        writeBytes(path, old);
+        QVERIFY(QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(
+            sub, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        expectRefusedForOthers(folder, [&path] {
+            const Status saved = SavePicture(patternPicture(8, 8), path);
+            return !saved.ok() && saved.error.contains("権限") ? 0 : 1;
+        });
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(entriesOf(sub), QStringList{"old.bmp"});
+    }
+
+    // Every refused save names its real cause and leaves what was there as it was, with no new
+    // file beside it.
+    void saveFailureSaysWhy_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        const QString notOrdinary = QStringLiteral(
+            "同じ名前で、通常のファイルではないもの（デバイス、パイプ、ソケットなど）があります。"
+            "置き換えはしません。");
+        QTest::newRow("missing folder") << "missing folder"
+                                        << "保存先のフォルダーがありません。";
+        QTest::newRow("a file in the middle of the path")
+            << "file in path"
+            << "保存先のパスの途中に、フォルダーではないファイルがあります。";
+        QTest::newRow("no write permission on the file")
+            << "read-only file"
+            << "このファイルに書き込む権限がありません。";
+        QTest::newRow("no write permission on the folder")
+            << "read-only folder"
+            << "保存先のフォルダーに書き込む権限がありません。";
+        QTest::newRow("a directory at the name") << "directory"
+                                                 << "同じ名前のフォルダーがあります。";
+        QTest::newRow("a file system without files") << "proc"
+                                                     << "この場所にはファイルを保存できません。";
+        QTest::newRow("a read-only file system") << "read-only mount"
+                                                 << "読み取り専用の場所です。";
+        QTest::newRow("a device at the name") << "device" << notOrdinary;
+        QTest::newRow("a pipe at the name") << "pipe" << notOrdinary;
+        QTest::newRow("a socket at the name") << "socket" << notOrdinary;
+        QTest::newRow("a link to a pipe") << "link to pipe" << notOrdinary;
+        QTest::newRow("links in a loop") << "link loop"
+                                         << "シンボリックリンクが循環しています。";
+    }
+    void saveFailureSaysWhy() {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        const bool root = geteuid() == 0;
+        TempFolder folder;
+        const QString sub = folder.path("sub");
+        QVERIFY(QDir(folder.root()).mkdir("sub"));
+        QString path = sub + "/wall.bmp";
+        const QByteArray old = encoded(patternPicture(3, 3), "bmp");
+        std::function<bool()> unchanged = [&] { return fileBytes(path) == old; };
+        bool asOthers = false;
+        std::optional<QScopeGuard<std::function<void()>>> unmount;
+
+        const auto sameKind = [](const QString& at, mode_t kind) {
+            return [at, kind] {
+                struct stat entry {};
+                return ::lstat(QFile::encodeName(at).constData(), &entry) == 0 &&
+                       (entry.st_mode & S_IFMT) == kind;
+            };
+        };
+        if (setup == "missing folder") {
+            path = sub + "/none/wall.bmp";
+            unchanged = [&] { return !QFileInfo::exists(sub + "/none"); };
+        } else if (setup == "file in path") {
+            writeBytes(sub + "/plain", old);
+            path = sub + "/plain/wall.bmp";
+            unchanged = [&] { return fileBytes(sub + "/plain") == old; };
+        } else if (setup == "read-only file") {
+            writeBytes(path, old);
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+            asOthers = root;
+        } else if (setup == "read-only folder") {
+            writeBytes(path, old);
+            QVERIFY(QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+            QVERIFY(QFile::setPermissions(
+                sub, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+            asOthers = root;
+        } else if (setup == "directory") {
+            QVERIFY(QDir(sub).mkdir("wall.bmp"));
+            unchanged = [&] { return QFileInfo(path).isDir(); };
+        } else if (setup == "proc") {
+            if (!QFileInfo(QStringLiteral("/proc/self")).exists()) QSKIP("no /proc here");
+            path = QStringLiteral("/proc/ordelux-wall.bmp");
+            unchanged = [&] { return !QFileInfo::exists(path); };
+        } else if (setup == "read-only mount") {
+            if (!root) QSKIP("mounting a tmpfs needs root");
+            const QByteArray at = QFile::encodeName(sub);
+            if (::mount("tmpfs", at.constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+                QSKIP("this machine does not allow mounting a tmpfs");
+            unmount.emplace(std::function<void()>([at] { ::umount(at.constData()); }));
+            unchanged = [&] { return entriesOf(sub).isEmpty(); };
+        } else if (setup == "device") {
+            if (!root) QSKIP("making a device node needs root");
+            // A node of the null device inside the test's own folder.
+            QVERIFY(::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) ==
+                    0);
+            unchanged = sameKind(path, S_IFCHR);
+        } else if (setup == "pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0666) == 0);
+            unchanged = sameKind(path, S_IFIFO);
+        } else if (setup == "socket") {
+            const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(listening >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            if (name.size() >= qsizetype(sizeof address.sun_path)) QSKIP("temporary path too long");
+            std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+            QVERIFY(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+            ::close(listening);
+            unchanged = sameKind(path, S_IFSOCK);
+        } else if (setup == "link to pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(sub + "/pipe").constData(), 0666) == 0);
+            QVERIFY(QFile::link(sub + "/pipe", path));
+            unchanged = [&, pipe = sameKind(sub + "/pipe", S_IFIFO),
+                         link = sameKind(path, S_IFLNK)] { return pipe() && link(); };
+        } else if (setup == "link loop") {
+            QVERIFY(QFile::link(sub + "/other.bmp", path));
+            QVERIFY(QFile::link(path, sub + "/other.bmp"));
+            unchanged = sameKind(path, S_IFLNK);
+        }
+        const QStringList before = entriesOf(sub);
+
+        const auto attempt = [&path, &reason] {
+            const Status saved = SavePicture(patternPicture(16, 8), path);
+            if (saved.error == reason) return 0;
+            std::fprintf(stderr, "reason: %s\n", qPrintable(saved.error));
+            return 1;
+        };
+        if (asOthers)
+            expectRefusedForOthers(folder, attempt);
+        else
+            QCOMPARE(attempt(), 0);
+        QVERIFY(unchanged());
+        QCOMPARE(entriesOf(sub), before);
+    }
+
+    // A link to a wallpaper stays a link; the file it names gets the new picture, and keeps its
+    // permissions.
+    void saveThroughALink() {
+        TempFolder folder;
+        const QString file = folder.path("real.bmp");
+        writeBytes(file, encoded(patternPicture(3, 3), "bmp"));
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(file, folder.path("link.bmp")));
+        const QImage picture = patternPicture(12, 5);
+        const Status saved = SavePicture(picture, folder.path("link.bmp"));
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY(QFileInfo(folder.path("link.bmp")).isSymLink());
+        QImage back;
+        QVERIFY(back.load(file, "bmp"));
+        QCOMPARE_PICTURES(back, picture);
+        struct stat entry {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &entry), 0);
+        QCOMPARE(entry.st_mode & 0777, mode_t(0640));
+        QCOMPARE(entriesOf(folder.root()), (QStringList{"link.bmp", "real.bmp"}));
+    }
+
+    void fullDisk_data() {
+        QTest::addColumn<qint64>("shortBy");  // how much less room there is than the file needs
+        QTest::newRow("far too little room") << qint64(-1);
+        QTest::newRow("a few kilobytes short") << qint64(8 * 1024);
+    }
+    // A really full disk: a small tmpfs, filled so that the wallpaper cannot be written.
+    void fullDisk() {
+        QFETCH(qint64, shortBy);
+        if (geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root; run as root to check a full disk");
+        TempFolder folder;
+        const QByteArray mountPoint = QFile::encodeName(folder.path("disk"));
+        QVERIFY(QDir(folder.root()).mkdir("disk"));
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        const auto unmount = qScopeGuard([&mountPoint] { ::umount(mountPoint.constData()); });
+
+        const QString disk = QFile::decodeName(mountPoint);
+        const QString path = disk + "/wall.bmp";
+        const QByteArray old = encoded(patternPicture(20, 20), "bmp");
+        writeBytes(path, old);
+
+        const QImage wallpaper = patternPicture(1024, 768);
+        const qint64 needed = 54 + qint64(1024) * 3 * 768;
+        const qint64 room = shortBy < 0 ? 64 * 1024 : needed - shortBy;
+        const qint64 filler = freeBytes(disk) - room;
+        QVERIFY(filler > 0);
+        writeBytes(disk + "/filler", QByteArray(filler, 'f'));
+        QVERIFY(freeBytes(disk) < needed);
+
+        const Status saved = SavePicture(wallpaper, path);
+        QVERIFY2(!saved.ok(), "a write to a full disk was reported as success");
+        QCOMPARE(saved.error, QStringLiteral("ディスクの空きが足りません。"));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(entriesOf(disk), (QStringList{"filler", "wall.bmp"}));
+    }
+};
+
+namespace ordelux::test {
+std::unique_ptr<QObject> makeTestPictureWriter() { return std::make_unique<TestPictureWriter>(); }
+}  // namespace ordelux::test
+
+#include "tst_picture_writer.moc"
