@@ -51,7 +51,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     const qsizetype pictures = options.inputs.size();
     if (perScreen && pictures > 1 && pictures != screens.size())
         return R::failure(
-            QStringLiteral("%1 pictures for %2 screens: give one picture per screen, or one for all")
+            QStringLiteral(
+                "%1 pictures for %2 screens: give one picture per screen, or one for all")
                 .arg(pictures)
                 .arg(screens.size()));
     // One picture over the screens of a desktop that holds one: what --span makes.
@@ -72,8 +73,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
             scratch.setAutoRemove(false);
             plan.scratchFolder = partsFolder = scratch.path();
             if (!options.overwrite && QFileInfo::exists(options.output))
-                return R::failure(
-                    QStringLiteral("%1 exists (give --overwrite to replace it)").arg(options.output));
+                return R::failure(QStringLiteral("%1 exists (give --overwrite to replace it)")
+                                      .arg(options.output));
         }
         QSet<QString> taken;
         for (qsizetype i = 0; i < request.screens.size(); ++i) {
@@ -90,7 +91,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
                 forScreen.overwrite = true;
             }
             if (taken.contains(path))
-                return R::failure(QStringLiteral("two wallpapers would both be written to ") + path);
+                return R::failure(QStringLiteral("two wallpapers would both be written to ") +
+                                  path);
             taken.insert(path);
             plan.tasks.append({options.inputs[pictures == 1 ? 0 : i], path, forScreen});
             request.screenFiles << path;

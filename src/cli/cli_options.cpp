@@ -310,9 +310,9 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         return R::failure(QStringLiteral("--lock-screen goes with --apply"));
     if (given("desktop")) {
         options.desktop = value("desktop");
-        if (!ordelux::desktopCalled(options.desktop))
+        if (!desktopCalled(options.desktop))
             return R::failure(QStringLiteral("--desktop takes %1, not %2")
-                                  .arg(ordelux::desktopNames(), options.desktop));
+                                  .arg(desktopNames(), options.desktop));
     }
     options.quiet = given("quiet");
     if (given("jobs")) {

@@ -20,7 +20,7 @@ namespace {
 
 // Runs a program with its arguments; its standard output, or why it failed.
 Result<QString> run(const QString& program, const QStringList& arguments) {
-    return ordelux::runProgram(program, arguments);
+    return runProgram(program, arguments);
 }
 
 struct GsettingsDesktop {

@@ -15,8 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -68,7 +68,8 @@ ssize_t readFully(int fd, void* data, size_t size) {
 // after fork.
 void closeDescriptorsFrom(int low, int keep, int limit) {
 #ifdef SYS_close_range
-    const bool below = keep <= low || ::syscall(SYS_close_range, unsigned(low), unsigned(keep - 1), 0) == 0;
+    const bool below =
+        keep <= low || ::syscall(SYS_close_range, unsigned(low), unsigned(keep - 1), 0) == 0;
     if (below && ::syscall(SYS_close_range, unsigned(std::max(low, keep + 1)), ~0U, 0) == 0) return;
 #endif
     for (int fd = low; fd < limit; ++fd)
@@ -109,9 +110,9 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     for (QByteArray& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     rlimit files{};
-    const int limit =
-        ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? int(files.rlim_cur)
-                                                                           : 65536;
+    const int limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
+                          ? int(files.rlim_cur)
+                          : 65536;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return R::failure(QStringLiteral("cannot start %1: %2").arg(program, strerror(errno)));

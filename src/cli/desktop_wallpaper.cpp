@@ -22,11 +22,11 @@ struct NamedDesktop {
 };
 // What --desktop takes: x11 is a bare X11 session's root window.
 constexpr NamedDesktop kNamedDesktops[] = {
-    {"gnome", DesktopKind::Gnome},       {"cinnamon", DesktopKind::Cinnamon},
-    {"mate", DesktopKind::Mate},         {"xfce", DesktopKind::Xfce},
-    {"kde", DesktopKind::Plasma},        {"plasma", DesktopKind::Plasma},
-    {"sway", DesktopKind::Sway},         {"hyprland", DesktopKind::Hyprland},
-    {"wlroots", DesktopKind::Wlroots},   {"x11", DesktopKind::Other},
+    {"gnome", DesktopKind::Gnome},     {"cinnamon", DesktopKind::Cinnamon},
+    {"mate", DesktopKind::Mate},       {"xfce", DesktopKind::Xfce},
+    {"kde", DesktopKind::Plasma},      {"plasma", DesktopKind::Plasma},
+    {"sway", DesktopKind::Sway},       {"hyprland", DesktopKind::Hyprland},
+    {"wlroots", DesktopKind::Wlroots}, {"x11", DesktopKind::Other},
 };
 
 // Left to right, then top to bottom.
@@ -67,7 +67,8 @@ Status composeScreens(const ApplyRequest& request) {
     const Status saved =
         SavePicture(canvas.Image(), request.file, request.format.constData(), request.quality);
     if (!saved.ok())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(request.file, saved.error));
+        return Status::failure(
+            QStringLiteral("cannot write %1: %2").arg(request.file, saved.error));
     return Status::success();
 }
 
@@ -198,7 +199,8 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
         }
         QList<OutputWallpaper> wallpapers;
         for (qsizetype i = 0; i < request.screens.size(); ++i)
-            wallpapers.append({request.screens[i].name, request.screenFiles.value(i, request.file)});
+            wallpapers.append(
+                {request.screens[i].name, request.screenFiles.value(i, request.file)});
         how = showOnOutputs(wallpapers, compositorOf(desktop), applied.notes);
     } else if (desktop == DesktopKind::Plasma) {
         how = onPlasma(request);

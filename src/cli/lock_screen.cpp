@@ -18,7 +18,8 @@ Status throughGsettings(const QString& schema, const QString& key, const QString
     if (!spanned) return Status::success();
     const Result<QString> keys =
         runProgram(QStringLiteral("gsettings"), {QStringLiteral("list-keys"), schema});
-    if (keys.ok() && keys.value.split(QLatin1Char('\n')).contains(QStringLiteral("picture-options")))
+    if (keys.ok() &&
+        keys.value.split(QLatin1Char('\n')).contains(QStringLiteral("picture-options")))
         return setGsettingsString(schema, QStringLiteral("picture-options"),
                                   QStringLiteral("spanned"));
     return Status::success();
@@ -29,9 +30,9 @@ Status throughKwriteconfig(const QString& url) {
     if (QStandardPaths::findExecutable(tool).isEmpty()) tool = QStringLiteral("kwriteconfig5");
     const QStringList file{QStringLiteral("--file"), QStringLiteral("kscreenlockerrc"),
                            QStringLiteral("--group"), QStringLiteral("Greeter")};
-    const Result<QString> plugin =
-        runProgram(tool, file + QStringList{QStringLiteral("--key"), QStringLiteral("WallpaperPlugin"),
-                                            QStringLiteral("org.kde.image")});
+    const Result<QString> plugin = runProgram(
+        tool, file + QStringList{QStringLiteral("--key"), QStringLiteral("WallpaperPlugin"),
+                                 QStringLiteral("org.kde.image")});
     if (!plugin.ok()) return Status::failure(plugin.error);
     const Result<QString> image = runProgram(
         tool, file + QStringList{QStringLiteral("--group"), QStringLiteral("Wallpaper"),
@@ -63,8 +64,9 @@ Status setLockScreenPicture(const QString& file, bool spanned, DesktopKind deskt
             if (keys.ok() &&
                 keys.value.split(QLatin1Char('\n')).contains(QStringLiteral("picture-uri")))
                 return throughGsettings(schema, QStringLiteral("picture-uri"), url, spanned);
-            notes << QStringLiteral("Cinnamon's lock screen has no picture of its own; it shows "
-                                    "the desktop's wallpaper");
+            notes << QStringLiteral(
+                "Cinnamon's lock screen has no picture of its own; it shows "
+                "the desktop's wallpaper");
             return Status::success();
         }
         case DesktopKind::Plasma:

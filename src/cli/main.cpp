@@ -74,17 +74,16 @@ int main(int argc, char** argv) {
     // The root window is on the display, Xfce names its backdrops after the screens, a
     // Wayland compositor tells its outputs; the other desktops' settings need no display
     // unless each screen has its own picture.
-    const DesktopKind desktop = options.desktop.isEmpty()
-                                    ? ordelux::runningDesktop()
-                                    : *ordelux::desktopCalled(options.desktop);
-    const bool wayland = ordelux::isWaylandCompositor(desktop);
+    const DesktopKind desktop =
+        options.desktop.isEmpty() ? runningDesktop() : *desktopCalled(options.desktop);
+    const bool wayland = isWaylandCompositor(desktop);
     const bool applyNeedsScreens =
         options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce ||
                           wayland || options.sizeSource == SizeSource::Screens);
     if ((needsScreens(options) || applyNeedsScreens) && wayland) {
         // The compositor's own outputs, in physical pixels: no Qt platform needed.
         app = std::make_unique<QCoreApplication>(argc, argv);
-        const Result<QList<ScreenArea>> found = ordelux::screensOf(desktop);
+        const Result<QList<ScreenArea>> found = screensOf(desktop);
         if (!found.ok()) {
             print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
             return 1;
@@ -106,9 +105,9 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    Result<ordelux::AppliedPlan> planned;
+    Result<AppliedPlan> planned;
     if (options.apply) {
-        planned = ordelux::planAppliedWallpapers(options, screens, desktop);
+        planned = planAppliedWallpapers(options, screens, desktop);
     } else {
         const Result<QList<WallpaperTask>> tasks = planWallpapers(options, screens);
         planned.value.tasks = tasks.value;
@@ -184,8 +183,7 @@ int main(int argc, char** argv) {
     if (failed) return 1;
     if (options.apply) {
         const ApplyRequest& request = planned.value.request;
-        const Result<ordelux::DesktopApplied> applied =
-            ordelux::setDesktopWallpaper(request, desktop);
+        const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
         if (!applied.ok()) {
             const QString written = QFileInfo::exists(request.file)
                                         ? QStringLiteral(" (written to %1)").arg(request.file)
@@ -197,10 +195,9 @@ int main(int argc, char** argv) {
         if (!options.quiet)
             for (const QString& note : applied.value.notes)
                 print(stderr, QStringLiteral("ordelux-cli: warning: ") + note + QLatin1Char('\n'));
-        if (ordelux::needsNewNamePerChange(desktop) && options.output.isEmpty())
-            ordelux::removeEarlierAppliedFiles(request.screenFiles.isEmpty()
-                                                   ? QStringList{request.file}
-                                                   : request.screenFiles);
+        if (needsNewNamePerChange(desktop) && options.output.isEmpty())
+            removeEarlierAppliedFiles(request.screenFiles.isEmpty() ? QStringList{request.file}
+                                                                    : request.screenFiles);
     }
     return 0;
 }

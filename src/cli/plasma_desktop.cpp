@@ -20,8 +20,8 @@ const QString kService = QStringLiteral("org.kde.plasmashell");
 QString plasmaWallpaperScript(const QStringList& filesInScreenOrder) {
     QJsonArray urls;
     for (const QString& file : filesInScreenOrder)
-        urls.append(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
-                        .toString(QUrl::FullyEncoded));
+        urls.append(
+            QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded));
     // The URLs are percent-encoded ASCII inside JSON strings: nothing of a name becomes script.
     // The shell answers any printed text as an error, so the script prints nothing on success.
     return QStringLiteral(R"(var files = %1;
@@ -52,9 +52,9 @@ Result<PlasmaShell> applyThroughPlasmaShell(const QStringList& filesInScreenOrde
     if (!bus.isConnected() || !bus.interface() ||
         !bus.interface()->isServiceRegistered(kService).value())
         return R::success(PlasmaShell::NotRunning);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        kService, QStringLiteral("/PlasmaShell"), QStringLiteral("org.kde.PlasmaShell"),
-        QStringLiteral("evaluateScript"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/PlasmaShell"),
+                                                       QStringLiteral("org.kde.PlasmaShell"),
+                                                       QStringLiteral("evaluateScript"));
     call << plasmaWallpaperScript(filesInScreenOrder);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
     if (reply.type() == QDBusMessage::ErrorMessage)

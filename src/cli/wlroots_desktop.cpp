@@ -34,7 +34,8 @@ Result<QJsonArray> jsonArray(const QByteArray& json, const QString& what) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
-        return Result<QJsonArray>::failure(QStringLiteral("%1 printed no list of outputs").arg(what));
+        return Result<QJsonArray>::failure(
+            QStringLiteral("%1 printed no list of outputs").arg(what));
     return Result<QJsonArray>::success(document.array());
 }
 
@@ -191,10 +192,10 @@ Result<QList<ScreenArea>> swayOutputs(const QByteArray& json) {
         const QJsonObject mode = o.value(QLatin1String("current_mode")).toObject();
         const QJsonObject rect = o.value(QLatin1String("rect")).toObject();
         const QString transform = o.value(QLatin1String("transform")).toString();
-        const QSize size = turned(QSize(mode.value(QLatin1String("width")).toInt(),
-                                        mode.value(QLatin1String("height")).toInt()),
-                                  transform.endsWith(QLatin1String("90")) ||
-                                      transform.endsWith(QLatin1String("270")));
+        const QSize size = turned(
+            QSize(mode.value(QLatin1String("width")).toInt(),
+                  mode.value(QLatin1String("height")).toInt()),
+            transform.endsWith(QLatin1String("90")) || transform.endsWith(QLatin1String("270")));
         if (size.isEmpty()) continue;
         if (o.value(QLatin1String("focused")).toBool()) focused = int(outputs.size());
         outputs.append({o.value(QLatin1String("name")).toString(),
@@ -222,10 +223,10 @@ Result<QList<ScreenArea>> hyprlandMonitors(const QByteArray& json) {
                                   o.value(QLatin1String("transform")).toInt() % 2 == 1);
         if (size.isEmpty()) continue;
         if (o.value(QLatin1String("focused")).toBool()) focused = int(outputs.size());
-        outputs.append({o.value(QLatin1String("name")).toString(),
-                        QRect(QPoint(o.value(QLatin1String("x")).toInt(),
-                                     o.value(QLatin1String("y")).toInt()),
-                              size)});
+        outputs.append(
+            {o.value(QLatin1String("name")).toString(),
+             QRect(QPoint(o.value(QLatin1String("x")).toInt(), o.value(QLatin1String("y")).toInt()),
+                   size)});
     }
     if (outputs.isEmpty()) return noneEnabled(what);
     return R::success(focusedFirst(outputs, focused));
@@ -265,7 +266,8 @@ Result<QList<ScreenArea>> wlrRandrOutputs(const QString& text) {
         else if (const auto p = position.match(line); p.hasMatch())
             o.position = QPoint(p.captured(1).toInt(), p.captured(2).toInt());
         else if (line.startsWith(QLatin1String("Transform:")))
-            o.quarterTurn = line.endsWith(QLatin1String("90")) || line.endsWith(QLatin1String("270"));
+            o.quarterTurn =
+                line.endsWith(QLatin1String("90")) || line.endsWith(QLatin1String("270"));
     }
     QList<ScreenArea> outputs;
     for (const Output& o : found)
@@ -279,9 +281,9 @@ Result<QList<ScreenArea>> compositorOutputs(WlrootsCompositor compositor) {
     using R = Result<QList<ScreenArea>>;
     switch (compositor) {
         case WlrootsCompositor::Sway: {
-            const Result<QString> printed =
-                runProgram(QStringLiteral("swaymsg"),
-                           {QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
+            const Result<QString> printed = runProgram(
+                QStringLiteral("swaymsg"),
+                {QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
             if (!printed.ok()) return R::failure(printed.error);
             return swayOutputs(printed.value.toUtf8());
         }

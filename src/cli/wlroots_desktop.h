@@ -20,9 +20,9 @@ enum class WlrootsCompositor { Sway, Hyprland, Other };
 Result<QList<ScreenArea>> compositorOutputs(WlrootsCompositor compositor);
 
 // What each tool prints, read; the outputs in the order printed.
-Result<QList<ScreenArea>> swayOutputs(const QByteArray& json);        // swaymsg -t get_outputs -r
-Result<QList<ScreenArea>> hyprlandMonitors(const QByteArray& json);   // hyprctl monitors -j
-Result<QList<ScreenArea>> wlrRandrOutputs(const QString& text);       // wlr-randr
+Result<QList<ScreenArea>> swayOutputs(const QByteArray& json);       // swaymsg -t get_outputs -r
+Result<QList<ScreenArea>> hyprlandMonitors(const QByteArray& json);  // hyprctl monitors -j
+Result<QList<ScreenArea>> wlrRandrOutputs(const QString& text);      // wlr-randr
 
 struct OutputWallpaper {
     QString output;

@@ -2,7 +2,8 @@
 // org.kde.PlasmaShell.evaluateScript call and runs the script in Qt's JavaScript engine against
 // a small imitation of the shell's scripting API (desktops(), screenGeometry(), a desktop's
 // screen, wallpaperPlugin, currentConfigGroup and writeConfig), recording what was written.
-//   plasma_shell_standin RECORD SCREENS      SCREENS: x,y,w,h;x,y,w,h;... (Plasma's screens 0, 1, ...)
+//   plasma_shell_standin RECORD SCREENS      SCREENS: x,y,w,h;x,y,w,h;... (Plasma's screens 0, 1,
+//   ...)
 // Each screen has a desktop; screen 1 has a second one (another activity), and one desktop
 // has no screen. Like the real shell, anything printed or thrown is answered as an error.
 #include <QCoreApplication>
@@ -42,7 +43,8 @@ class PlasmaShell : public QObject, protected QDBusContext {
         append(QStringLiteral("call evaluateScript\n") + script + QStringLiteral("\nend call\n"));
         QJSEngine engine;
         Recorder recorder;
-        engine.globalObject().setProperty(QStringLiteral("__recorder"), engine.newQObject(&recorder));
+        engine.globalObject().setProperty(QStringLiteral("__recorder"),
+                                          engine.newQObject(&recorder));
         QJSValue geometries = engine.newArray(uint(screens_.size()));
         for (qsizetype i = 0; i < screens_.size(); ++i) {
             QJSValue g = engine.newObject();

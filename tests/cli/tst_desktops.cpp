@@ -33,8 +33,8 @@ class SessionEnvironment {
             qputenv(it.key().toLatin1().constData(), it.value().toUtf8());
     }
     ~SessionEnvironment() {
-        for (const char* name : {"XDG_CURRENT_DESKTOP", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE",
-                                 "WAYLAND_DISPLAY"})
+        for (const char* name :
+             {"XDG_CURRENT_DESKTOP", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE", "WAYLAND_DISPLAY"})
             qunsetenv(name);
         for (auto it = saved_.begin(); it != saved_.end(); ++it) qputenv(it.key(), it.value());
     }
@@ -56,7 +56,8 @@ CliOptions applyOptions(const QStringList& arguments) {
 }
 
 // Two screens given right one first, as a display may list them: left is B, then A.
-const QList<ScreenArea> kTwoScreens{{"A", QRect(1280, 0, 1920, 1080)}, {"B", QRect(0, 0, 1280, 1024)}};
+const QList<ScreenArea> kTwoScreens{{"A", QRect(1280, 0, 1920, 1080)},
+                                    {"B", QRect(0, 0, 1280, 1024)}};
 
 }  // namespace
 
@@ -72,18 +73,54 @@ class TestDesktops : public QObject {
         QTest::addColumn<QString>("hyprland");
         QTest::addColumn<QString>("wayland");
         QTest::addColumn<DesktopKind>("expected");
-        QTest::newRow("GNOME on Wayland") << "ubuntu:GNOME" << "" << "" << "wayland-0" << DesktopKind::Gnome;
-        QTest::newRow("KDE") << "KDE" << "" << "" << "wayland-0" << DesktopKind::Plasma;
-        QTest::newRow("sway by name") << "sway" << "" << "" << "wayland-1" << DesktopKind::Sway;
-        QTest::newRow("sway by its socket") << "" << "/run/sway.sock" << "" << "wayland-1" << DesktopKind::Sway;
-        QTest::newRow("Hyprland by name") << "Hyprland" << "" << "" << "wayland-1" << DesktopKind::Hyprland;
-        QTest::newRow("Hyprland by signature") << "" << "" << "abc_123" << "wayland-1" << DesktopKind::Hyprland;
-        QTest::newRow("river") << "river" << "" << "" << "wayland-1" << DesktopKind::Wlroots;
-        QTest::newRow("labwc") << "wlroots:labwc" << "" << "" << "wayland-1" << DesktopKind::Wlroots;
-        QTest::newRow("Wayfire") << "Wayfire" << "" << "" << "wayland-1" << DesktopKind::Wlroots;
-        QTest::newRow("unknown on Wayland") << "Niri" << "" << "" << "wayland-1" << DesktopKind::Wlroots;
-        QTest::newRow("unknown on X11") << "openbox" << "" << "" << "" << DesktopKind::Other;
-        QTest::newRow("nothing") << "" << "" << "" << "" << DesktopKind::Other;
+        QTest::newRow("GNOME on Wayland") << "ubuntu:GNOME"
+                                          << ""
+                                          << ""
+                                          << "wayland-0" << DesktopKind::Gnome;
+        QTest::newRow("KDE") << "KDE"
+                             << ""
+                             << ""
+                             << "wayland-0" << DesktopKind::Plasma;
+        QTest::newRow("sway by name") << "sway"
+                                      << ""
+                                      << ""
+                                      << "wayland-1" << DesktopKind::Sway;
+        QTest::newRow("sway by its socket") << ""
+                                            << "/run/sway.sock"
+                                            << ""
+                                            << "wayland-1" << DesktopKind::Sway;
+        QTest::newRow("Hyprland by name") << "Hyprland"
+                                          << ""
+                                          << ""
+                                          << "wayland-1" << DesktopKind::Hyprland;
+        QTest::newRow("Hyprland by signature") << ""
+                                               << ""
+                                               << "abc_123"
+                                               << "wayland-1" << DesktopKind::Hyprland;
+        QTest::newRow("river") << "river"
+                               << ""
+                               << ""
+                               << "wayland-1" << DesktopKind::Wlroots;
+        QTest::newRow("labwc") << "wlroots:labwc"
+                               << ""
+                               << ""
+                               << "wayland-1" << DesktopKind::Wlroots;
+        QTest::newRow("Wayfire") << "Wayfire"
+                                 << ""
+                                 << ""
+                                 << "wayland-1" << DesktopKind::Wlroots;
+        QTest::newRow("unknown on Wayland") << "Niri"
+                                            << ""
+                                            << ""
+                                            << "wayland-1" << DesktopKind::Wlroots;
+        QTest::newRow("unknown on X11") << "openbox"
+                                        << ""
+                                        << ""
+                                        << "" << DesktopKind::Other;
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "" << DesktopKind::Other;
     }
     void sessionTellsTheDesktop() {
         QFETCH(QString, current);
@@ -186,7 +223,8 @@ class TestDesktops : public QObject {
     void picturesMustMatchTheScreens() {
         const CliOptions options =
             applyOptions({"a.png", "b.png", "c.png", "--size", "screens", "--apply"});
-        const Result<AppliedPlan> plan = planAppliedWallpapers(options, kTwoScreens, DesktopKind::Sway);
+        const Result<AppliedPlan> plan =
+            planAppliedWallpapers(options, kTwoScreens, DesktopKind::Sway);
         QVERIFY(!plan.ok());
         QVERIFY2(plan.error.contains("3 pictures for 2 screens"), qPrintable(plan.error));
     }
@@ -201,8 +239,8 @@ class TestDesktops : public QObject {
     void onePicturePerMonitor() {
         QFETCH(DesktopKind, desktop);
         const TempFolder folder;
-        const CliOptions options = applyOptions(
-            {"first.png", "second.png", "--size", "screens", "--apply", "-o", folder.path("w.png")});
+        const CliOptions options = applyOptions({"first.png", "second.png", "--size", "screens",
+                                                 "--apply", "-o", folder.path("w.png")});
         const Result<AppliedPlan> plan = planAppliedWallpapers(options, kTwoScreens, desktop);
         QVERIFY2(plan.ok(), qPrintable(plan.error));
         const AppliedPlan& p = plan.value;
@@ -214,7 +252,8 @@ class TestDesktops : public QObject {
         QCOMPARE(p.tasks[1].output, folder.path("w-A.png"));
         QCOMPARE(QSize(p.tasks[1].options.scr_w, p.tasks[1].options.scr_h), QSize(1920, 1080));
         QCOMPARE(names(p.request.screens), (QStringList{"B", "A"}));
-        QCOMPARE(p.request.screenFiles, (QStringList{folder.path("w-B.png"), folder.path("w-A.png")}));
+        QCOMPARE(p.request.screenFiles,
+                 (QStringList{folder.path("w-B.png"), folder.path("w-A.png")}));
         QVERIFY(p.scratchFolder.isEmpty());
     }
 
@@ -223,7 +262,8 @@ class TestDesktops : public QObject {
         const TempFolder folder;
         const CliOptions options = applyOptions({"first.png", "second.png", "--size", "screens",
                                                  "--apply", "-o", folder.path("w.jpg")});
-        const Result<AppliedPlan> plan = planAppliedWallpapers(options, kTwoScreens, DesktopKind::Gnome);
+        const Result<AppliedPlan> plan =
+            planAppliedWallpapers(options, kTwoScreens, DesktopKind::Gnome);
         QVERIFY2(plan.ok(), qPrintable(plan.error));
         const AppliedPlan& p = plan.value;
         QVERIFY(!p.scratchFolder.isEmpty());
@@ -251,17 +291,19 @@ class TestDesktops : public QObject {
     void appliedNamesAndSizes() {
         const TempFolder folder;
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
-        const Result<AppliedPlan> sway =
-            planAppliedWallpapers(applyOptions({"a.png", "--apply"}), kTwoScreens, DesktopKind::Sway);
+        const Result<AppliedPlan> sway = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
+                                                               kTwoScreens, DesktopKind::Sway);
         QVERIFY2(sway.ok(), qPrintable(sway.error));
         QCOMPARE(sway.value.tasks.size(), 2);
-        QCOMPARE(QFileInfo(sway.value.tasks[0].output).fileName(), QStringLiteral("wallpaper-B.bmp"));
-        const Result<AppliedPlan> x11 =
-            planAppliedWallpapers(applyOptions({"a.png", "--apply"}), kTwoScreens, DesktopKind::Other);
+        QCOMPARE(QFileInfo(sway.value.tasks[0].output).fileName(),
+                 QStringLiteral("wallpaper-B.bmp"));
+        const Result<AppliedPlan> x11 = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
+                                                              kTwoScreens, DesktopKind::Other);
         QCOMPARE(x11.value.tasks.size(), 1);  // the primary's size, as before
         QCOMPARE(x11.value.tasks[0].options.scr_w, 1920);
-        const Result<AppliedPlan> plasma = planAppliedWallpapers(
-            applyOptions({"a.png", "--size", "screens", "--apply"}), kTwoScreens, DesktopKind::Plasma);
+        const Result<AppliedPlan> plasma =
+            planAppliedWallpapers(applyOptions({"a.png", "--size", "screens", "--apply"}),
+                                  kTwoScreens, DesktopKind::Plasma);
         QVERIFY2(plasma.ok(), qPrintable(plasma.error));
         const QString name = QFileInfo(plasma.value.tasks[0].output).fileName();
         QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.bmp$").match(name).hasMatch(),
@@ -269,14 +311,15 @@ class TestDesktops : public QObject {
         // Earlier stamped files go; the current ones, the plain name and others' files stay.
         const QString ours = folder.path("ordelux");
         QDir().mkpath(ours);
-        for (const char* n : {"wallpaper-20250101000000000-B.bmp", "wallpaper-20250101000000000.png",
-                              "wallpaper.bmp", "holiday.png"})
+        for (const char* n : {"wallpaper-20250101000000000-B.bmp",
+                              "wallpaper-20250101000000000.png", "wallpaper.bmp", "holiday.png"})
             writeBytes(ours + "/" + n, "x");
         const QString current = ours + "/wallpaper-20260101000000000-B.bmp";
         writeBytes(current, "x");
         removeEarlierAppliedFiles({current});
-        QCOMPARE(QDir(ours).entryList(QDir::Files, QDir::Name),
-                 (QStringList{"holiday.png", "wallpaper-20260101000000000-B.bmp", "wallpaper.bmp"}));
+        QCOMPARE(
+            QDir(ours).entryList(QDir::Files, QDir::Name),
+            (QStringList{"holiday.png", "wallpaper-20260101000000000-B.bmp", "wallpaper.bmp"}));
         qunsetenv("XDG_DATA_HOME");
     }
 
@@ -299,7 +342,8 @@ class TestDesktops : public QObject {
             QString::fromLatin1(fileBytes(QStringLiteral("/proc/%1/status").arg(pid))).split('\n');
         QVERIFY(!status.filter(QRegularExpression("^PPid:\\s+" + QString::number(::getpid()) + "$"))
                      .size());
-        QStringList open = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        QStringList open = QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                               .entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         open.sort();
         QCOMPARE(open, (QStringList{"0", "1", "2"}));
         for (const QString& fd : open)
@@ -314,7 +358,8 @@ class TestDesktops : public QObject {
         const TempFolder folder;
         // Found on the PATH but not a program the system can run.
         const QString fake = folder.path("not-a-program");
-        writeBytes(fake, QByteArray("\x7f" "ELF garbage"));
+        writeBytes(fake, QByteArray("\x7f"
+                                    "ELF garbage"));
         QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         const Result<DetachedProcess> started = startDetached(fake, {});
         QVERIFY(!started.ok());
