@@ -18,10 +18,11 @@ packages=(
   mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
 )
 # The tests' own servers and tools: a headless sway with swaybg, grim and wlr-randr (the
-# window under it through Qt's Wayland platform), MATE's lock-screen settings, and Qt's script
-# engine for the stand-in of KDE Plasma's shell.
+# window under it through Qt's Wayland platform, typed into with wtype, clicked by a Python
+# virtual pointer), MATE's lock-screen settings, and Qt's script engine for the stand-in of KDE
+# Plasma's shell.
 packages+=(
-  sway swaybg grim wlr-randr qt6-wayland
+  sway swaybg grim wlr-randr qt6-wayland wtype python3
   mate-screensaver-common
   qt6-declarative-dev
 )

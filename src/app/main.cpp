@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The desktop entry's name: on Wayland the window's app id, which docks and task bars
+    // match with the entry for its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORDELUX_APP_ID));
     useQtInJapanese();
     // Now without the options Qt has taken for itself (-platform, -style and the like).
     const StartRequest request = parseStartArguments(app.arguments().mid(1));

@@ -7,9 +7,7 @@ set -euo pipefail
 # program (ordelux-cli), work, artifacts, fail, wait_for, same_picture
 source "$(dirname "$0")/../e2e/e2e_support.sh"
 cli=$program
-for tool in sway swaybg swaymsg grim; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+command -v swaybg >/dev/null || { echo "skipped: swaybg is not installed"; exit 77; }
 fail() {
   echo "SWAY TEST FAILED: $*"
   echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true
@@ -17,16 +15,9 @@ fail() {
   exit 1
 }
 
-export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP HYPRLAND_INSTANCE_SIGNATURE
-# sway refuses to run as root: then it runs as nobody, in a runtime folder of nobody's.
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  chown nobody "$work" "$XDG_RUNTIME_DIR"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-
+export XDG_DATA_HOME="$work/data"
+# start_headless_sway CONFIG
+source "$(dirname "$0")/../e2e/sway_support.sh"
 convert -size 400x300 xc:'#c03030' -alpha off PNG24:"$work/sway-own.png"
 chmod a+r "$work/sway-own.png"
 cat >"$work/sway.conf" <<CONF
@@ -34,21 +25,7 @@ output * bg $work/sway-own.png fill
 output HEADLESS-1 resolution 800x600 position 0 0
 output HEADLESS-2 resolution 1280x720 position 800 0 scale 2
 CONF
-chmod a+r "$work/sway.conf"
-WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-  "${as_user[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-pids+=($!)
-sway_pid=$!
-deadline=$((SECONDS + 20))
-until ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1; do
-  if ! kill -0 "$sway_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-    tail -n 20 "$work/sway.log"; echo "skipped: the headless sway did not start"; exit 77
-  fi
-  sleep 0.1
-done
-SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
-WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-* | grep -v '\.lock$' | head -n 1)")
-export SWAYSOCK WAYLAND_DISPLAY
+start_headless_sway "$work/sway.conf"
 swaymsg create_output >/dev/null
 outputs_ready() {
   [ "$(swaymsg -t get_outputs -r | grep -c '"active": true')" = 2 ] &&
