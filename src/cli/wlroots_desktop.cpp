@@ -49,6 +49,14 @@ bool hasLineBreak(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
+// swaybg reads pictures through gdk-pixbuf, which has no WebP reader by default: such a file
+// would leave the output bare while swaybg runs on as if it showed it.
+bool isWebp(const QString& file) {
+    QFile f(file);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(12) : QByteArray();
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
+}
+
 QString recordPath(const QString& output) {
     return swaybgRecordFolder() + QStringLiteral("/swaybg-") + fileNamePart(output) +
            QStringLiteral(".pid");
@@ -84,6 +92,10 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         return R::failure(QStringLiteral("cannot make the folder ") + swaybgRecordFolder());
     QFile::setPermissions(swaybgRecordFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const OutputWallpaper& w : wallpapers)
+        if (isWebp(w.file))
+            return R::failure(QStringLiteral(
+                "swaybg cannot show a WebP picture; write a PNG, JPEG or BMP wallpaper for it"));
     QList<DetachedProcess> started;
     for (const OutputWallpaper& w : wallpapers) {
         const Result<DetachedProcess> process = startDetached(

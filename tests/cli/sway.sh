@@ -138,3 +138,13 @@ XDG_CURRENT_DESKTOP=GNOME "$cli" "$work/a.png" --stretch --apply --desktop sway 
   2>"$work/program.log" || fail "--desktop sway"
 wait_for "HEADLESS-1 to show the forced wallpaper" 10 shows HEADLESS-1 "$work/forced-HEADLESS-1.png"
 echo "ok: --desktop sway under XDG_CURRENT_DESKTOP=GNOME sets sway's outputs"
+
+# A WebP wallpaper swaybg could not read: refused with the reason, what shows stays.
+set +e
+"$cli" "$work/a.png" --fill --apply --format webp 2>"$work/webp.txt"
+status=$?
+set -e
+[ $status = 1 ] && grep -q 'swaybg cannot show a WebP picture' "$work/webp.txt" ||
+  fail "a WebP wallpaper on sway: exit $status, $(cat "$work/webp.txt")"
+shows HEADLESS-1 "$work/forced-HEADLESS-1.png" || fail "the wallpaper shown before a refused WebP"
+echo "ok: $(cat "$work/webp.txt")"
