@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/desktop_identity.h"
 #include "app/start_arguments.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
@@ -33,9 +34,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    // The desktop entry's name: on Wayland the window's app id, which docks and task bars
-    // match with the entry for its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral(ORDELUX_APP_ID));
+    applyDesktopIdentity();
     useQtInJapanese();
     // Now without the options Qt has taken for itself (-platform, -style and the like).
     const StartRequest request = parseStartArguments(app.arguments().mid(1));

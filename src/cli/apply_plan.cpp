@@ -35,7 +35,7 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     AppliedPlan plan;
     ApplyRequest& request = plan.request;
     request.gapColour =
-        options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0);
+        options.recipe.backdrop == Backdrop::Colour ? options.recipe.backgroundColour : qRgb(0, 0, 0);
     request.format = options.format;
     request.quality = options.quality;
     request.lockScreen = options.lockScreen;
@@ -80,8 +80,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         for (qsizetype i = 0; i < request.screens.size(); ++i) {
             const ScreenArea& screen = request.screens[i];
             CliOptions forScreen = options;
-            forScreen.scr_w = screen.rect.width();
-            forScreen.scr_h = screen.rect.height();
+            forScreen.recipe.scr_w = screen.rect.width();
+            forScreen.recipe.scr_h = screen.rect.height();
             QString path = screenOutput(options.output, screen.name);
             if (composed) {
                 path = partsFolder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".bmp");

@@ -201,8 +201,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         const auto position = wholeNumber(v, kFirstPreset, kLastPreset);
         if (!position) return R::failure(QStringLiteral("--preset takes 1 to 8, not ") + v);
         const auto preset = presetAt(int(*position));
-        options.scr_w = preset->scr_w;
-        options.scr_h = preset->scr_h;
+        options.recipe.scr_w = preset->scr_w;
+        options.recipe.scr_h = preset->scr_h;
         options.sizeGiven = true;
     } else if (given("size")) {
         const QString v = value("size");
@@ -225,8 +225,8 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
                     QStringLiteral("--size takes WxH, 1 to %1 each, screen or screens, not ")
                         .arg(kMaxPictureSide) +
                     v);
-            options.scr_w = std::int32_t(*w);
-            options.scr_h = std::int32_t(*h);
+            options.recipe.scr_w = std::int32_t(*w);
+            options.recipe.scr_h = std::int32_t(*h);
             options.sizeGiven = true;
         }
     }
@@ -243,7 +243,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         if (!ok || quarters < 1.0 || quarters > 400.0 || quarters != std::floor(quarters))
             return R::failure(QStringLiteral("--autocut takes 0.25 to 100 in quarter steps, not ") +
                               v);
-        options.autoCutValue = int(quarters);
+        options.recipe.autoCutValue = int(quarters);
     }
 
     int scalings = 0;
@@ -252,7 +252,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
           std::pair{"fill", Scaling::Fill}}) {
         if (!given(name)) continue;
         scalings += int(parser.optionNames().count(QString::fromLatin1(name)));
-        options.scaling = scaling;
+        options.recipe.scaling = scaling;
     }
     if (scalings > 1)
         return R::failure(QStringLiteral("give only one of --stretch, --fit, --fill"));
@@ -261,9 +261,9 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     if (placementGiven) {
         const QString v = value("place");
         if (v == QLatin1String("topleft")) {
-            options.placement = Placement::TopLeft;
+            options.recipe.placement = Placement::TopLeft;
         } else if (v == QLatin1String("center") || v == QLatin1String("centre")) {
-            options.placement = Placement::Centre;
+            options.recipe.placement = Placement::Centre;
         } else {
             const QStringList xy = v.split(QLatin1Char(','));
             const qint64 low = std::numeric_limits<std::int32_t>::min();
@@ -272,29 +272,29 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
             const auto y = xy.size() == 2 ? wholeNumber(xy[1], low, high) : std::nullopt;
             if (!x || !y)
                 return R::failure(QStringLiteral("--place takes topleft, center or X,Y, not ") + v);
-            options.placement = Placement::At;
-            options.place_x = std::int32_t(*x);
-            options.place_y = std::int32_t(*y);
+            options.recipe.placement = Placement::At;
+            options.recipe.place_x = std::int32_t(*x);
+            options.recipe.place_y = std::int32_t(*y);
         }
     }
     if (given("taskbar")) {
         const QString v = value("taskbar");
         const auto n = wholeNumber(v, 0, 1000000);
         if (!n) return R::failure(QStringLiteral("--taskbar takes a count 0 or more, not ") + v);
-        options.taskbarLifts = int(*n);
+        options.recipe.taskbarLifts = int(*n);
     }
-    options.crop = given("crop");
+    options.recipe.crop = given("crop");
 
-    options.tile = given("tile");
+    options.recipe.tile = given("tile");
     if (given("background")) {
         const QString v = value("background");
-        if (options.tile)
+        if (options.recipe.tile)
             return R::failure(
                 QStringLiteral("--tile covers the whole frame; give no --background"));
         if (v == QLatin1String("blur")) {
-            options.backdrop = Backdrop::Blur;
+            options.recipe.backdrop = Backdrop::Blur;
         } else if (const auto colour = colourNamed(v)) {
-            options.backgroundColour = *colour;
+            options.recipe.backgroundColour = *colour;
         } else {
             return R::failure(
                 QStringLiteral(
@@ -386,8 +386,9 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     } else if (options.output.isEmpty()) {
         return R::failure(QStringLiteral("no output given (-o)"));
     }
-    if (!placementGiven && (options.scaling == Scaling::Fit || options.scaling == Scaling::Fill))
-        options.placement = Placement::Centre;
+    if (!placementGiven &&
+        (options.recipe.scaling == Scaling::Fit || options.recipe.scaling == Scaling::Fill))
+        options.recipe.placement = Placement::Centre;
     return R::success(options);
 }
 

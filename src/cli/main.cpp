@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     std::vector<PictureCost> costs;
     for (const WallpaperTask& task : tasks) {
         headers.push_back(readPictureHeader(task.input));
-        costs.push_back(pictureCost(headers.back(), QSize(task.options.scr_w, task.options.scr_h),
+        costs.push_back(pictureCost(headers.back(),
+                                    QSize(task.options.recipe.scr_w, task.options.recipe.scr_h),
                                     decodeShrink(headers.back(), task.options)));
     }
     BatchScheduler scheduler(costs, memoryBudget());
@@ -155,12 +156,13 @@ int main(int argc, char** argv) {
     const auto worker = [&] {
         while (const BatchTicket ticket = scheduler.take()) {
             const int i = ticket.index;
-            QStringList warnings;
+            QList<WallpaperWarning> warnings;
             const WallpaperTask& task = tasks[i];
             const QString& input = task.input;
-            const Status status = ticket.fits ? writeWallpaper(input, headers[std::size_t(i)],
-                                                               task.output, task.options, warnings)
-                                              : Status::failure(ticket.refusal);
+            const Status status = ticket.fits
+                                      ? writeWallpaper(input, headers[std::size_t(i)], task.output,
+                                                       task.options, ticket.threads, warnings)
+                                      : Status::failure(ticket.refusal);
             scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;
@@ -169,9 +171,9 @@ int main(int argc, char** argv) {
             if (!status.ok())
                 print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
             if (!options.quiet)
-                for (const QString& warning : warnings)
-                    print(stderr,
-                          input + QStringLiteral(": warning: ") + warning + QLatin1Char('\n'));
+                for (const WallpaperWarning warning : warnings)
+                    print(stderr, input + QStringLiteral(": warning: ") + warningText(warning) +
+                                      QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
     };

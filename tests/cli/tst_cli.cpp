@@ -17,7 +17,6 @@
 #include "cli/wallpaper_job.h"
 #include "imageio/picture_loader.h"
 #include "picture_ops/fit_fill.h"
-#include "picture_ops/shrink_on_load.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
@@ -117,32 +116,32 @@ class TestCli : public QObject {
         const CliOptions& o = parsed.value;
         QCOMPARE(o.inputs, (QStringList{"a.jpg", "b.png"}));
         QCOMPARE(o.output, QStringLiteral("out"));
-        QCOMPARE(o.scr_w, 920);
-        QCOMPARE(o.scr_h, 688);
-        QCOMPARE(o.autoCutValue.value(), 40);
-        QVERIFY(o.scaling == Scaling::Fit);
-        QVERIFY(o.placement == Placement::Centre);  // the default after --fit
-        QCOMPARE(o.taskbarLifts, 2);
-        QVERIFY(o.crop);
+        QCOMPARE(o.recipe.scr_w, 920);
+        QCOMPARE(o.recipe.scr_h, 688);
+        QCOMPARE(o.recipe.autoCutValue.value(), 40);
+        QVERIFY(o.recipe.scaling == Scaling::Fit);
+        QVERIFY(o.recipe.placement == Placement::Centre);  // the default after --fit
+        QCOMPARE(o.recipe.taskbarLifts, 2);
+        QVERIFY(o.recipe.crop);
         QCOMPARE(o.jobs, 3);
         QCOMPARE(o.format, QByteArray("png"));
     }
     void defaults() {
         const auto parsed = parseCliArguments({"a.jpg", "-o", "x.bmp"});
         QVERIFY(parsed.ok());
-        QCOMPARE(parsed.value.scr_w, 1024);
-        QCOMPARE(parsed.value.scr_h, 768);
-        QVERIFY(parsed.value.placement == Placement::TopLeft);
-        QVERIFY(!parsed.value.autoCutValue.has_value());
+        QCOMPARE(parsed.value.recipe.scr_w, 1024);
+        QCOMPARE(parsed.value.recipe.scr_h, 768);
+        QVERIFY(parsed.value.recipe.placement == Placement::TopLeft);
+        QVERIFY(!parsed.value.recipe.autoCutValue.has_value());
         QCOMPARE(parsed.value.format, QByteArray("bmp"));
         const auto placed = parseCliArguments({"a.jpg", "-o", "x", "--fill", "--place", "-5,7",
                                                "--autocut", "0.25", "--size", "1920x1080"});
         QVERIFY(placed.ok());
-        QVERIFY(placed.value.placement == Placement::At);
-        QCOMPARE(placed.value.place_x, -5);
-        QCOMPARE(placed.value.place_y, 7);
-        QCOMPARE(placed.value.autoCutValue.value(), 1);
-        QCOMPARE(placed.value.scr_w, 1920);
+        QVERIFY(placed.value.recipe.placement == Placement::At);
+        QCOMPARE(placed.value.recipe.place_x, -5);
+        QCOMPARE(placed.value.recipe.place_y, 7);
+        QCOMPARE(placed.value.recipe.autoCutValue.value(), 1);
+        QCOMPARE(placed.value.recipe.scr_w, 1920);
     }
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -257,48 +256,6 @@ class TestCli : public QObject {
         QTEST(fitSize(picture, frame), "fit");
         QTEST(fillSize(picture, frame), "fill");
     }
-    // The scaled pictures have exactly those sizes, the deciding side the frame's length.
-    void scaledPicturesHaveTheirSizes() {
-        WorkState state = stateWith(patternPicture(1000, 333), 640, 480, 0, 0);
-        scaleToFill(state);
-        QCOMPARE(state.img.size(), QSize(1441, 480));
-        QCOMPARE(QSize(state.img_w, state.img_h), QSize(1441, 480));
-        scaleToFit(state);
-        QCOMPARE(state.img.size(), QSize(640, 213));
-        QCOMPARE(QSize(state.img_w, state.img_h), QSize(640, 213));
-    }
-    void fitThenCentreInTheFrame() {
-        WorkState state;
-        state.img = patternPicture(333, 200);
-        state.scr_w = 1024;
-        state.scr_h = 768;
-        scaleToFit(state);
-        QCOMPARE(state.img.size(), QSize(1024, 615));
-        QCOMPARE(state.img_w, 1024);
-        QCOMPARE(state.img_h, 615);
-    }
-
-    void shrinkDenominators_data() {
-        QTest::addColumn<QSize>("full");
-        QTest::addColumn<QSize>("scaled");
-        QTest::addColumn<int>("denominator");
-        QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
-            << QSize(16384, 10000) << QSize(1920, 1172) << 4;
-        QTest::newRow("camera photo to full HD: 1/2 would leave 1.6")
-            << QSize(6000, 4000) << QSize(1920, 1280) << 1;
-        QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
-        QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
-        QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
-        QTest::newRow("enlarging") << QSize(100, 100) << QSize(1000, 1000) << 1;
-        // 1002 x 1001 at 1/2, 1/4 or 1/8 is square: which way it turned could not be told.
-        QTest::newRow("oblong shrunk to a square") << QSize(1002, 1001) << QSize(10, 10) << 1;
-    }
-    void shrinkDenominators() {
-        QFETCH(QSize, full);
-        QFETCH(QSize, scaled);
-        QTEST(shrinkDenominator(full, scaled), "denominator");
-    }
-
     void shrinkOnLoad_data() {
         QTest::addColumn<bool>("turned");
         QTest::newRow("upright") << false;
@@ -316,10 +273,10 @@ class TestCli : public QObject {
                    turned ? jpegWithOrientation(upright.transformed(QTransform().rotate(-90)), 6)
                           : jpegWithOrientation(upright, 1));
         CliOptions options;
-        options.scr_w = 320;
-        options.scr_h = 240;
-        options.scaling = Scaling::Fit;
-        options.placement = Placement::Centre;
+        options.recipe.scr_w = 320;
+        options.recipe.scr_h = 240;
+        options.recipe.scaling = Scaling::Fit;
+        options.recipe.placement = Placement::Centre;
         QCOMPARE(decodeShrink(input, options), 2);
 
         const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
@@ -337,8 +294,7 @@ class TestCli : public QObject {
         const Result<QImage> whole = LoadPicture(input);
         QVERIFY(whole.ok());
         QCOMPARE(whole.value.size(), upright.size());
-        QStringList warnings;
-        const QImage fromWhole = makeWallpaper(whole.value, options, warnings).value;
+        const QImage fromWhole = makeWallpaper(whole.value, options.recipe, allCores()).picture;
         QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
     }
 

@@ -247,10 +247,10 @@ class TestDesktops : public QObject {
         QCOMPARE(p.tasks.size(), 2);
         QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
         QCOMPARE(p.tasks[0].output, folder.path("w-B.png"));
-        QCOMPARE(QSize(p.tasks[0].options.scr_w, p.tasks[0].options.scr_h), QSize(1280, 1024));
+        QCOMPARE(QSize(p.tasks[0].options.recipe.scr_w, p.tasks[0].options.recipe.scr_h), QSize(1280, 1024));
         QCOMPARE(p.tasks[1].input, QStringLiteral("second.png"));
         QCOMPARE(p.tasks[1].output, folder.path("w-A.png"));
-        QCOMPARE(QSize(p.tasks[1].options.scr_w, p.tasks[1].options.scr_h), QSize(1920, 1080));
+        QCOMPARE(QSize(p.tasks[1].options.recipe.scr_w, p.tasks[1].options.recipe.scr_h), QSize(1920, 1080));
         QCOMPARE(names(p.request.screens), (QStringList{"B", "A"}));
         QCOMPARE(p.request.screenFiles,
                  (QStringList{folder.path("w-B.png"), folder.path("w-A.png")}));
@@ -283,7 +283,7 @@ class TestDesktops : public QObject {
         QVERIFY2(one.ok(), qPrintable(one.error));
         QVERIFY(one.value.request.span);
         QCOMPARE(one.value.tasks.size(), 1);
-        QCOMPARE(QSize(one.value.tasks[0].options.scr_w, one.value.tasks[0].options.scr_h),
+        QCOMPARE(QSize(one.value.tasks[0].options.recipe.scr_w, one.value.tasks[0].options.recipe.scr_h),
                  QSize(3200, 1080));
     }
 
@@ -300,7 +300,7 @@ class TestDesktops : public QObject {
         const Result<AppliedPlan> x11 = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
                                                               kTwoScreens, DesktopKind::Other);
         QCOMPARE(x11.value.tasks.size(), 1);  // the primary's size, as before
-        QCOMPARE(x11.value.tasks[0].options.scr_w, 1920);
+        QCOMPARE(x11.value.tasks[0].options.recipe.scr_w, 1920);
         const Result<AppliedPlan> plasma =
             planAppliedWallpapers(applyOptions({"a.png", "--size", "screens", "--apply"}),
                                   kTwoScreens, DesktopKind::Plasma);

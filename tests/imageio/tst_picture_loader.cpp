@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "crafted_pictures.h"
+#include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_memory.h"
@@ -163,7 +164,7 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("p.jpg"),
                    encoded(solidPicture(100, 61, QColor(30, 140, 220)), "jpeg"));
         PictureLoadOptions options;
-        options.jpeg.scaleDenominator = denominator;
+        options.scaleDenominator = denominator;
         const Result<QImage> loaded = LoadPicture(folder.path("p.jpg"), options);
         QVERIFY2(loaded.ok(), qPrintable(loaded.error));
         QCOMPARE(loaded.value.size(), size);
