@@ -9,6 +9,7 @@
 #include <limits>
 #include <numeric>
 
+#include "cli/cli_words.h"
 #include "picture_ops/resample.h"
 #include "wallpaper/shrink_on_load.h"
 
@@ -114,7 +115,7 @@ std::optional<BatchTicket> BatchScheduler::nextLocked() {
         ++next_;
         BatchTicket refused{index, 0, false, {}};
         refused.refusal =
-            QStringLiteral("needs about %1 MB of memory, more than the %2 MB this run may use")
+            CliWords::tr("needs about %1 MB of memory, more than the %2 MB this run may use")
                 .arg((bytes + kMiB - 1) / kMiB)
                 .arg(budget_ / kMiB);
         return refused;

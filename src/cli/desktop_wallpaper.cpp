@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "cli/cli_words.h"
 #include "cli/lock_screen.h"
 #include "cli/plasma_desktop.h"
 #include "cli/wlroots_desktop.h"
@@ -68,7 +69,7 @@ Status composeScreens(const ApplyRequest& request) {
         SavePicture(canvas.Image(), request.file, request.format.constData(), request.quality);
     if (!saved.ok())
         return Status::failure(
-            QStringLiteral("cannot write %1: %2").arg(request.file, saved.error));
+            QStringLiteral("cannot write %1: %2").arg(request.file, failureWords(saved.error)));
     return Status::success();
 }
 
@@ -222,7 +223,7 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
         const Status locked = setLockScreenPicture(lockFile, request.span, desktop, applied.notes);
         if (!locked.ok())
             return R::failure(QStringLiteral("the wallpaper is set, the lock screen not: ") +
-                              locked.error);
+                              failureWords(locked.error));
     }
     return R::success(applied);
 }

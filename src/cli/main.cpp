@@ -17,6 +17,7 @@
 #include "cli/apply_plan.h"
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/cli_words.h"
 #include "cli/desktop_apply.h"
 #include "cli/desktop_wallpaper.h"
 #include "cli/screens.h"
@@ -33,13 +34,20 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// A usage error: what is wrong and where to read more, not the whole help above it.
+int usageError(const Failure& failure) {
+    print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(failure) + QLatin1Char('\n') +
+                      CliWords::tr("Try 'ordelux-cli --help'.") + QLatin1Char('\n'));
+    return 2;
+}
+
 // The progress bar on a terminal: redrawn in place.
 void drawProgress(int done, int total, int failed) {
     constexpr int kWidth = 30;
     const int filled = total ? done * kWidth / total : kWidth;
     std::fprintf(stderr, "\r[%s%s] %d/%d%s", std::string(std::size_t(filled), '#').c_str(),
                  std::string(std::size_t(kWidth - filled), ' ').c_str(), done, total,
-                 failed ? qPrintable(QStringLiteral(", %1 failed").arg(failed)) : "");
+                 failed ? qPrintable(CliWords::tr(", %1 failed").arg(failed)) : "");
     std::fflush(stderr);
 }
 
@@ -52,13 +60,10 @@ using namespace ordelux;
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) {
-        print(stderr,
-              QStringLiteral("ordelux-cli: ") + parsed.error + QStringLiteral("\n\n") + cliUsage());
-        return 2;
-    }
+    if (!parsed.ok()) return usageError(parsed.error);
     const CliOptions& options = parsed.value;
     if (options.help) {
         print(stdout, cliUsage());
@@ -85,7 +90,8 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
         const Result<QList<ScreenArea>> found = screensOf(desktop);
         if (!found.ok()) {
-            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
             return 1;
         }
         screens = found.value;
@@ -98,7 +104,8 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
         const Result<QList<ScreenArea>> found = desktopScreens();
         if (!found.ok()) {
-            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
             return 1;
         }
         screens = found.value;
@@ -113,10 +120,7 @@ int main(int argc, char** argv) {
         planned.value.tasks = tasks.value;
         planned.error = tasks.error;
     }
-    if (!planned.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + planned.error + QLatin1Char('\n'));
-        return 2;
-    }
+    if (!planned.ok()) return usageError(planned.error);
     const QList<WallpaperTask>& tasks = planned.value.tasks;
     // The parts of a composed wallpaper go once it is made, whatever happens.
     const auto removeScratch = qScopeGuard([&] {
@@ -128,7 +132,8 @@ int main(int argc, char** argv) {
     if (options.apply && options.output.isEmpty()) {
         const QString folder = QFileInfo(planned.value.request.file).path();
         if (!QDir().mkpath(folder)) {
-            print(stderr, QStringLiteral("ordelux-cli: cannot make the folder ") + folder +
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("cannot make the folder %1").arg(folder) +
                               QLatin1Char('\n'));
             return 1;
         }
@@ -169,10 +174,12 @@ int main(int argc, char** argv) {
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
+                print(stderr, input + QStringLiteral(": ") + failureWords(status.error) +
+                                  QLatin1Char('\n'));
             if (!options.quiet)
                 for (const WallpaperWarning warning : warnings)
-                    print(stderr, input + QStringLiteral(": warning: ") + warningText(warning) +
+                    print(stderr, input + QStringLiteral(": ") +
+                                      CliWords::tr("warning: %1").arg(warningText(warning)) +
                                       QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
@@ -187,19 +194,29 @@ int main(int argc, char** argv) {
         const ApplyRequest& request = planned.value.request;
         const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
         if (!applied.ok()) {
-            const QString written = QFileInfo::exists(request.file)
-                                        ? QStringLiteral(" (written to %1)").arg(request.file)
-                                        : QString();
-            print(stderr, QStringLiteral("ordelux-cli: cannot set the wallpaper: %1%2\n")
-                              .arg(applied.error, written));
+            const QString written = QFileInfo::exists(request.file) ? request.file
+                                                                    : tasks[0].output;
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
+                                  .arg(failureWords(applied.error), written) +
+                              QLatin1Char('\n'));
             return 1;
         }
         if (!options.quiet)
             for (const QString& note : applied.value.notes)
-                print(stderr, QStringLiteral("ordelux-cli: warning: ") + note + QLatin1Char('\n'));
+                print(stderr, QStringLiteral("ordelux-cli: ") +
+                                  CliWords::tr("warning: %1").arg(note) + QLatin1Char('\n'));
+        // What was set where, so that a user can tell the run did something.
+        const QStringList files =
+            request.screenFiles.isEmpty() || holdsOnePictureForAllScreens(desktop)
+                ? QStringList{request.file}
+                : request.screenFiles;
+        if (!options.quiet)
+            print(stdout, CliWords::tr("set the wallpaper through %1: %2")
+                                  .arg(applied.value.how, files.join(QStringLiteral(", "))) +
+                              QLatin1Char('\n'));
         if (needsNewNamePerChange(desktop) && options.output.isEmpty())
-            removeEarlierAppliedFiles(request.screenFiles.isEmpty() ? QStringList{request.file}
-                                                                    : request.screenFiles);
+            removeEarlierAppliedFiles(files);
     }
     return 0;
 }

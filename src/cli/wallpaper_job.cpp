@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "cli/batch.h"
+#include "cli/cli_words.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_writer.h"
@@ -15,14 +16,12 @@
 
 namespace ordelux {
 
-const QString kNoMemory = QStringLiteral("not enough memory for a wallpaper of %1x%2");
-
 QString warningText(WallpaperWarning warning) {
     switch (warning) {
         case WallpaperWarning::NoBorderToCut:
-            return QStringLiteral("auto cut found no border to cut; kept the whole picture");
+            return CliWords::tr("auto cut found no border to cut; kept the whole picture");
         case WallpaperWarning::NothingInsideFrame:
-            return QStringLiteral("nothing of the picture lies inside the frame; not cropped");
+            return CliWords::tr("nothing of the picture lies inside the frame; not cropped");
     }
     return {};
 }
@@ -33,9 +32,11 @@ QString failureText(const Wallpaper& wallpaper) {
         case WallpaperFailure::None:
             break;
         case WallpaperFailure::NoMemory:
-            return kNoMemory.arg(size.width()).arg(size.height());
+            return CliWords::tr("not enough memory for a wallpaper of %1x%2")
+                .arg(size.width())
+                .arg(size.height());
         case WallpaperFailure::ScaledTooLarge:
-            return QStringLiteral(
+            return CliWords::tr(
                        "the picture scaled to %1x%2 would be larger than the largest that "
                        "loads (%3x%3 dots)")
                 .arg(size.width())
@@ -59,21 +60,22 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     const WallpaperRecipe& recipe = options.recipe;
     if (!options.overwrite && examinePath(output) != PathKind::Missing)
         return Status::failure(
-            QStringLiteral("%1 exists (give --overwrite to replace it)").arg(output));
+            CliWords::tr("%1 exists (give --overwrite to replace it)").arg(output));
     if (options.format == "bmp" && !fitsInBmp(recipe.scr_w, recipe.scr_h))
-        return Status::failure(QStringLiteral("a BMP of %1x%2 exceeds the format's limits")
+        return Status::failure(CliWords::tr("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(recipe.scr_w)
                                    .arg(recipe.scr_h));
     if (!QImageWriter::supportedImageFormats().contains(options.format))
         return Status::failure(
-            QStringLiteral(
+            CliWords::tr(
                 "this system cannot write %1 files (Qt's image format plugins are missing)")
                 .arg(QString::fromLatin1(options.format.toUpper())));
     if (examinePath(input) == PathKind::Missing)
-        return Status::failure(QStringLiteral("no such file"));
+        return Status::failure(CliWords::tr("no such file"));
     Result<PictureForWallpaper> loaded =
         loadForWallpaper(input, decodeShrink(header, options), header.size);
-    if (!loaded.ok()) return Status::failure(QStringLiteral("cannot load: ") + loaded.error);
+    if (!loaded.ok())
+        return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
     const Wallpaper wallpaper =
         makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
     loaded.value.picture = QImage();  // the decoded photo is not needed while the file is written
@@ -82,7 +84,8 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     const Status saved =
         SavePicture(wallpaper.picture, output, options.format.constData(), options.quality);
     if (!saved.ok())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(output, saved.error));
+        return Status::failure(
+            CliWords::tr("cannot write %1: %2").arg(output, failureWords(saved.error)));
     return Status::success();
 }
 
@@ -92,7 +95,7 @@ Result<QStringList> outputPaths(const CliOptions& options) {
         options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
     if (!intoFolder) return R::success({options.output});
     if (examinePath(options.output) != PathKind::Directory && !QDir().mkpath(options.output))
-        return R::failure(QStringLiteral("cannot make the output folder ") + options.output);
+        return R::failure(CliWords::tr("cannot make the output folder %1").arg(options.output));
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
@@ -100,7 +103,7 @@ Result<QStringList> outputPaths(const CliOptions& options) {
                              formatExtension(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
-            return R::failure(QStringLiteral("two pictures would both be written to ") + path);
+            return R::failure(CliWords::tr("two pictures would both be written to %1").arg(path));
         taken.insert(path);
         paths << path;
     }
@@ -123,7 +126,7 @@ QString appliedWallpaperPath(const QByteArray& format) {
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens) {
     using R = Result<QList<WallpaperTask>>;
     if (needsScreens(options) && screens.isEmpty())
-        return R::failure(QStringLiteral("no screen to take the size from"));
+        return R::failure(CliWords::tr("no screen to take the size from"));
     if (options.apply && options.output.isEmpty()) {
         // A place of its own that the desktop can still read after a restart.
         options.output = appliedWallpaperPath(options.format);
@@ -140,7 +143,7 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         options.recipe.scr_h = screens[0].rect.height();
     }
     if (options.recipe.scr_w > kMaxPictureSide || options.recipe.scr_h > kMaxPictureSide)
-        return R::failure(QStringLiteral("the screens make a frame of %1x%2, beyond %3 a side")
+        return R::failure(CliWords::tr("the screens make a frame of %1x%2, beyond %3 a side")
                               .arg(options.recipe.scr_w)
                               .arg(options.recipe.scr_h)
                               .arg(kMaxPictureSide));
@@ -161,8 +164,8 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
             forScreen.recipe.scr_h = screen.rect.height();
             const QString path = screenOutput(outputs.value[i], screen.name);
             if (taken.contains(path))
-                return R::failure(QStringLiteral("two wallpapers would both be written to ") +
-                                  path);
+                return R::failure(
+                    CliWords::tr("two wallpapers would both be written to %1").arg(path));
             taken.insert(path);
             tasks.append({options.inputs[i], path, forScreen});
         }

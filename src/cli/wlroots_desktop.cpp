@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "cli/cli_words.h"
 #include "cli/desktop_programs.h"
 
 namespace ordelux {
@@ -134,13 +135,13 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
                 : runProgram(QStringLiteral("swaymsg"), {commands.join(QStringLiteral("; "))});
         if (!told.ok())
             notes << QStringLiteral("sway's own background may still cover the wallpaper: ") +
-                         told.error;
+                         failureWords(told.error);
     }
     QList<DetachedProcess> previous;
     for (qsizetype i = 0; i < wallpapers.size(); ++i) {
         previous << recorded(wallpapers[i].output);
         const Status kept = record(wallpapers[i].output, started[i]);
-        if (!kept.ok()) notes << kept.error;
+        if (!kept.ok()) notes << failureWords(kept.error);
     }
     endAll(previous);
     return R::success(QStringLiteral("swaybg on %1 output(s)").arg(wallpapers.size()));

@@ -16,6 +16,7 @@
 #include "placement/quick_placement.h"
 #include "window/common_dialog.h"
 #include "window/event_pump.h"
+#include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/form1_measures.h"
 #include "window/texts.h"
@@ -115,7 +116,7 @@ bool Form1::loadChosenPicture(const QString& chosen) {
     Result<QImage> decoded = LoadPicture(chosen);
     if (!decoded.ok()) {
         // Nothing has changed yet: the state, caption, status line and commands stay.
-        dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, decoded.error));
+        dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, text::failureText(decoded.error)));
         return false;
     }
     setPicture(state_, std::move(decoded.value));
@@ -151,7 +152,7 @@ void Form1::Command4_Click() {
     const Status saved = SavePicture(wallpaper, chosen);
     if (!saved.ok()) {
         Label1->setText(text::kSaveStatusFailed);
-        dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, saved.error));
+        dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
         return;
     }
     Label1->setText(text::kSaved);

@@ -85,7 +85,7 @@ QImage photoLikePicture(int width, int height) {
 
 CliOptions parsedOrFail(const QStringList& arguments) {
     const auto parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) qWarning("%s", qPrintable(parsed.error));
+    if (!parsed.ok()) qWarning("%s", qPrintable(parsed.error.words));
     return parsed.value;
 }
 
@@ -287,7 +287,7 @@ class TestCliCompose : public QObject {
         const CliOptions perScreen =
             parsedOrFail({"a.png", "-o", "walls/w.png", "--size", "screens"});
         const auto planned = planWallpapers(perScreen, kTwoScreens);
-        QVERIFY2(planned.ok(), qPrintable(planned.error));
+        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
         QCOMPARE(planned.value.size(), 2);
         QCOMPARE(planned.value[0].output, QStringLiteral("walls/w-L.png"));
         QCOMPARE(planned.value[1].output, QStringLiteral("walls/w-HDMI_1.png"));
@@ -322,7 +322,7 @@ class TestCliCompose : public QObject {
         const auto planned =
             planWallpapers(parsedOrFail({"a.png", "--apply", "--format", "webp"}), kTwoScreens);
         qunsetenv("XDG_DATA_HOME");
-        QVERIFY2(planned.ok(), qPrintable(planned.error));
+        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
         QCOMPARE(planned.value[0].output, folder.path("ordelux/wallpaper.webp"));
         QVERIFY(planned.value[0].options.overwrite);
         QCOMPARE(planned.value[0].options.recipe.scr_w, 960);

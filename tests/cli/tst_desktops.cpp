@@ -51,7 +51,7 @@ QStringList names(const QList<ScreenArea>& screens) {
 
 CliOptions applyOptions(const QStringList& arguments) {
     const Result<CliOptions> parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) qFatal("%s", qPrintable(parsed.error));
+    if (!parsed.ok()) qFatal("%s", qPrintable(parsed.error.words));
     return parsed.value;
 }
 
@@ -144,7 +144,7 @@ class TestDesktops : public QObject {
         QVERIFY(!desktopCalled("windows"));
         const Result<CliOptions> parsed =
             parseCliArguments({"a.jpg", "--apply", "--desktop", "hyprland", "--lock-screen"});
-        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error.words));
         QCOMPARE(parsed.value.desktop, QStringLiteral("hyprland"));
         QVERIFY(parsed.value.lockScreen);
     }
@@ -160,7 +160,7 @@ class TestDesktops : public QObject {
            "rect": {"x": 1707, "y": 0, "width": 1080, "height": 1920},
            "current_mode": {"width": 1920, "height": 1080, "refresh": 60000}}])";
         const Result<QList<ScreenArea>> outputs = swayOutputs(json);
-        QVERIFY2(outputs.ok(), qPrintable(outputs.error));
+        QVERIFY2(outputs.ok(), qPrintable(outputs.error.words));
         QCOMPARE(names(outputs.value), (QStringList{"DP-2", "eDP-1"}));
         QCOMPARE(outputs.value[0].rect, QRect(1707, 0, 1080, 1920));
         QCOMPARE(outputs.value[1].rect, QRect(0, 0, 2560, 1600));
@@ -177,7 +177,7 @@ class TestDesktops : public QObject {
           {"id": 2, "name": "HDMI-A-1", "width": 1920, "height": 1080, "x": 0, "y": 0,
            "disabled": true}])";
         const Result<QList<ScreenArea>> outputs = hyprlandMonitors(json);
-        QVERIFY2(outputs.ok(), qPrintable(outputs.error));
+        QVERIFY2(outputs.ok(), qPrintable(outputs.error.words));
         QCOMPARE(names(outputs.value), (QStringList{"DP-3", "DP-1"}));
         QCOMPARE(outputs.value[0].rect, QRect(2560, 0, 1440, 2560));
         QCOMPARE(outputs.value[1].rect, QRect(0, 0, 3840, 2160));
@@ -205,7 +205,7 @@ class TestDesktops : public QObject {
             "  Modes:\n"
             "    1920x1080 px, 60.000000 Hz (preferred)\n");
         const Result<QList<ScreenArea>> outputs = wlrRandrOutputs(text);
-        QVERIFY2(outputs.ok(), qPrintable(outputs.error));
+        QVERIFY2(outputs.ok(), qPrintable(outputs.error.words));
         QCOMPARE(names(outputs.value), (QStringList{"eDP-1", "DP-1"}));
         QCOMPARE(outputs.value[0].rect, QRect(0, 0, 1920, 1200));
         QCOMPARE(outputs.value[1].rect, QRect(-2160, -400, 2160, 3840));
@@ -226,7 +226,7 @@ class TestDesktops : public QObject {
         const Result<AppliedPlan> plan =
             planAppliedWallpapers(options, kTwoScreens, DesktopKind::Sway);
         QVERIFY(!plan.ok());
-        QVERIFY2(plan.error.contains("3 pictures for 2 screens"), qPrintable(plan.error));
+        QVERIFY2(plan.error.words.contains("3 pictures for 2 screens"), qPrintable(plan.error.words));
     }
 
     // Given right to left, the pictures still go left to right: B (at x 0) takes the first.
@@ -242,7 +242,7 @@ class TestDesktops : public QObject {
         const CliOptions options = applyOptions({"first.png", "second.png", "--size", "screens",
                                                  "--apply", "-o", folder.path("w.png")});
         const Result<AppliedPlan> plan = planAppliedWallpapers(options, kTwoScreens, desktop);
-        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QVERIFY2(plan.ok(), qPrintable(plan.error.words));
         const AppliedPlan& p = plan.value;
         QCOMPARE(p.tasks.size(), 2);
         QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
@@ -264,7 +264,7 @@ class TestDesktops : public QObject {
                                                  "--apply", "-o", folder.path("w.jpg")});
         const Result<AppliedPlan> plan =
             planAppliedWallpapers(options, kTwoScreens, DesktopKind::Gnome);
-        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QVERIFY2(plan.ok(), qPrintable(plan.error.words));
         const AppliedPlan& p = plan.value;
         QVERIFY(!p.scratchFolder.isEmpty());
         QCOMPARE(p.request.file, folder.path("w.jpg"));
@@ -280,7 +280,7 @@ class TestDesktops : public QObject {
         const Result<AppliedPlan> one = planAppliedWallpapers(
             applyOptions({"first.png", "--size", "screens", "--apply", "-o", folder.path("s.png")}),
             kTwoScreens, DesktopKind::Gnome);
-        QVERIFY2(one.ok(), qPrintable(one.error));
+        QVERIFY2(one.ok(), qPrintable(one.error.words));
         QVERIFY(one.value.request.span);
         QCOMPARE(one.value.tasks.size(), 1);
         QCOMPARE(QSize(one.value.tasks[0].options.recipe.scr_w, one.value.tasks[0].options.recipe.scr_h),
@@ -293,7 +293,7 @@ class TestDesktops : public QObject {
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         const Result<AppliedPlan> sway = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
                                                                kTwoScreens, DesktopKind::Sway);
-        QVERIFY2(sway.ok(), qPrintable(sway.error));
+        QVERIFY2(sway.ok(), qPrintable(sway.error.words));
         QCOMPARE(sway.value.tasks.size(), 2);
         QCOMPARE(QFileInfo(sway.value.tasks[0].output).fileName(),
                  QStringLiteral("wallpaper-B.bmp"));
@@ -304,7 +304,7 @@ class TestDesktops : public QObject {
         const Result<AppliedPlan> plasma =
             planAppliedWallpapers(applyOptions({"a.png", "--size", "screens", "--apply"}),
                                   kTwoScreens, DesktopKind::Plasma);
-        QVERIFY2(plasma.ok(), qPrintable(plasma.error));
+        QVERIFY2(plasma.ok(), qPrintable(plasma.error.words));
         const QString name = QFileInfo(plasma.value.tasks[0].output).fileName();
         QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.bmp$").match(name).hasMatch(),
                  qPrintable(name));
@@ -331,7 +331,7 @@ class TestDesktops : public QObject {
         const int inherited = ::dup(leaked.handle());  // without close-on-exec
         const Result<DetachedProcess> started = startDetached("sleep", {"30"});
         ::close(inherited);
-        QVERIFY2(started.ok(), qPrintable(started.error));
+        QVERIFY2(started.ok(), qPrintable(started.error.words));
         const qint64 pid = started.value.pid;
         QCOMPARE(waitUntilSettled(started.value, 5000), Settling::Settled);
         QVERIFY(isSameProcess(started.value, "sleep"));
@@ -363,9 +363,9 @@ class TestDesktops : public QObject {
         QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         const Result<DetachedProcess> started = startDetached(fake, {});
         QVERIFY(!started.ok());
-        QVERIFY2(started.error.contains("cannot run"), qPrintable(started.error));
+        QVERIFY2(started.error.words.contains("cannot run"), qPrintable(started.error.words));
         const Result<DetachedProcess> missing = startDetached("ordelux-no-such-program", {});
-        QVERIFY2(missing.error.contains("is not installed"), qPrintable(missing.error));
+        QVERIFY2(missing.error.words.contains("is not installed"), qPrintable(missing.error.words));
     }
 };
 

@@ -265,7 +265,7 @@ class TestWallpaper : public QObject {
         const QString path = folder.path("p.jpg");
         QVERIFY(QImageWriter(path, "jpeg").write(solidPicture(240, 121, Qt::blue)));
         const Result<PictureForWallpaper> half = loadForWallpaper(path, 2, QSize(240, 121));
-        QVERIFY2(half.ok(), qPrintable(half.error));
+        QVERIFY2(half.ok(), qPrintable(half.error.words));
         QCOMPARE(half.value.picture.size(), QSize(120, 61));
         QCOMPARE(half.value.fullSize, QSize(240, 121));
         const Result<PictureForWallpaper> whole = loadForWallpaper(path, 1, QSize(240, 121));
