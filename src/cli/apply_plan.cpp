@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "cli/cli_words.h"
 #include "cli/desktop_wallpaper.h"
 
 namespace ordelux {
@@ -34,8 +35,9 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     using R = Result<AppliedPlan>;
     AppliedPlan plan;
     ApplyRequest& request = plan.request;
-    request.gapColour =
-        options.recipe.backdrop == Backdrop::Colour ? options.recipe.backgroundColour : qRgb(0, 0, 0);
+    request.gapColour = options.recipe.backdrop == Backdrop::Colour
+                            ? options.recipe.backgroundColour
+                            : qRgb(0, 0, 0);
     request.format = options.format;
     request.quality = options.quality;
     request.lockScreen = options.lockScreen;
@@ -60,7 +62,7 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         options.sizeSource = SizeSource::Given;
         options.span = true;
     } else if (perScreen) {
-        if (screens.isEmpty()) return R::failure(QStringLiteral("no screen to take the size from"));
+        if (screens.isEmpty()) return R::failure(CliWords::tr("no screen to take the size from"));
         request.screens = leftToRight(screens);
         request.file = options.output;
         const bool composed = holdsOnePictureForAllScreens(desktop);
@@ -69,12 +71,12 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
             // The parts are lossless and apart; the file itself is written once, whole.
             QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/ordelux-parts-XXXXXX"));
             if (!scratch.isValid())
-                return R::failure(QStringLiteral("cannot make a folder in ") + QDir::tempPath());
+                return R::failure(CliWords::tr("cannot make a folder in ") + QDir::tempPath());
             scratch.setAutoRemove(false);
             plan.scratchFolder = partsFolder = scratch.path();
             if (!options.overwrite && QFileInfo::exists(options.output))
-                return R::failure(QStringLiteral("%1 exists (give --overwrite to replace it)")
-                                      .arg(options.output));
+                return R::failure(
+                    CliWords::tr("%1 exists (give --overwrite to replace it)").arg(options.output));
         }
         QSet<QString> taken;
         for (qsizetype i = 0; i < request.screens.size(); ++i) {
@@ -91,8 +93,7 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
                 forScreen.overwrite = true;
             }
             if (taken.contains(path))
-                return R::failure(QStringLiteral("two wallpapers would both be written to ") +
-                                  path);
+                return R::failure(CliWords::tr("two wallpapers would both be written to ") + path);
             taken.insert(path);
             plan.tasks.append({options.inputs[pictures == 1 ? 0 : i], path, forScreen});
             request.screenFiles << path;

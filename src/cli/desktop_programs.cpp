@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/cli_words.h"
+
 namespace ordelux {
 
 namespace {
@@ -81,20 +83,20 @@ void closeDescriptorsFrom(int low, int keep, int limit) {
 Result<QString> runProgram(const QString& program, const QStringList& arguments, int timeoutMs) {
     using R = Result<QString>;
     if (QStandardPaths::findExecutable(program).isEmpty())
-        return R::failure(program + QStringLiteral(" is not installed"));
+        return R::failure(program + CliWords::tr(" is not installed"));
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
-        return R::failure(QStringLiteral("cannot run %1: %2").arg(program, process.errorString()));
+        return R::failure(CliWords::tr("cannot run %1: %2").arg(program, process.errorString()));
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        return R::failure(program + QStringLiteral(" did not finish"));
+        return R::failure(program + CliWords::tr(" did not finish"));
     }
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return R::failure(
-            QStringLiteral("%1 failed%2")
+            CliWords::tr("%1 failed%2")
                 .arg(program, err.isEmpty() ? QString() : QStringLiteral(": ") + err));
     return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
 }
@@ -102,7 +104,7 @@ Result<QString> runProgram(const QString& program, const QStringList& arguments,
 Result<DetachedProcess> startDetached(const QString& program, const QStringList& arguments) {
     using R = Result<DetachedProcess>;
     const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) return R::failure(program + QStringLiteral(" is not installed"));
+    if (path.isEmpty()) return R::failure(program + CliWords::tr(" is not installed"));
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
     std::vector<QByteArray> words{QFile::encodeName(path)};
     for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
@@ -115,7 +117,7 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
                           : 65536;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return R::failure(QStringLiteral("cannot start %1: %2").arg(program, strerror(errno)));
+        return R::failure(CliWords::tr("cannot start %1: %2").arg(program, strerror(errno)));
 
     // Twice forked: the middle child ends at once, so the program is nobody's child here and
     // never waits as a zombie for this process; setsid gives it a session of its own.
@@ -123,7 +125,7 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     if (middle < 0) {
         ::close(report[0]);
         ::close(report[1]);
-        return R::failure(QStringLiteral("cannot start %1: %2").arg(program, strerror(errno)));
+        return R::failure(CliWords::tr("cannot start %1: %2").arg(program, strerror(errno)));
     }
     if (middle == 0) {
         ::close(report[0]);
@@ -158,11 +160,11 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!gotPid || pid <= 0) return R::failure(QStringLiteral("cannot start ") + program);
+    if (!gotPid || pid <= 0) return R::failure(CliWords::tr("cannot start ") + program);
     if (execFailed)
-        return R::failure(QStringLiteral("cannot run %1: %2").arg(program, strerror(execError)));
+        return R::failure(CliWords::tr("cannot run %1: %2").arg(program, strerror(execError)));
     const auto stat = statOf(pid);
-    if (ended(stat)) return R::failure(program + QStringLiteral(" ended at once"));
+    if (ended(stat)) return R::failure(program + CliWords::tr(" ended at once"));
     return R::success({pid, stat->startTime});
 }
 

@@ -53,14 +53,14 @@ Status composeScreens(const ApplyRequest& request) {
     const QRect box = boundingBox(request.screens);
     Surface canvas(box.width(), box.height());
     if (canvas.Image().isNull())
-        return Status::failure(QStringLiteral("not enough memory for a wallpaper of %1x%2")
+        return Status::failure(CliWords::tr("not enough memory for a wallpaper of %1x%2")
                                    .arg(box.width())
                                    .arg(box.height()));
     canvas.fillBox(0, 0, box.width(), box.height(), request.gapColour);
     for (qsizetype i = 0; i < request.screens.size(); ++i) {
         const QImage picture(request.screenFiles[i]);
         if (picture.isNull())
-            return Status::failure(QStringLiteral("cannot read back ") + request.screenFiles[i]);
+            return Status::failure(CliWords::tr("cannot read back ") + request.screenFiles[i]);
         const QPoint at = request.screens[i].rect.topLeft() - box.topLeft();
         canvas.PaintPicture(picture.copy(QRect(QPoint(0, 0), request.screens[i].rect.size())),
                             at.x(), at.y());
@@ -69,7 +69,7 @@ Status composeScreens(const ApplyRequest& request) {
         SavePicture(canvas.Image(), request.file, request.format.constData(), request.quality);
     if (!saved.ok())
         return Status::failure(
-            QStringLiteral("cannot write %1: %2").arg(request.file, failureWords(saved.error)));
+            CliWords::tr("cannot write %1: %2").arg(request.file, failureWords(saved.error)));
     return Status::success();
 }
 
@@ -175,7 +175,7 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
     using R = Result<DesktopApplied>;
     ApplyRequest request = given;
     if (!request.screenFiles.isEmpty() && request.screenFiles.size() != request.screens.size())
-        return R::failure(QStringLiteral("%1 pictures for %2 screens")
+        return R::failure(CliWords::tr("%1 pictures for %2 screens")
                               .arg(request.screenFiles.size())
                               .arg(request.screens.size()));
     if (!request.screenFiles.isEmpty() && holdsOnePictureForAllScreens(desktop)) {
@@ -187,7 +187,7 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
     const bool severalScreens = request.screens.size() > 1;
     if (request.span && severalScreens &&
         (isWaylandCompositor(desktop) || desktop == DesktopKind::Plasma))
-        return R::failure(QStringLiteral("%1 cannot span one picture over several screens")
+        return R::failure(CliWords::tr("%1 cannot span one picture over several screens")
                               .arg(desktopTitle(desktop)));
 
     DesktopApplied applied;
@@ -222,7 +222,7 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
         }
         const Status locked = setLockScreenPicture(lockFile, request.span, desktop, applied.notes);
         if (!locked.ok())
-            return R::failure(QStringLiteral("the wallpaper is set, the lock screen not: ") +
+            return R::failure(CliWords::tr("the wallpaper is set, the lock screen not: ") +
                               failureWords(locked.error));
     }
     return R::success(applied);

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "cli/cli_words.h"
 #include "cli/desktop_programs.h"
 #include "cli/desktop_wallpaper.h"
 
@@ -74,7 +75,7 @@ Status setLockScreenPicture(const QString& file, bool spanned, DesktopKind deskt
         default:
             break;
     }
-    notes << QStringLiteral("%1 has no lock-screen picture to set; only the wallpaper was set")
+    notes << CliWords::tr("%1 has no lock-screen picture to set; only the wallpaper was set")
                  .arg(desktopTitle(desktop));
     return Status::success();
 }

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include "cli/cli_words.h"
+
 namespace ordelux {
 
 namespace {
@@ -58,7 +60,7 @@ Result<PlasmaShell> applyThroughPlasmaShell(const QStringList& filesInScreenOrde
     call << plasmaWallpaperScript(filesInScreenOrder);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return R::failure(QStringLiteral("Plasma's shell refused the wallpaper: ") +
+        return R::failure(CliWords::tr("Plasma's shell refused the wallpaper: ") +
                           reply.errorMessage().trimmed());
     return R::success(PlasmaShell::Reached);
 }

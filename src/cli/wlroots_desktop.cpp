@@ -35,14 +35,13 @@ Result<QJsonArray> jsonArray(const QByteArray& json, const QString& what) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
-        return Result<QJsonArray>::failure(
-            QStringLiteral("%1 printed no list of outputs").arg(what));
+        return Result<QJsonArray>::failure(CliWords::tr("%1 printed no list of outputs").arg(what));
     return Result<QJsonArray>::success(document.array());
 }
 
 Result<QList<ScreenArea>> noneEnabled(const QString& what) {
     return Result<QList<ScreenArea>>::failure(
-        QStringLiteral("%1 tells of no enabled output").arg(what));
+        CliWords::tr("%1 tells of no enabled output").arg(what));
 }
 
 // A path handed on in a line of text (hyprpaper's requests) must stay one path.
@@ -77,7 +76,7 @@ Status record(const QString& output, const DetachedProcess& process) {
         file.write(QStringLiteral("%1 %2\n").arg(process.pid).arg(process.startTime).toLatin1()) <
             0 ||
         !file.commit())
-        return Status::failure(QStringLiteral("cannot record swaybg in ") + recordPath(output));
+        return Status::failure(CliWords::tr("cannot record swaybg in ") + recordPath(output));
     return Status::success();
 }
 
@@ -90,7 +89,7 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
                                WlrootsCompositor compositor, QStringList& notes) {
     using R = Result<QString>;
     if (!QDir().mkpath(swaybgRecordFolder()))
-        return R::failure(QStringLiteral("cannot make the folder ") + swaybgRecordFolder());
+        return R::failure(CliWords::tr("cannot make the folder ") + swaybgRecordFolder());
     QFile::setPermissions(swaybgRecordFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const OutputWallpaper& w : wallpapers)
@@ -114,11 +113,11 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         const Settling settled = waitUntilSettled(started[i], 15000);
         if (settled == Settling::Ended) {
             endAll(started);
-            return R::failure(QStringLiteral("swaybg ended without showing %1 on %2")
+            return R::failure(CliWords::tr("swaybg ended without showing %1 on %2")
                                   .arg(wallpapers[i].file, wallpapers[i].output));
         }
         if (settled == Settling::StillBusy)
-            notes << QStringLiteral("swaybg is still busy with %1; it shows once it is done")
+            notes << CliWords::tr("swaybg is still busy with %1; it shows once it is done")
                          .arg(wallpapers[i].output);
     }
     if (compositor == WlrootsCompositor::Sway) {
@@ -134,7 +133,7 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
                 ? Result<QString>::success({})
                 : runProgram(QStringLiteral("swaymsg"), {commands.join(QStringLiteral("; "))});
         if (!told.ok())
-            notes << QStringLiteral("sway's own background may still cover the wallpaper: ") +
+            notes << CliWords::tr("sway's own background may still cover the wallpaper: ") +
                          failureWords(told.error);
     }
     QList<DetachedProcess> previous;
@@ -155,7 +154,7 @@ Result<QString> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
         if (!answer.ok()) return Status::failure(answer.error);
         // hyprctl passes on what hyprpaper answers; anything but "ok" is its reason.
         if (answer.value.trimmed() != QLatin1String("ok"))
-            return Status::failure(QStringLiteral("hyprpaper refused %1: %2")
+            return Status::failure(CliWords::tr("hyprpaper refused %1: %2")
                                        .arg(words.join(QLatin1Char(' ')), answer.value.trimmed()));
         return Status::success();
     };
@@ -163,7 +162,7 @@ Result<QString> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
     for (const OutputWallpaper& w : wallpapers) {
         const QString path = QFileInfo(w.file).absoluteFilePath();
         if (hasLineBreak(path) || hasLineBreak(w.output))
-            return R::failure(QStringLiteral("hyprpaper cannot be given a name with a line break"));
+            return R::failure(CliWords::tr("hyprpaper cannot be given a name with a line break"));
         if (preloaded.contains(path)) continue;
         if (const Status s = ask({QStringLiteral("preload"), path}); !s.ok())
             return R::failure(s.error);
@@ -324,7 +323,7 @@ QString swaybgRecordFolder() {
 Result<QString> showOnOutputs(const QList<OutputWallpaper>& wallpapers,
                               WlrootsCompositor compositor, QStringList& notes) {
     if (wallpapers.isEmpty())
-        return Result<QString>::failure(QStringLiteral("no output to show the wallpaper on"));
+        return Result<QString>::failure(CliWords::tr("no output to show the wallpaper on"));
     if (compositor == WlrootsCompositor::Hyprland && programRuns(QStringLiteral("hyprpaper")))
         return showWithHyprpaper(wallpapers);
     if (compositor != WlrootsCompositor::Sway && programRuns(QStringLiteral("swww-daemon")))
