@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "cli/desktop_wallpaper.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
+#include "core/usable_cpus.h"
 
 namespace ordelux {
 
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
     Result<AppliedPlan> planned;
     if (options.apply) {
         planned = planAppliedWallpapers(options, screens, desktop);
@@ -140,9 +144,7 @@ int main(int argc, char** argv) {
     }
 
     const int total = int(tasks.size());
-    const int jobs = std::clamp(
-        options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
-        total);
+    const int jobs = std::clamp(options.jobs > 0 ? options.jobs : usableCpus(), 1, total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
     // Each header is read once: it weighs the picture here and decides its decoding later.
     std::vector<PictureHeader> headers;

@@ -10,7 +10,7 @@ app_id=$2
 command -v wtype >/dev/null || { echo "skipped: wtype is not installed"; exit 77; }
 # wtype's keyboard is the seat's only one, made anew by each run: the window is given a moment
 # to take it before the first key.
-keys() { wtype -s 400 "$@"; }
+keys() { wtype -s 1000 "$@"; }
 fail() {
   echo "E2E FAILED: $*"
   grim "$artifacts/failure.png" 2>/dev/null && echo "screenshot: $artifacts/failure.png"
@@ -61,6 +61,30 @@ click_at() {  # x y within the window
   python3 "$(dirname "$0")/wayland_click.py" $((wx + $1)) $((wy + $2)) 1280 1024 ||
     fail "the virtual pointer did not click"
 }
+# Clicks until what the click brings about is there: a click made before the window took the
+# new pointer is lost on a busy machine.
+click_until() {  # x y condition...
+  local x=$1 y=$2 attempt
+  shift 2
+  for attempt in 1 2 3; do
+    click_at "$x" "$y"
+    local deadline=$((SECONDS + 8))
+    until "$@" >/dev/null 2>&1; do
+      [ $SECONDS -lt $deadline ] || continue 2
+      sleep 0.2
+    done
+    return 0
+  done
+  fail "clicking at $x,$y did not bring about: $*"
+}
+dialog_open() { window_named "$1" | grep -q .; }
+# The preview shows the picture centred: its pixel at 600,400 is the picture's 238,116.
+preview_centred() {
+  grim -g "$((wx + 600)),$((wy + 400)) 1x1" "$work/dot.png" &&
+    [ "$(convert "$work/dot.png" -format '%[pixel:p{0,0}]' info:)" = \
+      "$(convert "$work/picture.bmp" -format '%[pixel:p{238,116}]' info:)" ]
+}
+preview_at_top_left() { ! preview_centred; }
 # Types a path into the dialog of that title once sway shows it, and confirms it.
 answer_dialog() {  # title path
   wait_for "the $1 dialog" 20 bash -c "$(declare -f windows window_named); window_named '$1' | grep -q ."
@@ -68,48 +92,55 @@ answer_dialog() {  # title path
   keys "$2"
   sleep 0.3
   keys -k Return
-  local deadline=$((SECONDS + 20))
-  while window_named "$1" | grep -q .; do
+  # A key lost on a busy machine leaves the dialog (and perhaps its "not found" box): the box
+  # is closed, the name typed again over the old one.
+  local deadline=$((SECONDS + 40))
+  while sleep 1 && window_named "$1" | grep -q .; do
     [ $SECONDS -lt $deadline ] || fail "the $1 dialog did not take the path"
-    sleep 1
-    window_named "$1" | grep -q . && keys -k Return
+    # The box has the dialog's title: two windows of that name.
+    [ "$(window_named "$1" | wc -l)" -lt 2 ] || { keys -k Return; sleep 1; }
+    window_named "$1" | grep -q . || break
+    keys -M ctrl a -m ctrl "$2" -k Return
   done
 }
 
-click_at 280 12
+click_until 280 12 dialog_open 開く
 answer_dialog 開く "$work/picture.bmp"
 wait_for "the caption to become the path" 20 bash -c \
   "$(declare -f windows window_named); window_named '$work/picture.bmp' | grep -q ."
 grim "$artifacts/sway-window-loaded.png"
 echo "ok: loading through the typed path sets the caption to the path"
 
-click_at 124 100
-sleep 0.3
-click_at 400 12
+click_until 124 100 preview_centred
+click_until 400 12 dialog_open 名前を付けて保存
 answer_dialog 名前を付けて保存 "$work/wall.bmp"
 wait_for "the centred wallpaper" 20 same_picture "$work/wall.bmp" "$work/centred.png"
 echo "ok: the centred wallpaper is saved pixel for pixel"
 
 # The adjustment mode: from the top-left, full screen, Home centres, Escape returns; the
 # wallpaper saved then is the centred one again.
-click_at 44 100
-sleep 0.3
-click_at 76 132
-wait_for "full screen" 20 full_screen_is 1
+click_until 44 100 preview_at_top_left
+click_until 76 132 full_screen_is 1
 sleep 0.5
 # Held a moment: the mode reads the keys once per pass.
-keys -P Home -s 300 -p Home
 picture_centred() {
   grim "$work/mode.png" &&
     [ "$(convert "$work/mode.png" -format '%[pixel:p{362,284}] %[pixel:p{361,283}]' info:)" = "srgb(255,165,0) srgb(0,0,0)" ]
 }
-wait_for "the picture centred on the full screen" 10 picture_centred
+for attempt in 1 2 3; do
+  keys -P Home -s 300 -p Home
+  for _ in $(seq 25); do picture_centred && break 2; sleep 0.2; done
+done
+picture_centred || fail "Home did not centre the picture on the full screen"
 cp "$work/mode.png" "$artifacts/sway-adjustment-mode.png"
-keys -k Escape
-wait_for "the normal window" 20 full_screen_is 0
+for attempt in 1 2 3; do
+  keys -P Escape -s 300 -p Escape
+  for _ in $(seq 25); do full_screen_is 0 && break 2; sleep 0.2; done
+done
+wait_for "the normal window" 10 full_screen_is 0
 wait_for "the caption after leaving the mode" 20 bash -c \
   "$(declare -f windows window_named); window_named '$work/picture.bmp' | grep -q ."
-click_at 400 12
+click_until 400 12 dialog_open 名前を付けて保存
 answer_dialog 名前を付けて保存 "$work/adjusted.bmp"
 wait_for "the adjusted wallpaper" 20 same_picture "$work/adjusted.bmp" "$work/centred.png"
 grim "$artifacts/sway-window-after.png"

@@ -88,8 +88,9 @@ def main():
     pointer = c.new_id()
     c.send(manager, 0, struct.pack("<II", seat, pointer))  # create_virtual_pointer
     c.roundtrip()
-    # The seat now has a pointer: the clients need a moment to take theirs.
-    time.sleep(0.4)
+    # The seat now has a pointer: the clients need a moment to take theirs (longer on a busy
+    # machine).
+    time.sleep(1.0)
     stamp = lambda: int(time.monotonic() * 1000) & 0xFFFFFFFF
     c.send(pointer, 1, struct.pack("<IIIII", stamp(), x, y, width, height))  # motion_absolute
     c.send(pointer, 4)  # frame
