@@ -22,6 +22,8 @@ packages=(
   libheif-dev
   libjxl-dev
   libtiff-dev
+  # the PNG writer deflates with zlib
+  zlib1g-dev
   libxcb1-dev
   # the icon's PNG sizes are rendered from its SVG at build time
   librsvg2-bin
@@ -51,6 +53,8 @@ test_packages=(
   libtiff-tools
   colord-data
   libgs-common
+  # checks every chunk of the PNG files the writer makes
+  pngcheck
   xserver-xorg-core
   xserver-xorg-video-dummy
   x11-xserver-utils
@@ -67,6 +71,17 @@ test_packages=(
   cinnamon-desktop-data
   xfconf
   libxfconf-0-3
+  # a headless sway with swaybg, grim and wlr-randr; the window under it typed into with wtype
+  # and clicked by a Python virtual pointer; MATE's lock-screen settings; Qt's script engine
+  # for the stand-in of KDE Plasma's shell
+  sway
+  swaybg
+  grim
+  wlr-randr
+  wtype
+  python3
+  mate-screensaver-common
+  qt6-declarative-dev
 )
 
 # The fuzzer: clang's libFuzzer; jpegtran makes the restart and arithmetic JPEG seeds
@@ -104,7 +119,11 @@ for flag in "$@"; do
   case $flag in
     --tests) packages+=("${test_packages[@]}") ;;
     --fuzz) packages+=("${fuzz_packages[@]}") ;;
-    --bench) packages+=("${bench_packages[@]}") ;;
+    --bench)
+      packages+=("${bench_packages[@]}")
+      # sharp comes from npm into the benchmark's cache; npm may already come with Node.js.
+      command -v npm >/dev/null || packages+=(nodejs npm)
+      ;;
     *) echo "install-deps.sh: unknown flag $flag (--tests, --fuzz, --bench)" >&2; exit 2 ;;
   esac
 done

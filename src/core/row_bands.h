@@ -8,11 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/usable_cpus.h"
+
 namespace ordelux {
 
-// How many threads the colour conversion of a loaded picture may use: all the cores unless
-// lowered (scaling is given its share by its caller).
-inline std::atomic<int> g_bandThreads{int(std::max(1u, std::thread::hardware_concurrency()))};
+// How many threads the colour conversion of a loaded picture may use: the usable processors
+// unless lowered (scaling is given its share by its caller).
+inline std::atomic<int> g_bandThreads{usableCpus()};
 inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
 inline int bandThreads() { return g_bandThreads; }
 

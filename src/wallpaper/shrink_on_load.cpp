@@ -10,7 +10,13 @@ namespace ordelux {
 
 namespace {
 
-int sideAt(int side, int denominator) { return (side + denominator - 1) / denominator; }
+// What the Lanczos filter is left to reduce at the least, on both axes (see the header).
+constexpr double kLeastFilterReduction = 1.5;
+
+// In 64 bits: a side declared by a file may be as long as an int holds.
+int sideAt(int side, int denominator) {
+    return int((std::int64_t(side) + denominator - 1) / denominator);
+}
 
 }  // namespace
 
@@ -21,8 +27,8 @@ int shrinkDenominator(QSize full, QSize scaled) {
         const int height = sideAt(full.height(), denominator);
         // A square made of an oblong picture would hide which way it was turned.
         if (width == height && full.width() != full.height()) continue;
-        if (width >= 2 * std::int64_t(scaled.width()) &&
-            height >= 2 * std::int64_t(scaled.height()))
+        if (width >= kLeastFilterReduction * scaled.width() &&
+            height >= kLeastFilterReduction * scaled.height())
             return denominator;
     }
     return 1;
