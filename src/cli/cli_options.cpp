@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "imageio/picture_limits.h"
+#include "imageio/picture_writer.h"
 #include "placement/presets.h"
 
 namespace ordelux {
@@ -85,16 +86,6 @@ const QList<OptionGroup>& optionGroups() {
           option({"version"}, "the version")}},
     };
     return groups;
-}
-
-// The formats that can be written, by every name they go by.
-std::optional<QByteArray> formatNamed(const QString& name) {
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("bmp")) return QByteArray("bmp");
-    if (lower == QLatin1String("png")) return QByteArray("png");
-    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) return QByteArray("jpeg");
-    if (lower == QLatin1String("webp")) return QByteArray("webp");
-    return std::nullopt;
 }
 
 std::optional<QRgb> colourNamed(const QString& text) {
@@ -310,7 +301,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     const QString known = QStringLiteral("bmp, png, jpg, jpeg, webp");
     std::optional<QByteArray> chosen;
     if (given("format")) {
-        chosen = formatNamed(value("format"));
+        chosen = writtenFormatNamed(value("format"));
         if (!chosen)
             return R::failure(QStringLiteral("--format takes bmp, png, jpeg or webp, not ") +
                               value("format"));
@@ -319,7 +310,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
                               !QFileInfo(options.output).isDir();
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
-        const auto named = formatNamed(suffix);
+        const auto named = writtenFormatNamed(suffix);
         if (named && chosen && *named != *chosen)
             return R::failure(QStringLiteral("--format %1 does not match the name %2")
                                   .arg(QString::fromLatin1(*chosen), options.output));

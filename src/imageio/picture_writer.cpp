@@ -246,6 +246,19 @@ bool fitsInBmp(int width, int height) {
     return bmpFileBytes(width, height) <= qint64(INT32_MAX);
 }
 
+std::optional<QByteArray> writtenFormatNamed(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("bmp")) return QByteArray("bmp");
+    if (lower == QLatin1String("png")) return QByteArray("png");
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) return QByteArray("jpeg");
+    if (lower == QLatin1String("webp")) return QByteArray("webp");
+    return std::nullopt;
+}
+
+QByteArray savedFormatOf(const QString& path) {
+    return writtenFormatNamed(QFileInfo(path).suffix()).value_or(QByteArray("bmp"));
+}
+
 Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality) {
     if (picture.isNull()) return Status::failure(kReasonNothingToSave);
     if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
