@@ -11,6 +11,8 @@ packages=(
   pkg-config
   qt6-base-dev
   qt6-base-dev-tools
+  # lrelease compiles ordelux-cli's Japanese catalogue
+  qt6-l10n-tools
   libgl-dev
   libjpeg62-turbo-dev
   libpng-dev

@@ -149,7 +149,7 @@ QList<QWidget*> Form1::presentationControls() const {
 // ---- the window -----------------------------------------------------------------------------
 
 void Form1::Form_Load() {
-    state_.img = QImage();  // the blank placeholder, never drawn
+    setPicture(state_, QImage());  // the blank placeholder, never drawn
     state_.scr_w = 1024;
     state_.scr_h = 768;
     HScroll1->setValue(40);

@@ -14,17 +14,17 @@
 #include "imageio/picture_writer.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
-#include "picture_ops/crop.h"
-#include "picture_ops/stretch.h"
 #include "placement/presets.h"
 #include "placement/quick_placement.h"
 #include "window/busy_work.h"
 #include "window/common_dialog.h"
 #include "window/event_pump.h"
+#include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/form1_measures.h"
 #include "window/texts.h"
 #include "workspace/number_text.h"
+#include "workspace/picture_steps.h"
 
 namespace ordelux {
 
@@ -122,17 +122,16 @@ bool Form1::loadChosenPicture(const QString& chosen) {
     if (!decoded.ok()) {
         busy.reset();  // the load has ended: the message shows the usual pointer
         // Nothing has changed yet: the state, caption, status line and commands stay.
-        dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, decoded.error));
+        dialog_.showError(text::kLoadFailedTitle,
+                          text::kLoadFailed.arg(chosen, text::failureText(decoded.error)));
         return false;
     }
-    state_.img = std::move(decoded.value);
+    setPicture(state_, std::move(decoded.value));
     loaded_.remember(state_);
     history_.clear();  // the steps were of the previous picture
     Label1->setText(text::kLoading);
     DoEvents();
     module_.file_name = chosen;
-    state_.img_h = state_.img.height();
-    state_.img_w = state_.img.width();
     setCaption(module_.file_name);
     GRF();
     SW_ON();
@@ -167,7 +166,8 @@ void Form1::Command4_Click() {
     }
     if (!saved.ok()) {
         Label1->setText(text::kSaveStatusFailed);
-        dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, saved.error));
+        dialog_.showError(text::kSaveFailedTitle,
+                          text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
         return;
     }
     last_save_folder_ = QFileInfo(chosen).absolutePath();
@@ -186,19 +186,32 @@ QString Form1::saveDialogFolder() const {
     return openDialogFolder();
 }
 
-void Form1::Command8_Click() {
+void Form1::Command8_Click() { scaleToFrame(Scaling::Stretch, text::kStretch); }
+
+// Stretch, and the menu's fit and fill (which then centre, as the command line's --fit and
+// --fill do). A scaled picture larger than the largest that loads is refused before anything
+// moves; without the memory for the scaled copy the picture stays as it was, and says so.
+void Form1::scaleToFrame(Scaling scaling, const QString& title) {
+    const ScaleStep planned = plannedScaling(state_, scaling);
+    if (!planned.ok()) {
+        dialog_.showError(
+            title, text::kScaledTooLarge.arg(planned.size.width()).arg(planned.size.height()));
+        return;
+    }
     const QString statusBefore = Label1->text();
     SW_OFF();
     Label1->setText(text::kStretching);
     DoEvents();
-    // Without the memory for the stretched copy the picture stays as it was, and says so.
-    if (!runWhilePainting([this] { return stretchToTarget(state_); })) {
+    const ScaleStep scaled =
+        runWhilePainting([this, scaling] { return scaleToTarget(state_, scaling); });
+    if (!scaled.ok()) {
         Label1->setText(statusBefore);
         SW_ON();
-        dialog_.showError(text::kStretch,
-                          text::kScaledNoMemory.arg(state_.scr_w).arg(state_.scr_h));
+        dialog_.showError(title,
+                          text::kScaledNoMemory.arg(scaled.size.width()).arg(scaled.size.height()));
         return;
     }
+    if (scaling != Scaling::Stretch) placeCentre(state_);
     DoEvents();
     GRF();
     SW_ON();
@@ -233,9 +246,7 @@ void Form1::Command9_Click() {
         return;
     }
     DoEvents();
-    state_.img = cutToEdges(picture, *edges);
-    state_.img_h = edges->bottom - edges->top + 1;
-    state_.img_w = edges->right - edges->left + 1;
+    cutToEdges(state_, *edges);  // state_.img is still the picture scanned
     DoEvents();
     ProgressBar1->setValue(0);
     GRF();

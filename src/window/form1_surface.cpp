@@ -15,13 +15,11 @@
 
 #include "imageio/picture_writer.h"
 #include "picture_ops/compose.h"
-#include "picture_ops/fit_fill.h"
 #include "placement/presets.h"
-#include "placement/quick_placement.h"
 #include "window/busy_work.h"
 #include "window/common_dialog.h"
 #include "window/desktop_wallpaper.h"
-#include "window/event_pump.h"
+#include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
@@ -84,33 +82,11 @@ QSize Form1::screenPixels() const {
 // Like a preset: the target and Label2 change, the preview waits for the next redraw.
 void Form1::MenuScreenSize_Click() { setTarget(screenTarget(screenPixels())); }
 
-void Form1::MenuFit_Click() { scaleKeepingAspect(fitSize, scaleToFit, text::kMenuFit); }
-void Form1::MenuFill_Click() { scaleKeepingAspect(fillSize, scaleToFill, text::kMenuFill); }
-
-// The command line's --fit and --fill: the same scaling, then centred.
-void Form1::scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), bool (*scale)(WorkState&, QSize),
-                               const QString& title) {
-    if (!loaded_.has()) return;
-    const QSize size = sizeOf(state_.img.size(), QSize(state_.scr_w, state_.scr_h));
-    if (!scaledSizeAllowed(size)) {
-        dialog_.showError(title, text::kScaledTooLarge.arg(size.width()).arg(size.height()));
-        return;
-    }
-    const QString statusBefore = Label1->text();
-    SW_OFF();
-    Label1->setText(text::kStretching);
-    DoEvents();
-    // Without the memory for the scaled copy the picture is as it was: nothing else moves either.
-    if (!runWhilePainting([this, scale] { return scale(state_, QSize()); })) {
-        Label1->setText(statusBefore);
-        SW_ON();
-        dialog_.showError(title, text::kScaledNoMemory.arg(size.width()).arg(size.height()));
-        return;
-    }
-    placeCentre(state_);
-    DoEvents();
-    GRF();
-    SW_ON();
+void Form1::MenuFit_Click() {
+    if (loaded_.has()) scaleToFrame(Scaling::Fit, text::kMenuFit);
+}
+void Form1::MenuFill_Click() {
+    if (loaded_.has()) scaleToFrame(Scaling::Fill, text::kMenuFill);
 }
 
 void Form1::MenuRevert_Click() {
@@ -141,11 +117,12 @@ void Form1::MenuSetWallpaper_Click() {
     }
     if (!written.ok()) {
         dialog_.showError(text::kMenuSetWallpaper,
-                          text::kWallpaperNotWritten.arg(file, written.error));
+                          text::kWallpaperNotWritten.arg(file, text::failureText(written.error)));
         return;
     }
     if (!applied.ok()) {
-        dialog_.showError(text::kMenuSetWallpaper, text::kWallpaperNotSet.arg(file, applied.error));
+        dialog_.showError(text::kMenuSetWallpaper,
+                          text::kWallpaperNotSet.arg(file, text::failureText(applied.error)));
         return;
     }
     Label1->setText(text::kWallpaperSet);

@@ -168,7 +168,7 @@ void readBmpHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
 Result<QImage> loadBmp(const QByteArray& data, const PictureLoadOptions&) {
     const BmpHeader h = readHeader(data);
     const DeclaredPicture declared = examineBmp(h, data);
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     Result<QImage> decoded =
         decodeWithQt("bmp", data, QSize(int(declared.width), int(declared.height)));

@@ -103,12 +103,12 @@ void readGifHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
 
 Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions&) {
     const DeclaredPicture declared = examineGif(data);
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     // Qt's GIF decoder stops one dot short of the square: its true limit is named.
     if (declared.width * declared.height >= kMaxPicturePixels)
         return Result<QImage>::failure(
-            reason::kTooLargeGif.arg(declared.width).arg(declared.height).arg(kMaxPictureSide));
+            reason::tooLarge(LoadError::TooLargeGif, declared.width, declared.height));
     return decodeWithQt("gif", data, QSize(int(declared.width), int(declared.height)));
 }
 
