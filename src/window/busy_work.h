@@ -24,9 +24,11 @@ class BusyCursor {
 // then waits for the next ordinary pump.
 bool waitingForWorker();
 
-// The pump of a wait for a worker: paint requests and the window system's expose, resize and
-// move, but no user input, no timers and no socket notifiers, so that no handler starts
-// meanwhile and the one-thread order of the program's events is kept.
+// The pump of a wait for a worker: the window system's expose, resize and move and the posted
+// paint requests, but no user input, no timers and no socket notifiers, so that no command
+// starts meanwhile and the one-thread order of the program's events is kept. (Posted events
+// are delivered too: what the program posts that would start a command, a drop's load, asks
+// waitingForWorker and waits itself.)
 void pumpPaintingOnly();
 
 namespace detail {

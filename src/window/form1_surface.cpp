@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -148,14 +147,22 @@ void Form1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // The drag's source waits for the drop to end: load after it, when a message may block.
-    // A timer, so that a drop during a decode waits for the next ordinary pump.
-    QTimer::singleShot(
-        0, this, [this, urls = event->mimeData()->urls(), where = event->position().toPoint()] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, urls = event->mimeData()->urls(), where = event->position().toPoint()] {
             openDropped(urls, where);
-        });
+        },
+        Qt::QueuedConnection);
 }
 
 void Form1::openDropped(const QList<QUrl>& urls, QPoint where) {
+    // A decode or a write runs on a worker: the drop's load waits for the next ordinary pump,
+    // as a click would.
+    if (waitingForWorker()) {
+        QMetaObject::invokeMethod(
+            this, [this, urls, where] { openDropped(urls, where); }, Qt::QueuedConnection);
+        return;
+    }
     if (!loadButtonUsable()) return;
     const QUrl& first = urls.first();
     if (!first.isLocalFile()) {

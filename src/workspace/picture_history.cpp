@@ -8,21 +8,16 @@
 
 namespace ordelux {
 
-PictureStep stepOf(const WorkState& state) {
-    return {state.img, state.img_w, state.img_h, state.pos_x, state.pos_y};
-}
+PictureStep stepOf(const WorkState& state) { return {state.img, state.pos_x, state.pos_y}; }
 
 void restoreStep(WorkState& state, const PictureStep& step) {
-    state.img = step.img;
-    state.img_w = step.img_w;
-    state.img_h = step.img_h;
+    setPicture(state, step.img);
     state.pos_x = step.pos_x;
     state.pos_y = step.pos_y;
 }
 
 bool sameStep(const PictureStep& a, const PictureStep& b) {
-    if (a.img_w != b.img_w || a.img_h != b.img_h || a.pos_x != b.pos_x || a.pos_y != b.pos_y)
-        return false;
+    if (a.pos_x != b.pos_x || a.pos_y != b.pos_y) return false;
     // Shared data is the same picture without a look at its pixels.
     return a.img.cacheKey() == b.img.cacheKey() || a.img == b.img;
 }

@@ -9,19 +9,17 @@
 
 namespace ordelux {
 
-// What a picture operation changes: the picture with its size, and its place in the frame.
-// The target size is the slider's and stays out of it.
+// What a picture operation changes: the picture (its size is its own), and its place in the
+// frame. The target size is the slider's and stays out of it.
 struct PictureStep {
     QImage img;  // shared with the work state while neither is changed
-    std::int32_t img_w = 0;
-    std::int32_t img_h = 0;
     std::int32_t pos_x = 0;
     std::int32_t pos_y = 0;
 };
 
 PictureStep stepOf(const WorkState& state);
 void restoreStep(WorkState& state, const PictureStep& step);
-// The same picture (same data or same pixels) at the same size and place.
+// The same picture (same data or same pixels) at the same place.
 bool sameStep(const PictureStep& a, const PictureStep& b);
 
 // The steps that can be gone back and forth. Pictures are shared references: a placement keeps
