@@ -11,7 +11,7 @@ inline const QList<QKeySequence> kSave{QKeySequence(Qt::CTRL | Qt::Key_S)};
 inline const QList<QKeySequence> kUndo{QKeySequence(Qt::CTRL | Qt::Key_Z)};
 inline const QList<QKeySequence> kRedo{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                        QKeySequence(Qt::CTRL | Qt::Key_Y)};
-inline const QList<QKeySequence> kMenu{QKeySequence(Qt::Key_Menu),
-                                       QKeySequence(Qt::SHIFT | Qt::Key_F10)};
+// The menu key itself comes from the window system as a context menu event, not as a key.
+inline const QList<QKeySequence> kMenu{QKeySequence(Qt::SHIFT | Qt::Key_F10)};
 
 }  // namespace ordelux::command_keys

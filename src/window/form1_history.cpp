@@ -1,6 +1,5 @@
 // Form1's steps: the commands wired through the undo history and the busy cursor, undo and
 // redo, and the shortcuts that do what the buttons and the menu do.
-#include <QCursor>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -73,9 +72,8 @@ bool Form1::runShortcut(const QKeySequence& keys) {
     } else if (command_keys::kRedo.contains(keys)) {
         MenuRedo_Click();
     } else if (command_keys::kMenu.contains(keys)) {
-        // Under the pointer when it is over the window, else at the middle of the surface.
-        const QPoint pointer = mapFromGlobal(QCursor::pos());
-        showSurfaceMenu(mapToGlobal(rect().contains(pointer) ? pointer : rect().center()));
+        // Where the menu key puts it: the middle of the window.
+        showSurfaceMenu(mapToGlobal(rect().center()));
     } else {
         return false;
     }

@@ -275,7 +275,7 @@ class TestWindowSteps : public WindowFixture {
         QTimer::singleShot(50, form_, [&] {
             press(Qt::Key_Z, Qt::ControlModifier);
             press(Qt::Key_O, Qt::ControlModifier);
-            press(Qt::Key_Menu);
+            press(Qt::Key_F10, Qt::ShiftModifier);
             menuDuring = menu()->isVisible();
             QTest::keyPress(form_, Qt::Key_Down);
         });
@@ -296,21 +296,14 @@ class TestWindowSteps : public WindowFixture {
         QCOMPARE(form_->workState().pos_y, 0);
     }
 
-    void menuKeysOpenTheMenu_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
-        QTest::newRow("shift F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
-    }
-    void menuKeysOpenTheMenu() {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // As the menu key does (which the window system sends as a context menu event).
+    void shiftF10OpensTheMenu() {
+        press(Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(menu()->isVisible());
         QVERIFY(!menu()->setWallpaper->isEnabled());  // before the first load
         menu()->close();
         load(savePicture("p.bmp", patternPicture(20, 20)));
-        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        press(Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(menu()->isVisible());
         QVERIFY(menu()->setWallpaper->isEnabled());
         QVERIFY(form_->geometry().contains(menu()->geometry().topLeft()));
