@@ -17,6 +17,8 @@ packages=(
   libjpeg62-turbo-dev
   libpng-dev
   libwebp-dev
+  # the PNG writer deflates with zlib
+  zlib1g-dev
   libxcb1-dev
   # the icon's PNG sizes are rendered from its SVG at build time
   librsvg2-bin
@@ -39,6 +41,8 @@ test_packages=(
   x11-utils
   wmctrl
   imagemagick
+  # checks every chunk of the PNG files the writer makes
+  pngcheck
   xserver-xorg-core
   xserver-xorg-video-dummy
   x11-xserver-utils
@@ -82,7 +86,11 @@ for flag in "$@"; do
   case $flag in
     --tests) packages+=("${test_packages[@]}") ;;
     --fuzz) packages+=("${fuzz_packages[@]}") ;;
-    --bench) packages+=("${bench_packages[@]}") ;;
+    --bench)
+      packages+=("${bench_packages[@]}")
+      # sharp comes from npm into the benchmark's cache; npm may already come with Node.js.
+      command -v npm >/dev/null || packages+=(nodejs npm)
+      ;;
     *) echo "install-deps.sh: unknown flag $flag (--tests, --fuzz, --bench)" >&2; exit 2 ;;
   esac
 done

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
+#include "core/usable_cpus.h"
 
 namespace ordelux {
 
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
     const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
     if (!planned.ok()) return usageError(planned.error);
     const QList<WallpaperTask>& tasks = planned.value;
@@ -111,9 +115,7 @@ int main(int argc, char** argv) {
     }
 
     const int total = int(tasks.size());
-    const int jobs = std::clamp(
-        options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
-        total);
+    const int jobs = std::clamp(options.jobs > 0 ? options.jobs : usableCpus(), 1, total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
     // Each header is read once: it weighs the picture here and decides its decoding later.
     std::vector<PictureHeader> headers;

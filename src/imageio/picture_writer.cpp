@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "core/picture_resolution.h"
+#include "imageio/png_encoder.h"
 
 namespace ordelux {
 
@@ -217,6 +218,11 @@ Failure writeInto(int fd, const QImage& picture, const char* format, int quality
     if (std::strcmp(format, "bmp") == 0) {
         if (writeBmp(device, opaque)) return {};
         return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    if (std::strcmp(format, "png") == 0) {
+        if (encodePng(opaque, device)) return {};
+        if (device.error() != 0) return reasonOf(device.error(), Place::File);
+        return SaveError::NoMemory;  // the encoder fails otherwise only short of memory
     }
     QImageWriter writer(&device, format);
     if (quality >= 0) writer.setQuality(quality);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/usable_cpus.h"
 #include "imageio/picture_memory.h"
 #include "picture_ops/row_bands.h"
 
@@ -212,7 +213,7 @@ QImage downPass(const QImage& in, int outHeight, int threads) {
 
 }  // namespace
 
-int allCores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int allCores() { return usableCpus(); }
 
 QImage resampled(const QImage& picture, QSize size, int threads) {
     if (picture.isNull() || size.isEmpty()) return {};

@@ -6,8 +6,9 @@
 
 namespace ordelux {
 
-// The cores of this machine, at least 1: the threads one picture's work may use when it is the
-// only one at work. A batch of several gives each a share instead.
+// The processors this process may use (usableCpus(): its affinity mask and CPU quota), at least
+// 1: the threads one picture's work may use when it is the only one at work. A batch of several
+// gives each a share instead.
 int allCores();
 
 // The picture scaled to exactly `size` (at least 1 x 1). Each axis is filtered on its own with

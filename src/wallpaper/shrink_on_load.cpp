@@ -10,6 +10,9 @@ namespace ordelux {
 
 namespace {
 
+// What the Lanczos filter is left to reduce at the least, on both axes (see the header).
+constexpr double kLeastFilterReduction = 1.5;
+
 int sideAt(int side, int denominator) { return (side + denominator - 1) / denominator; }
 
 }  // namespace
@@ -21,8 +24,8 @@ int shrinkDenominator(QSize full, QSize scaled) {
         const int height = sideAt(full.height(), denominator);
         // A square made of an oblong picture would hide which way it was turned.
         if (width == height && full.width() != full.height()) continue;
-        if (width >= 2 * std::int64_t(scaled.width()) &&
-            height >= 2 * std::int64_t(scaled.height()))
+        if (width >= kLeastFilterReduction * scaled.width() &&
+            height >= kLeastFilterReduction * scaled.height())
             return denominator;
     }
     return 1;

@@ -12,9 +12,11 @@
 namespace ordelux {
 
 // The decode denominator (1, 2, 4 or 8) for a picture of `full` size (upright) that ends up at
-// `scaled`: the largest that still leaves the resampler a reduction of at least 2 on both axes.
-// Decoding at 1/8 straight to the target is visibly soft; the last factor of 2 is the Lanczos
-// filter's.
+// `scaled`: the largest that still leaves the resampler a reduction of at least 1.5 on both axes.
+// Decoding at 1/8 straight to the target is visibly soft; the last factor is the Lanczos
+// filter's. Measured on camera photos of 6000 x 4000 to 1920 x 1280: leaving 1.56 rather than
+// decoding whole keeps the PSNR against a 16-bit Lanczos above sharp's, and decodes a quarter
+// of the pixels.
 int shrinkDenominator(QSize full, QSize scaled);
 
 // The denominator a picture may be decoded at for this recipe: more than 1 only for a JPEG

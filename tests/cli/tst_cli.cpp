@@ -378,7 +378,7 @@ class TestCli : public QObject {
         QTest::newRow("stored turned, EXIF orientation 6") << true;
     }
     // A JPEG shrunk while decoded gives the wallpaper of the whole picture: the geometry of the
-    // full size (2400 x 1203 fits as 320 x 160; its half, 1200 x 602, would give 320 x 161) and
+    // full size (2400 x 1203 fits as 320 x 160; its quarter, 600 x 301, would give 320 x 161) and
     // nearly the same pixels.
     void shrinkOnLoad() {
         QFETCH(bool, turned);
@@ -393,7 +393,7 @@ class TestCli : public QObject {
         options.recipe.scr_h = 240;
         options.recipe.scaling = Scaling::Fit;
         options.recipe.placement = Placement::Centre;
-        QCOMPARE(decodeShrink(input, options), 2);
+        QCOMPARE(decodeShrink(input, options), 4);
 
         const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
                                 folder.path("wall.bmp")});

@@ -208,8 +208,11 @@ class TestWallpaper : public QObject {
         QTest::addColumn<int>("denominator");
         QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
             << QSize(16384, 10000) << QSize(1920, 1172) << 4;
-        QTest::newRow("camera photo to full HD: 1/2 would leave 1.6")
-            << QSize(6000, 4000) << QSize(1920, 1280) << 1;
+        QTest::newRow("camera photo to full HD: 1/2 leaves 1.56")
+            << QSize(6000, 4000) << QSize(1920, 1280) << 2;
+        QTest::newRow("exactly 1.5 left at 1/2") << QSize(6000, 4000) << QSize(2000, 1333) << 2;
+        QTest::newRow("1/2 would leave 1.4") << QSize(6000, 4000) << QSize(2100, 1400) << 1;
+        QTest::newRow("1/4 would leave 1.4 across") << QSize(8000, 4000) << QSize(1430, 600) << 2;
         QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
         QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
         QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
