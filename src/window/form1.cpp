@@ -12,7 +12,7 @@
 
 #include "imageio/picture_loader.h"
 #include "placement/presets.h"
-#include "window/desktop_wallpaper.h"
+#include "window/desktop_setter.h"
 #include "window/event_pump.h"
 #include "window/form1_measures.h"
 #include "window/texts.h"

@@ -17,7 +17,7 @@
 #include "placement/presets.h"
 #include "window/busy_work.h"
 #include "window/common_dialog.h"
-#include "window/desktop_wallpaper.h"
+#include "window/desktop_setter.h"
 #include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"

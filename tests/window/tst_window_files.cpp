@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeView>
@@ -14,7 +15,7 @@
 
 #include "test_support.h"
 #include "window/common_dialog.h"
-#include "window/desktop_wallpaper.h"
+#include "window/desktop_setter.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
@@ -66,6 +67,10 @@ class TestWindowFiles : public WindowFixture {
         QVERIFY(QDir().mkpath(configHome()));
         qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
         qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+        // A bare X11 session, whatever the desktop the tests run from.
+        for (const char* name :
+             {"XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
+            qunsetenv(name);
     }
     void init() {
         dialog_ = ScriptedDialog();
@@ -213,7 +218,19 @@ class TestWindowFiles : public WindowFixture {
 
     // ---- the wallpaper on the desktop ----
 
+    void setWallpaperWritesWhatTheSaveWould_data() {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("name");  // a pattern of the file's name
+        QTest::newRow("X11 root window") << ""
+                                         << "^wallpaper\\.png$";
+        // Plasma shows a picture it has read once again for the same path: a new name.
+        QTest::newRow("Plasma") << "KDE"
+                                << "^wallpaper-\\d{17}\\.png$";
+    }
     void setWallpaperWritesWhatTheSaveWould() {
+        QFETCH(QString, desktop);
+        QFETCH(QString, name);
+        qputenv("XDG_CURRENT_DESKTOP", desktop.toLocal8Bit());
         const QImage picture = patternPicture(300, 200);
         load(savePicture("p.bmp", picture));
         click("Command2");
@@ -226,8 +243,12 @@ class TestWindowFiles : public WindowFixture {
             return Result<QString>::success("a test's desktop");
         });
         chooseSetWallpaper();
-        QCOMPARE(setFiles, QStringList{dataHome() + "/ordelux/wallpaper.png"});
-        QCOMPARE(setFiles[0], windowWallpaperPath());
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        QCOMPARE(setFiles.size(), 1);
+        const QFileInfo file(setFiles[0]);
+        QCOMPARE(file.path(), dataHome() + "/ordelux");
+        QVERIFY2(QRegularExpression(name).match(file.fileName()).hasMatch(),
+                 qPrintable(file.fileName()));
         QCOMPARE(cursorWhileSetting, Qt::WaitCursor);
         QVERIFY(dialog_.errors.isEmpty());
         QCOMPARE(status(), QStringLiteral("壁紙に設定しました"));

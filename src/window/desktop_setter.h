@@ -8,11 +8,11 @@
 
 namespace ordelux {
 
+// Where the window keeps the wallpaper it sets on the running desktop: under the user's data
+// folder, where the desktop can still read it after a restart.
+QString windowWallpaperPath();
+
 // Sets the file as the wallpaper of the running desktop; how, in a few words, or why not.
 Result<QString> putOnThisDesktop(const QString& file);
-
-// Where the window keeps the wallpaper it sets: under the user's data folder, where the
-// desktop can still read it after a restart.
-QString windowWallpaperPath();
 
 }  // namespace ordelux
