@@ -44,6 +44,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     if (options.output.isEmpty()) {
         options.output = appliedWallpaperFile(options.format, desktop);
         options.overwrite = true;
+        // Our own file, in a folder checked to be the user's alone: replaced only as theirs.
+        options.replaceOwnFileOnly = true;
     }
 
     const bool perScreen =
