@@ -11,7 +11,7 @@ packages=(
   libglib2.0-bin
   qt6-translations-l10n
   wmctrl
-  libjpeg62-turbo-dev libpng-dev libwebp-dev pkg-config
+  libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev pkg-config
   libxcb1-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas
@@ -23,6 +23,8 @@ if [ "${1:-}" = "--fuzz" ]; then
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
+  # bench/differential.sh: the reference decoders that judge mutated pictures.
+  packages+=(pngcheck webp)
   packages+=(linux-perf)
 fi
 

@@ -29,8 +29,6 @@ inline const QString kOutOfMemoryForFile =
 inline const QString kTooLargePicture = QStringLiteral(
     "画像が大きすぎます（%1×%2 ドット）。読み込めるのは一辺 %3 ドットまで、"
     "面積 %4×%4 ドット分までです。");
-inline const QString kTooLargeGif = QStringLiteral(
-    "画像が大きすぎます（%1×%2 ドット）。GIF で読み込めるのは面積 %3×%3 ドット未満までです。");
 inline const QString kOther = QStringLiteral("（%1）");
 
 // Short of memory for a picture of this size; for the file when its size is not yet known (a
