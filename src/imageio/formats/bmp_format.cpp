@@ -22,7 +22,7 @@ enum Compression : std::uint32_t {
     kRunLength8 = 1,
     kRunLength4 = 2,
     kBitFields = 3,  // OS/2: Huffman, which is not read
-    kJpeg = 4,       // OS/2: 24-bit run lengths
+    kJpeg = 4,       // with 24 bits a pixel: OS/2's 24-bit run lengths
     kPng = 5,
     kAlphaBitFields = 6,
 };
@@ -91,7 +91,7 @@ bool validDepthAndCompression(const BmpHeader& h) {
         case kBitFields:
             return !h.os2() && (bits == 16 || bits == 32);
         case kJpeg:
-            return h.os2() ? bits == 24 : true;  // OS/2's RLE24, or a JPEG whose depth is its own
+            return h.os2() ? bits == 24 : true;  // RLE24, or a JPEG whose depth is its own
         case kPng:
             return !h.os2();
         case kAlphaBitFields:
@@ -101,8 +101,11 @@ bool validDepthAndCompression(const BmpHeader& h) {
     }
 }
 
+// OS/2 wrote 24-bit run lengths under its 40-byte header too; a JPEG says no depth of its own.
+bool runLength24(const BmpHeader& h) { return h.compression == kJpeg && h.bits == 24; }
+
 bool embedded(const BmpHeader& h) {
-    return !h.os2() && (h.compression == kJpeg || h.compression == kPng);
+    return !h.os2() && (h.compression == kPng || (h.compression == kJpeg && !runLength24(h)));
 }
 
 // Whether the bytes after "BM" form a BMP header: a known header size, one plane, a valid bit
