@@ -214,6 +214,21 @@ class TestBmpDecoder : public QObject {
         QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
     }
 
+    // ImageMagick encodes each row with its padding: a run into the padding of a row of 5 (to
+    // 8 pixels) loads, the pixels past the side dropped; the row is otherwise black.
+    void runIntoTheRowPaddingLoads() {
+        const QByteArray rle8 = craftBmp({.bits = 8, .compression = 1}, 5, 2).bytes;
+        const Result<QImage> loaded =
+            decodePicture(withBmpPixelData(rle8, QByteArray("\x08\x01\x00\x00\x00\x01", 6)));
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QImage expected = solidPicture(5, 2, Qt::black);
+        const qsizetype entry1 = 14 + 40 + 4;  // the palette's second entry: blue, green, red
+        const QRgb colour =
+            qRgb(quint8(rle8[entry1 + 2]), quint8(rle8[entry1 + 1]), quint8(rle8[entry1]));
+        for (int x = 0; x < 5; ++x) expected.setPixel(x, 1, colour);  // the bottom row comes first
+        QCOMPARE_PICTURES(loaded.value, expected);
+    }
+
     // Pixels the run-length codes skip are black whatever the memory held before: decoded twice
     // with the allocator filling fresh memory with two patterns (MALLOC_PERTURB_'s setting),
     // the pictures are the same, and black where nothing was written.

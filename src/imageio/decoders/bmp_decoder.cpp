@@ -66,7 +66,11 @@ class MaskedChannel {
 class RunLengthWalk {
   public:
     RunLengthWalk(const QByteArray& data, const BmpLayout& layout, QImage* image)
-        : d_(data), layout_(layout), image_(image), palette_(paletteTable(layout)) {}
+        : d_(data),
+          layout_(layout),
+          image_(image),
+          palette_(paletteTable(layout)),
+          paddedWidth_(int(rowBytesOf(layout) * 8 / layout.bits)) {}
 
     BmpDataVerdict run() {
         qsizetype p = layout_.pixelsAt;
@@ -102,7 +106,7 @@ class RunLengthWalk {
                 x_ += byteAt(d_, p);
                 y_ += byteAt(d_, p + 1);
                 p += 2;
-                if (x_ > layout_.width || y_ > layout_.height) return BmpDataVerdict::Damaged;
+                if (x_ > paddedWidth_ || y_ > layout_.height) return BmpDataVerdict::Damaged;
             } else {  // absolute: `code` pixels as they are, padded to a 16-bit word
                 const qsizetype bytes = rgb ? qsizetype(code) * 3
                                         : layout_.encoding == BmpEncoding::RunLength4
@@ -117,7 +121,10 @@ class RunLengthWalk {
     }
 
   private:
-    bool fits(int count) const { return y_ < layout_.height && x_ + count <= layout_.width; }
+    // Codes may run into the padding a plain row would have (ImageMagick encodes the padded
+    // row), never further: those pixels are dropped.
+    bool fits(int count) const { return y_ < layout_.height && x_ + count <= paddedWidth_; }
+    int shown(int count) const { return std::max(0, std::min(count, layout_.width - x_)); }
     QRgb bgrAt(qsizetype at) const {
         return qRgb(byteAt(d_, at + 2), byteAt(d_, at + 1), byteAt(d_, at));
     }
@@ -128,14 +135,14 @@ class RunLengthWalk {
     void fill(int count, QRgb even, QRgb odd) {
         if (image_) {
             QRgb* out = line() + x_;
-            for (int i = 0; i < count; ++i) out[i] = i & 1 ? odd : even;
+            for (int i = 0; i < shown(count); ++i) out[i] = i & 1 ? odd : even;
         }
         x_ += count;
     }
     void absolute(qsizetype p, int count) {
         if (image_) {
             QRgb* out = line() + x_;
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < shown(count); ++i) {
                 switch (layout_.encoding) {
                     case BmpEncoding::RunLength24:
                         out[i] = bgrAt(p + 3 * i);
@@ -158,6 +165,7 @@ class RunLengthWalk {
     const BmpLayout& layout_;
     QImage* image_;
     const std::array<QRgb, 256> palette_;
+    const int paddedWidth_;
     int x_ = 0;
     int y_ = 0;  // in the file's order of rows
 };

@@ -36,7 +36,8 @@ struct BmpLayout {
 enum class BmpDataVerdict { Whole, CutShort, Damaged };
 
 // Whether the pixel data is all there and stays inside the picture, without decoding it: the
-// rows of plain data, or the run-length codes up to their end-of-picture mark.
+// rows of plain data, or the run-length codes up to their end-of-picture mark (codes may reach
+// into the padding of a plain row's bytes, no further).
 BmpDataVerdict examineBmpData(const QByteArray& data, const BmpLayout& layout);
 
 // Decodes pixel data that examineBmpData found whole into RGB32 (ARGB32 when an alpha mask
