@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "core/usable_cpus.h"
 #include "picture_ops/auto_cut.h"
 #include "window/form1.h"
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
         keptWidth = form.workState().img_w;
     });
 
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    std::printf("cores: %d\n", ordelux::usableCpus());
     std::printf("edges found: top %d bottom %d left %d right %d (kept width %d)\n", edges->top,
                 edges->bottom, edges->left, edges->right, keptWidth);
     std::printf("decode JPEG 6000x4000:          %8.1f ms\n", decodeMs);

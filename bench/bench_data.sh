@@ -65,3 +65,44 @@ deep_png() {
   fi
   echo "$png"
 }
+
+# sharp from npm, in the cache rather than the source tree. Sets: sharp_modules (for NODE_PATH).
+fetch_sharp() {
+  sharp_modules=$cache/sharp/node_modules
+  if [ ! -d "$sharp_modules/sharp" ]; then
+    mkdir -p "$cache/sharp"
+    (cd "$cache/sharp" && npm install --no-audit --no-fund --loglevel=error sharp@0.35 >/dev/null)
+  fi
+}
+
+# A photo brought to a size as a JPEG of quality 92, from the largest photo. Echoes its path.
+photo_of_size() {  # WIDTHxHEIGHT
+  fetch_mate
+  local out=$cache/photo-$1.jpg largest
+  if [ ! -s "$out" ]; then
+    largest=$(for p in "${photos[@]}"; do echo "$(identify -format '%[fx:w*h]' "$p") $p"; done |
+      sort -n | tail -n 1 | cut -d' ' -f2-)
+    convert "$largest" -resize "$1^" -gravity center -extent "$1" -quality 92 "$out"
+  fi
+  echo "$out"
+}
+
+# The photos of mate-backgrounds at 6000 x 4000, as a camera takes them, each also mirrored:
+# a batch large enough for several at once. Sets: batch_photos.
+fetch_batch_photos() {
+  fetch_mate
+  mkdir -p "$cache/batch"
+  batch_photos=()
+  local p name
+  for p in "${photos[@]}"; do
+    name=$(basename "$p" .jpg)
+    for turn in plain flop; do
+      local out=$cache/batch/$name-$turn.jpg
+      if [ ! -s "$out" ]; then
+        convert "$p" $([ $turn = flop ] && echo -flop) -resize 6000x4000^ -gravity center \
+          -extent 6000x4000 -quality 92 "$out"
+      fi
+      batch_photos+=("$out")
+    done
+  done
+}

@@ -1,38 +1,110 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the window and the tests need, only when missing.
+# Installs the Debian 12 packages that are missing: always what building and running need;
+# --tests adds the tests' tools, --fuzz the fuzzer's, --bench the benchmarks' (flags combine).
 set -euo pipefail
 
+# Building, running the window and ordelux-cli, and making the Debian package.
 packages=(
-  cmake g++ ninja-build
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-noto-cjk
-  xvfb xauth xdotool openbox x11-utils imagemagick
-  librsvg2-bin dpkg-dev desktop-file-utils appstream man-db file qt6-image-formats-plugins
-  libglib2.0-bin
-  qt6-translations-l10n
-  wmctrl
-  libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev pkg-config
+  cmake
+  g++
+  ninja-build
+  pkg-config
+  qt6-base-dev
+  qt6-base-dev-tools
+  # lrelease compiles ordelux-cli's Japanese catalogue
+  qt6-l10n-tools
+  libgl-dev
+  libjpeg62-turbo-dev
+  libpng-dev
+  libwebp-dev
+  libgif-dev
+  # the PNG writer deflates with zlib
+  zlib1g-dev
   libxcb1-dev
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  dbus-daemon dconf-gsettings-backend dconf-service gsettings-desktop-schemas
-  mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
+  # the icon's PNG sizes are rendered from its SVG at build time
+  librsvg2-bin
+  # cpack -G DEB: dpkg-shlibdeps, and file to tell the programs
+  dpkg-dev
+  file
+  # WebP writing, Japanese Qt dialogs, Japanese glyphs, the window on Wayland
+  qt6-image-formats-plugins
+  qt6-translations-l10n
+  fonts-noto-cjk
+  qt6-wayland
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  # jpegtran: tests/fuzz/make_corpus.sh makes the restart and arithmetic JPEG seeds with it.
-  packages+=(clang libclang-rt-14-dev libfuzzer-14-dev time libjpeg-turbo-progs)
-fi
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(libvips-tools hyperfine libjpeg-turbo-progs time)
-  # bench/differential.sh: the reference decoders that judge mutated pictures.
-  packages+=(pngcheck webp)
-  packages+=(linux-perf)
-fi
+
+# The tests: X servers, a window manager, X input and properties, picture comparison, the
+# installation's validators, and the desktops' settings tools that --apply drives.
+test_packages=(
+  xvfb
+  xdotool
+  openbox
+  x11-utils
+  wmctrl
+  imagemagick
+  # checks every chunk of the PNG files the writer makes
+  pngcheck
+  xserver-xorg-core
+  xserver-xorg-video-dummy
+  x11-xserver-utils
+  desktop-file-utils
+  appstream
+  man-db
+  lintian
+  libglib2.0-bin
+  dbus-daemon
+  dconf-gsettings-backend
+  dconf-service
+  gsettings-desktop-schemas
+  mate-desktop-common
+  cinnamon-desktop-data
+  xfconf
+  libxfconf-0-3
+)
+
+# The fuzzer: clang's libFuzzer; jpegtran makes the restart and arithmetic JPEG seeds
+# (tests/fuzz/make_corpus.sh), ImageMagick the others.
+fuzz_packages=(
+  clang
+  libclang-rt-14-dev
+  libfuzzer-14-dev
+  time
+  libjpeg-turbo-progs
+  imagemagick
+)
+
+# The benchmarks and their peers.
+bench_packages=(
+  libvips-tools
+  hyperfine
+  libjpeg-turbo-progs
+  imagemagick
+  time
+  linux-perf
+  # bench/differential.sh: the reference decoders that judge mutated pictures
+  pngcheck
+  webp
+)
+
+for flag in "$@"; do
+  case $flag in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    --bench)
+      packages+=("${bench_packages[@]}")
+      # sharp comes from npm into the benchmark's cache; npm may already come with Node.js.
+      command -v npm >/dev/null || packages+=(nodejs npm)
+      ;;
+    *) echo "install-deps.sh: unknown flag $flag (--tests, --fuzz, --bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

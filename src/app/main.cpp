@@ -1,9 +1,12 @@
 // ORDELUX: makes a wallpaper of an exact screen size from a picture.
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/desktop_identity.h"
 #include "app/start_arguments.h"
+#include "core/usable_cpus.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
 #include "window/qt_japanese.h"
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    applyDesktopIdentity();
+    // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
     useQtInJapanese();
     // Now without the options Qt has taken for itself (-platform, -style and the like).
     const StartRequest request = parseStartArguments(app.arguments().mid(1));

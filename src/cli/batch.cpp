@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
-#include <thread>
 
+#include "cli/cli_words.h"
 #include "picture_ops/resample.h"
+#include "wallpaper/shrink_on_load.h"
 
 namespace ordelux {
 
@@ -61,16 +62,14 @@ QByteArray fileText(const char* path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
-
 }  // namespace
 
 PictureCost pictureCost(const PictureHeader& header, QSize target, int shrink) {
     PictureCost cost;
     const QSize size = header.size.isValid() ? header.size : QSize(0, 0);
     cost.pixels = std::int64_t(size.width()) * size.height();
-    const std::int64_t decoded = std::int64_t((size.width() + shrink - 1) / shrink) *
-                                 ((size.height() + shrink - 1) / shrink);
+    const QSize shrunk = shrunkSize(size, shrink);
+    const std::int64_t decoded = std::int64_t(shrunk.width()) * shrunk.height();
     // The file and the picture being decoded; after the load the file is gone and the steps
     // hold at most two pictures of four bytes a pixel (the cut shares the picture's pixels).
     const std::int64_t loading = header.fileBytes + decoded * header.loadBytesPerPixel;
@@ -116,7 +115,7 @@ std::optional<BatchTicket> BatchScheduler::nextLocked() {
         ++next_;
         BatchTicket refused{index, 0, false, {}};
         refused.refusal =
-            QStringLiteral("needs about %1 MB of memory, more than the %2 MB this run may use")
+            CliWords::tr("needs about %1 MB of memory, more than the %2 MB this run may use")
                 .arg((bytes + kMiB - 1) / kMiB)
                 .arg(budget_ / kMiB);
         return refused;
@@ -126,8 +125,7 @@ std::optional<BatchTicket> BatchScheduler::nextLocked() {
     inUse_ += bytes;
     ++running_;
     // The cores are shared among the pictures at work: one alone gets them all for its scaling.
-    setScalingThreads(cores() / running_);
-    return BatchTicket{index, bytes, true, {}};
+    return BatchTicket{index, bytes, true, {}, std::max(1, allCores() / running_)};
 }
 
 BatchTicket BatchScheduler::take() {
@@ -149,7 +147,6 @@ void BatchScheduler::release(const BatchTicket& ticket) {
         std::lock_guard lock(mutex_);
         inUse_ -= ticket.bytes;
         --running_;
-        setScalingThreads(cores() / std::max(1, running_));
     }
     freed_.notify_all();
 }

@@ -32,12 +32,14 @@ PictureCost pictureCost(const QString& path, QSize target, int shrink = 1);
 std::int64_t memoryBudget();
 
 // A picture handed out by the scheduler. `fits` is false for a picture that needs more than the
-// whole budget: it is not to be worked on, only reported with `refusal`.
+// whole budget: it is not to be worked on, only reported with `refusal`. `threads` is its share
+// of the cores among the pictures at work when it was handed out.
 struct BatchTicket {
     int index = -1;
     std::int64_t bytes = 0;
     bool fits = true;
     QString refusal;
+    int threads = 1;
     explicit operator bool() const { return index >= 0; }
 };
 

@@ -10,34 +10,21 @@
 #include <optional>
 
 #include "core/result.h"
+#include "wallpaper/wallpaper_recipe.h"
 
 namespace ordelux {
 
-enum class Scaling { None, Stretch, Fit, Fill };
-enum class Placement { TopLeft, Centre, At };
 // Where the frame's size comes from: the options, the primary screen, or every screen.
 enum class SizeSource { Given, Screen, Screens };
-// What lies wherever the picture does not reach.
-enum class Backdrop { Colour, Blur };
 
 struct CliOptions {
     QStringList inputs;
-    QString output;             // a file for one input, a folder for several
-    std::int32_t scr_w = 1024;  // as the window starts
-    std::int32_t scr_h = 768;
+    QString output;  // a file for one input, a folder for several
+    // The wallpaper's frame and steps; with span, its parts once the screens are known.
+    WallpaperRecipe recipe;
     SizeSource sizeSource = SizeSource::Given;
-    bool sizeGiven = false;           // --size WxH or --preset
-    bool span = false;                // one wallpaper over the bounding box of every screen
-    std::optional<int> autoCutValue;  // the window's tolerance scroll value, 1 to 400
-    Scaling scaling = Scaling::None;
-    Placement placement = Placement::TopLeft;
-    std::int32_t place_x = 0;  // with Placement::At
-    std::int32_t place_y = 0;
-    int taskbarLifts = 0;
-    bool crop = false;
-    bool tile = false;
-    Backdrop backdrop = Backdrop::Colour;
-    QRgb backgroundColour = 0xff000000;  // black, as the window saves
+    bool sizeGiven = false;  // --size WxH or --preset
+    bool span = false;       // one wallpaper over the bounding box of every screen
     bool overwrite = false;
     bool apply = false;
     int jobs = 0;  // 0: the number of cores
@@ -47,8 +34,6 @@ struct CliOptions {
     bool lossless = false;      // WebP only
     bool help = false;
     bool version = false;
-    // Filled once the screens are known: with span, each screen's rectangle within the frame.
-    QList<QRect> spanParts;
 };
 
 // The options of these arguments (without the program's name), or what is wrong with them.

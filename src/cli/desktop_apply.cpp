@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "cli/cli_words.h"
 #include "cli/x11_root.h"
 #include "surface/surface.h"
 
@@ -136,7 +137,7 @@ Result<QString> applyThroughXfconf(const ApplyRequest& request) {
         }
     }
     return R::success(
-        QStringLiteral("xfconf-query %1 (%2 backdrops)").arg(channel).arg(prefixes.size()));
+        CliWords::tr("xfconf-query %1 (%2 backdrops)").arg(channel).arg(prefixes.size()));
 }
 
 }  // namespace
@@ -255,7 +256,7 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
     const Status set = setRootBackground(
         [&](QSize rootSize) { return rootPicture(wallpaper, rootSize, request); });
     if (!set.ok()) return R::failure(set.error);
-    return R::success(QStringLiteral("the X11 root window"));
+    return R::success(CliWords::tr("the X11 root window"));
 }
 
 }  // namespace ordelux

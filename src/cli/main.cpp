@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -15,9 +16,11 @@
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/cli_words.h"
 #include "cli/desktop_apply.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
+#include "core/usable_cpus.h"
 
 namespace ordelux {
 
@@ -30,13 +33,20 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// A usage error: what is wrong and where to read more, not the whole help above it.
+int usageError(const Failure& failure) {
+    print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(failure) + QLatin1Char('\n') +
+                      CliWords::tr("Try 'ordelux-cli --help'.") + QLatin1Char('\n'));
+    return 2;
+}
+
 // The progress bar on a terminal: redrawn in place.
 void drawProgress(int done, int total, int failed) {
     constexpr int kWidth = 30;
     const int filled = total ? done * kWidth / total : kWidth;
     std::fprintf(stderr, "\r[%s%s] %d/%d%s", std::string(std::size_t(filled), '#').c_str(),
                  std::string(std::size_t(kWidth - filled), ' ').c_str(), done, total,
-                 failed ? qPrintable(QStringLiteral(", %1 failed").arg(failed)) : "");
+                 failed ? qPrintable(CliWords::tr(", %1 failed").arg(failed)) : "");
     std::fflush(stderr);
 }
 
@@ -49,13 +59,10 @@ using namespace ordelux;
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) {
-        print(stderr,
-              QStringLiteral("ordelux-cli: ") + parsed.error + QStringLiteral("\n\n") + cliUsage());
-        return 2;
-    }
+    if (!parsed.ok()) return usageError(parsed.error);
     const CliOptions& options = parsed.value;
     if (options.help) {
         print(stdout, cliUsage());
@@ -82,41 +89,41 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
         const Result<QList<ScreenArea>> found = desktopScreens();
         if (!found.ok()) {
-            print(stderr, QStringLiteral("ordelux-cli: ") + found.error + QLatin1Char('\n'));
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
             return 1;
         }
         screens = found.value;
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
     const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
-    if (!planned.ok()) {
-        print(stderr, QStringLiteral("ordelux-cli: ") + planned.error + QLatin1Char('\n'));
-        return 2;
-    }
+    if (!planned.ok()) return usageError(planned.error);
     const QList<WallpaperTask>& tasks = planned.value;
     // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
     // no usage error.
     if (options.apply && options.output.isEmpty()) {
         const QString folder = QFileInfo(tasks[0].output).path();
         if (!QDir().mkpath(folder)) {
-            print(stderr, QStringLiteral("ordelux-cli: cannot make the folder ") + folder +
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("cannot make the folder %1").arg(folder) +
                               QLatin1Char('\n'));
             return 1;
         }
     }
 
     const int total = int(tasks.size());
-    const int jobs = std::clamp(
-        options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency())), 1,
-        total);
+    const int jobs = std::clamp(options.jobs > 0 ? options.jobs : usableCpus(), 1, total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;
     // Each header is read once: it weighs the picture here and decides its decoding later.
     std::vector<PictureHeader> headers;
     std::vector<PictureCost> costs;
     for (const WallpaperTask& task : tasks) {
         headers.push_back(readPictureHeader(task.input));
-        costs.push_back(pictureCost(headers.back(), QSize(task.options.scr_w, task.options.scr_h),
+        costs.push_back(pictureCost(headers.back(),
+                                    QSize(task.options.recipe.scr_w, task.options.recipe.scr_h),
                                     decodeShrink(headers.back(), task.options)));
     }
     BatchScheduler scheduler(costs, memoryBudget());
@@ -127,23 +134,26 @@ int main(int argc, char** argv) {
     const auto worker = [&] {
         while (const BatchTicket ticket = scheduler.take()) {
             const int i = ticket.index;
-            QStringList warnings;
+            QList<WallpaperWarning> warnings;
             const WallpaperTask& task = tasks[i];
             const QString& input = task.input;
-            const Status status = ticket.fits ? writeWallpaper(input, headers[std::size_t(i)],
-                                                               task.output, task.options, warnings)
-                                              : Status::failure(ticket.refusal);
+            const Status status = ticket.fits
+                                      ? writeWallpaper(input, headers[std::size_t(i)], task.output,
+                                                       task.options, ticket.threads, warnings)
+                                      : Status::failure(ticket.refusal);
             scheduler.release(ticket);
             std::lock_guard lock(reporting);
             ++done;
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, input + QStringLiteral(": ") + status.error + QLatin1Char('\n'));
+                print(stderr, input + QStringLiteral(": ") + failureWords(status.error) +
+                                  QLatin1Char('\n'));
             if (!options.quiet)
-                for (const QString& warning : warnings)
-                    print(stderr,
-                          input + QStringLiteral(": warning: ") + warning + QLatin1Char('\n'));
+                for (const WallpaperWarning warning : warnings)
+                    print(stderr, input + QStringLiteral(": ") +
+                                      CliWords::tr("warning: %1").arg(warningText(warning)) +
+                                      QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
         }
     };
@@ -154,16 +164,23 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{
-            tasks[0].output, options.span, screens,
-            options.backdrop == Backdrop::Colour ? options.backgroundColour : qRgb(0, 0, 0)};
+        ApplyRequest request{tasks[0].output, options.span, screens,
+                             options.recipe.backdrop == Backdrop::Colour
+                                 ? options.recipe.backgroundColour
+                                 : qRgb(0, 0, 0)};
         const Result<QString> applied = applyWallpaper(request, desktop);
         if (!applied.ok()) {
-            print(stderr,
-                  QStringLiteral("ordelux-cli: cannot set the wallpaper: %1 (written to %2)\n")
-                      .arg(applied.error, tasks[0].output));
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
+                                  .arg(failureWords(applied.error), tasks[0].output) +
+                              QLatin1Char('\n'));
             return 1;
         }
+        // What was set where, so that a user can tell the run did something.
+        if (!options.quiet)
+            print(stdout, CliWords::tr("set the wallpaper through %1: %2")
+                                  .arg(applied.value, tasks[0].output) +
+                              QLatin1Char('\n'));
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-// One picture of ordelux-cli: loaded, reshaped and placed by the window's rules, and saved.
+// One picture of ordelux-cli: its wallpaper made and saved, and the plan of a run's wallpapers.
 #pragma once
 
 #include <QImage>
@@ -8,32 +8,26 @@
 #include "cli/cli_options.h"
 #include "cli/screens.h"
 #include "core/result.h"
+#include "wallpaper/make_wallpaper.h"
 
 namespace ordelux {
 
 struct PictureHeader;
 
-// The wallpaper of a picture: the steps in their fixed order, each the window's own rule.
-// Steps that find nothing to do (an auto cut without an edge, a crop of a picture beside the
-// frame) leave the picture as it was and add a warning. With options.spanParts, each part is a
-// frame of its own at its place in the whole.
-// Fails when the memory for a step is not there, or when a scaling would make a picture larger
-// than the largest that loads.
-// `fullSize`, when given, is the size of the whole picture of which `picture` is a copy shrunk
-// while it was decoded: fit and fill are computed from it.
-Result<QImage> makeWallpaper(const QImage& picture, const CliOptions& options,
-                             QStringList& warnings, QSize fullSize = QSize());
-
-// The denominator a JPEG input may be decoded at (1, 2, 4 or 8): more than 1 only when it is
-// scaled down with nothing before the scaling (the auto cut needs every pixel).
+// The denominator a JPEG input may be decoded at (1, 2, 4 or 8) for its options' recipe.
 int decodeShrink(const PictureHeader& header, const CliOptions& options);
 int decodeShrink(const QString& input, const CliOptions& options);
 
-// Loads the input, makes its wallpaper and writes it to the output path, atomically; an
-// existing output is replaced only with options.overwrite. `header` is the input's header,
-// read once by the batch that weighed the picture with it.
+// Loads the input, makes its wallpaper of options.recipe on up to `threads` threads and writes it
+// to the output path, atomically; an existing output is replaced only with options.overwrite.
+// `header` is the input's header, read once by the batch that weighed the picture with it.
+// What the steps found to warn of goes to `warnings`, also when the picture fails.
 Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
-                      const CliOptions& options, QStringList& warnings);
+                      const CliOptions& options, int threads, QList<WallpaperWarning>& warnings);
+
+// The command line's words for a warning and for a failed wallpaper.
+QString warningText(WallpaperWarning warning);
+QString failureText(const Wallpaper& wallpaper);
 
 // The output path of each input: the -o file for one input (or a file in the -o folder), a file
 // named after the input in the -o folder for several. Two inputs that would share an output

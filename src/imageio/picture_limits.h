@@ -24,11 +24,8 @@ inline bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
-inline QString tooLargeReason(std::int64_t width, std::int64_t height) {
-    return reason::kTooLargePicture.arg(width)
-        .arg(height)
-        .arg(kMaxPictureLongSide)
-        .arg(kMaxPictureSide);
+inline Failure tooLargeReason(std::int64_t width, std::int64_t height) {
+    return reason::tooLarge(LoadError::TooLargePicture, width, height);
 }
 
 }  // namespace ordelux

@@ -42,7 +42,7 @@ Result<QByteArray> readWholeFile(const QString& path) {
         const int error = errorNumberOf(file.errorString());
         return R::failure(error == EACCES || error == EPERM
                               ? reason::kNoReadPermission
-                              : reason::kOther.arg(file.errorString()));
+                              : reason::systemError(file.errorString()));
     }
     if (file.size() == 0) return R::failure(reason::kEmpty);
     if (file.size() > kMaxFileBytes) return R::failure(reason::kTooLargeFile);
@@ -53,7 +53,7 @@ Result<QByteArray> readWholeFile(const QString& path) {
     } catch (const std::bad_alloc&) {
         return R::failure(reason::kOutOfMemoryForFile);
     }
-    if (data.size() != file.size()) return R::failure(reason::kOther.arg(file.errorString()));
+    if (data.size() != file.size()) return R::failure(reason::systemError(file.errorString()));
     return R::success(std::move(data));
 }
 

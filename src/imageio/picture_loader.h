@@ -17,7 +17,9 @@ struct JpegDecodeOptions {
 
 // How a picture is loaded; the default is the whole picture at full size.
 struct PictureLoadOptions {
-    JpegDecodeOptions jpeg;  // a JPEG may be shrunk while it is decoded
+    // A JPEG may be shrunk while it is decoded: 2, 4 or 8 divides each side (rounded up) at a
+    // fraction of the full decode's cost. Other formats load at full size whatever it is.
+    int scaleDenominator = 1;
 };
 
 // Decodes a GIF, BMP, JPEG, PNG or WebP file, decided from its content, with its EXIF

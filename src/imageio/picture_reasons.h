@@ -1,40 +1,58 @@
-// Why a picture did not load, in the user's words: the texts the loader's parts share.
+// Why a picture did not load, as the codes the loader's parts share; each face words them.
 #pragma once
 
 #include <QSize>
 #include <QString>
 
+#include "core/result.h"
+
 namespace ordelux {
 
 namespace reason {
 
-inline const QString kDirectory = QStringLiteral("フォルダーです。画像ファイルを選んでください。");
-inline const QString kDanglingLink = QStringLiteral("リンク先のファイルがありません。");
-inline const QString kMissing = QStringLiteral("ファイルが見つかりません。");
-inline const QString kNotOrdinary = QStringLiteral("通常のファイルではありません。");
-inline const QString kNoReadPermission = QStringLiteral("ファイルを読む権限がありません。");
-inline const QString kEmpty = QStringLiteral("ファイルが空です（0 バイト）。");
-inline const QString kTooLargeFile = QStringLiteral("ファイルが大きすぎます。");
-inline const QString kUnknownFormat = QStringLiteral(
-    "画像ファイルではないか、対応していない形式です。"
-    "読み込めるのは GIF、BMP、JPEG、PNG、WebP です。");
-inline const QString kIncomplete = QStringLiteral("ファイルが途中で切れているか、壊れています。");
-inline const QString kCorrupt = QStringLiteral("画像のデータが壊れています。");
-inline const QString kTooManyScans =
-    QStringLiteral("JPEG の走査（スキャン）が多すぎます（%1 回）。読み込めるのは %2 回までです。");
-inline const QString kOutOfMemory =
-    QStringLiteral("メモリが足りません。%1×%2 ドットの画像を読み込めませんでした。");
-inline const QString kOutOfMemoryForFile =
-    QStringLiteral("メモリが足りません。ファイルを読み込めませんでした。");
-inline const QString kTooLargePicture = QStringLiteral(
-    "画像が大きすぎます（%1×%2 ドット）。読み込めるのは一辺 %3 ドットまで、"
-    "面積 %4×%4 ドット分までです。");
-inline const QString kOther = QStringLiteral("（%1）");
+inline const Failure kDirectory{LoadError::Directory};
+inline const Failure kDanglingLink{LoadError::DanglingLink};
+inline const Failure kMissing{LoadError::Missing};
+inline const Failure kNotOrdinary{LoadError::NotOrdinary};
+inline const Failure kNoReadPermission{LoadError::NoReadPermission};
+inline const Failure kEmpty{LoadError::Empty};
+inline const Failure kTooLargeFile{LoadError::TooLargeFile};
+inline const Failure kUnknownFormat{LoadError::UnknownFormat};
+inline const Failure kIncomplete{LoadError::Incomplete};
+inline const Failure kCorrupt{LoadError::Corrupt};
+inline const Failure kOutOfMemoryForFile{LoadError::OutOfMemory};
 
 // Short of memory for a picture of this size; for the file when its size is not yet known (a
 // QSize() would otherwise read as -1×-1).
-inline QString outOfMemory(QSize size) {
-    return size.isEmpty() ? kOutOfMemoryForFile : kOutOfMemory.arg(size.width()).arg(size.height());
+inline Failure outOfMemory(QSize size) {
+    Failure failure(LoadError::OutOfMemory);
+    if (!size.isEmpty()) {
+        failure.width = size.width();
+        failure.height = size.height();
+    }
+    return failure;
+}
+
+inline Failure tooManyScans(qint64 scans, qint64 mostThatLoad) {
+    Failure failure(LoadError::TooManyScans);
+    failure.count = scans;
+    failure.limit = mostThatLoad;
+    return failure;
+}
+
+// A picture beyond the side and area limits of picture_limits.h; a GIF beyond Qt's own.
+inline Failure tooLarge(LoadError which, qint64 width, qint64 height) {
+    Failure failure(which);
+    failure.width = width;
+    failure.height = height;
+    return failure;
+}
+
+// What the system said, where none of the codes above fits.
+inline Failure systemError(const QString& message) {
+    Failure failure(LoadError::System);
+    failure.detail = message;
+    return failure;
 }
 
 }  // namespace reason

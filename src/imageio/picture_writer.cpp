@@ -17,73 +17,61 @@
 #include <cstring>
 
 #include "core/picture_resolution.h"
+#include "imageio/png_encoder.h"
 
 namespace ordelux {
 
 namespace {
 
-const QString kReasonBmpLimit =
-    QStringLiteral("%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。");
-const QString kReasonNothingToSave = QStringLiteral("保存する画像がありません。");
-const QString kReasonIsDirectory = QStringLiteral("同じ名前のフォルダーがあります。");
-const QString kReasonNotOrdinary = QStringLiteral(
-    "同じ名前で、通常のファイルではないもの（デバイス、パイプ、ソケットなど）があります。"
-    "置き換えはしません。");
-const QString kReasonNoFolder = QStringLiteral("保存先のフォルダーがありません。");
-const QString kReasonNotAFolder =
-    QStringLiteral("保存先のパスの途中に、フォルダーではないファイルがあります。");
-const QString kReasonFileNotWritable = QStringLiteral("このファイルに書き込む権限がありません。");
-const QString kReasonFolderNotWritable =
-    QStringLiteral("保存先のフォルダーに書き込む権限がありません。");
-const QString kReasonNoFilesHere = QStringLiteral("この場所にはファイルを保存できません。");
-const QString kReasonDiskFull = QStringLiteral("ディスクの空きが足りません。");
-const QString kReasonQuota = QStringLiteral("ディスクの使用量の上限（クォータ）に達しています。");
-const QString kReasonReadOnly = QStringLiteral("読み取り専用の場所です。");
-const QString kReasonTooLarge =
-    QStringLiteral("ファイルが大きすぎて、この場所には保存できません。");
-const QString kReasonIo = QStringLiteral("ディスクの読み書きでエラーが起きました。");
-const QString kReasonBadName = QStringLiteral("ファイル名が正しくありません。");
-const QString kReasonNameTooLong = QStringLiteral("ファイル名かパスが長すぎます。");
-const QString kReasonLinkLoop = QStringLiteral("シンボリックリンクが循環しています。");
-const QString kReasonNoMemory = QStringLiteral("メモリが足りません。");
-const QString kReasonEncoder = QStringLiteral("画像を書き出せませんでした（%1）。");
-const QString kReasonOther = QStringLiteral("思いがけないエラーで保存できませんでした（%1）。");
+// The system's or the encoder's own message, where none of the codes fits.
+Failure bmpLimit(QSize size) {
+    Failure failure(SaveError::BmpLimit);
+    failure.width = size.width();
+    failure.height = size.height();
+    return failure;
+}
+
+Failure withDetail(SaveError which, const QString& detail) {
+    Failure failure(which);
+    failure.detail = detail;
+    return failure;
+}
 
 // Where a failing call worked: the words for a refused permission differ.
 enum class Place { File, Folder };
 
-QString reasonOf(int error, Place place) {
+Failure reasonOf(int error, Place place) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return place == Place::File ? kReasonFileNotWritable : kReasonFolderNotWritable;
+            return place == Place::File ? SaveError::FileNotWritable : SaveError::FolderNotWritable;
         case ENOENT:
-            return kReasonNoFolder;
+            return SaveError::NoFolder;
         case ENOTDIR:
-            return kReasonNotAFolder;
+            return SaveError::NotAFolder;
         case EISDIR:
-            return kReasonIsDirectory;
+            return SaveError::IsDirectory;
         case ENOSPC:
-            return kReasonDiskFull;
+            return SaveError::DiskFull;
         case EDQUOT:
-            return kReasonQuota;
+            return SaveError::Quota;
         case EROFS:
-            return kReasonReadOnly;
+            return SaveError::ReadOnly;
         case EFBIG:
-            return kReasonTooLarge;
+            return SaveError::TooLarge;
         case EIO:
-            return kReasonIo;
+            return SaveError::Io;
         case EINVAL:
         case EILSEQ:
-            return kReasonBadName;
+            return SaveError::BadName;
         case ENAMETOOLONG:
-            return kReasonNameTooLong;
+            return SaveError::NameTooLong;
         case ELOOP:
-            return kReasonLinkLoop;
+            return SaveError::LinkLoop;
         case ENOMEM:
-            return kReasonNoMemory;
+            return SaveError::NoMemory;
         default:
-            return kReasonOther.arg(QString::fromLocal8Bit(std::strerror(error)));
+            return withDetail(SaveError::System, QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -217,11 +205,11 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
     return true;
 }
 
-// Writes the picture into the open file; empty when it went well.
-QString writeInto(int fd, const QImage& picture, const char* format, int quality) {
+// Writes the picture into the open file; no failure when it went well.
+Failure writeInto(int fd, const QImage& picture, const char* format, int quality) {
     FileWriteDevice device(fd);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    if (opaque.isNull()) return kReasonNoMemory;
+    if (opaque.isNull()) return SaveError::NoMemory;
     // The same file whatever the screen; a wallpaper composed on a surface has it already.
     if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
         opaque.setDotsPerMeterX(kDotsPerMeter);
@@ -231,11 +219,16 @@ QString writeInto(int fd, const QImage& picture, const char* format, int quality
         if (writeBmp(device, opaque)) return {};
         return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
     }
+    if (std::strcmp(format, "png") == 0) {
+        if (encodePng(opaque, device)) return {};
+        if (device.error() != 0) return reasonOf(device.error(), Place::File);
+        return SaveError::NoMemory;  // the encoder fails otherwise only short of memory
+    }
     QImageWriter writer(&device, format);
     if (quality >= 0) writer.setQuality(quality);
     if (writer.write(opaque) && device.error() == 0) return {};
     if (device.error() != 0) return reasonOf(device.error(), Place::File);
-    return kReasonEncoder.arg(writer.errorString());
+    return withDetail(SaveError::Encoder, writer.errorString());
 }
 
 }  // namespace
@@ -247,18 +240,18 @@ bool fitsInBmp(int width, int height) {
 }
 
 Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality) {
-    if (picture.isNull()) return Status::failure(kReasonNothingToSave);
+    if (picture.isNull()) return Status::failure(SaveError::NothingToSave);
     if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
-        return Status::failure(kReasonBmpLimit.arg(picture.width()).arg(picture.height()));
+        return Status::failure(bmpLimit(picture.size()));
 
     const ResolvedPath target = resolveLinks(path);
     if (target.error != 0) return Status::failure(reasonOf(target.error, Place::Folder));
     struct stat existing {};
     const bool replacing = ::stat(native(target.path).constData(), &existing) == 0;
     if (replacing) {
-        if (S_ISDIR(existing.st_mode)) return Status::failure(kReasonIsDirectory);
+        if (S_ISDIR(existing.st_mode)) return Status::failure(SaveError::IsDirectory);
         // A device, a pipe or a socket is never turned into a file of pictures.
-        if (!S_ISREG(existing.st_mode)) return Status::failure(kReasonNotOrdinary);
+        if (!S_ISREG(existing.st_mode)) return Status::failure(SaveError::NotOrdinary);
         // A file its owner made read-only stays as it is, though the folder would allow a new one.
         if (::access(native(target.path).constData(), W_OK) != 0)
             return Status::failure(reasonOf(errno, Place::File));
@@ -268,25 +261,25 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
     struct stat folderEntry {};
     if (::stat(native(folder).constData(), &folderEntry) != 0)
         return Status::failure(reasonOf(errno, Place::Folder));
-    if (!S_ISDIR(folderEntry.st_mode)) return Status::failure(kReasonNotAFolder);
+    if (!S_ISDIR(folderEntry.st_mode)) return Status::failure(SaveError::NotAFolder);
 
     NewFile fresh = createBeside(folder);
     if (fresh.fd < 0) {
         // The folder is there and its permissions allow a new file: the file system refuses.
         const bool bitsAllow = ::access(native(folder).constData(), W_OK) == 0;
         if (fresh.error == ENOENT || ((fresh.error == EACCES || fresh.error == EPERM) && bitsAllow))
-            return Status::failure(kReasonNoFilesHere);
+            return Status::failure(SaveError::NoFilesHere);
         return Status::failure(reasonOf(fresh.error, Place::Folder));
     }
     const QByteArray freshName = native(fresh.path);
-    const auto giveUp = [&](const QString& reason) {
+    const auto giveUp = [&](const Failure& reason) {
         if (fresh.fd >= 0) ::close(fresh.fd);
         ::unlink(freshName.constData());
         return Status::failure(reason);
     };
 
-    const QString written = writeInto(fresh.fd, picture, format, quality);
-    if (!written.isEmpty()) return giveUp(written);
+    const Failure written = writeInto(fresh.fd, picture, format, quality);
+    if (written.failed()) return giveUp(written);
     if (replacing) ::fchmod(fresh.fd, existing.st_mode & 07777);  // the old file's permissions
     // On the disk before it takes the old file's place; a file system without syncing is fine.
     if (::fsync(fresh.fd) != 0 && errno != EINVAL && errno != EROFS)

@@ -67,7 +67,7 @@ const QRgb* row(const QImage& picture, int y) {
 
 // Measures of the columns first .. first + count - 1, swept row by row. The sums are kept per
 // channel in plain arrays so that the inner loop runs on whole vectors of pixels.
-void columnBlockMeasures(const QImage& picture, int first, int count, int divisor,
+void columnBlockMeasures(const QImage& picture, int first, int count, int divisor, int threads,
                          std::vector<LineMeasure>& out) {
     out.resize(std::size_t(count));
     if (picture.height() > kExactLineLength) {
@@ -103,8 +103,7 @@ void columnBlockMeasures(const QImage& picture, int first, int count, int diviso
     };
     // A block of a tall picture is megabytes of reads: its rows are shared among the threads
     // the picture's work may use.
-    const int bands =
-        std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, scalingThreads());
+    const int bands = std::clamp(int(std::int64_t(height) * count / kPixelsPerThread), 1, threads);
     std::vector<Sums> sums(static_cast<std::size_t>(bands));
     inRowBands(height, bands,
                [&](int band, int from, int to) { sweep(from, to, sums[std::size_t(band)]); });
@@ -132,17 +131,17 @@ constexpr int kLongRowBlock = 256;
 
 // A walk over rows: the first candidate from `from` toward `to` (inclusive) that differs.
 std::optional<int> walkRows(const QImage& picture, int from, int to, const LineMeasure& reference,
-                            float tolerance, AutoCutObserver& observer) {
+                            float tolerance, int threads, AutoCutObserver& observer) {
     const int stride = from <= to ? 1 : -1;
     const int width = picture.width();
-    const int ahead = std::int64_t(width) * kRowBlock >= kPixelsPerThread && scalingThreads() > 1
+    const int ahead = std::int64_t(width) * kRowBlock >= kPixelsPerThread && threads > 1
                           ? kLongRowBlock
                           : kRowBlock;
     std::vector<LineMeasure> block(static_cast<std::size_t>(ahead));
     for (int y = from;;) {
         const int count = std::min(ahead, std::abs(to - y) + 1);
         const int bands =
-            std::clamp(int(std::int64_t(width) * count / kPixelsPerThread), 1, scalingThreads());
+            std::clamp(int(std::int64_t(width) * count / kPixelsPerThread), 1, threads);
         inRowBands(count, bands, [&](int, int begin, int end) {
             for (int k = begin; k < end; ++k)
                 block[std::size_t(k)] = rowMeasure(picture, y + k * stride, width);
@@ -158,7 +157,7 @@ std::optional<int> walkRows(const QImage& picture, int from, int to, const LineM
 
 // A walk over columns; measures are taken a block ahead, the candidates examined one by one.
 std::optional<int> walkColumns(const QImage& picture, int from, int to, int divisor,
-                               const LineMeasure& reference, float tolerance,
+                               const LineMeasure& reference, float tolerance, int threads,
                                AutoCutObserver& observer) {
     const int stride = from <= to ? 1 : -1;
     std::vector<LineMeasure> block;
@@ -166,7 +165,7 @@ std::optional<int> walkColumns(const QImage& picture, int from, int to, int divi
         const int remaining = std::abs(to - x) + 1;
         const int count = std::min(kColumnBlock, remaining);
         const int first = stride > 0 ? x : x - count + 1;
-        columnBlockMeasures(picture, first, count, divisor, block);
+        columnBlockMeasures(picture, first, count, divisor, threads, block);
         for (int k = 0; k < count; ++k, x += stride) {
             observer.examining(x);
             observer.pump();
@@ -210,8 +209,9 @@ bool linesDiffer(const LineMeasure& a, const LineMeasure& b, float tolerance) {
     return apart(a.red, b.red) || apart(a.green, b.green) || apart(a.blue, b.blue);
 }
 
-std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
-                                  AutoCutObserver& observer) {
+std::optional<CutEdges> scanEdges(const QImage& source, float tolerance, AutoCutObserver& observer,
+                                  int threads) {
+    threads = std::max(1, threads);
     const int w = source.width();
     const int h = source.height();
     if (w <= 0 || h <= 0) return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     const LineMeasure topReference = rowMeasure(picture, 0, w);
     reportReferenceProgress(observer, 0, w);
     observer.pump();
-    const auto top = walkRows(picture, 0, h - 1, topReference, tolerance, observer);
+    const auto top = walkRows(picture, 0, h - 1, topReference, tolerance, threads, observer);
     if (!top) return std::nullopt;
     edges.top = *top;
 
@@ -234,7 +234,8 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     reportReferenceProgress(observer, w, w);
     observer.pump();
     const auto bottom =
-        h >= 2 ? walkRows(picture, h - 1, 1, bottomReference, tolerance, observer) : std::nullopt;
+        h >= 2 ? walkRows(picture, h - 1, 1, bottomReference, tolerance, threads, observer)
+               : std::nullopt;
     if (!bottom) return std::nullopt;
     edges.bottom = *bottom;
 
@@ -243,7 +244,7 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     reportReferenceProgress(observer, 2 * w, h);
     observer.pump();
     const auto left =
-        w >= 2 ? walkColumns(picture, 1, w - 1, h + 1, leftReference, tolerance, observer)
+        w >= 2 ? walkColumns(picture, 1, w - 1, h + 1, leftReference, tolerance, threads, observer)
                : std::nullopt;
     if (!left) return std::nullopt;
     edges.left = *left;
@@ -252,9 +253,9 @@ std::optional<CutEdges> scanEdges(const QImage& source, float tolerance,
     const LineMeasure rightReference = columnMeasure(picture, w - 1, h);
     reportReferenceProgress(observer, 2 * w + h, h);
     observer.pump();
-    const auto right = w >= 2
-                           ? walkColumns(picture, w - 1, 1, h, rightReference, tolerance, observer)
-                           : std::nullopt;
+    const auto right =
+        w >= 2 ? walkColumns(picture, w - 1, 1, h, rightReference, tolerance, threads, observer)
+               : std::nullopt;
     if (!right) return std::nullopt;
     edges.right = *right;
 

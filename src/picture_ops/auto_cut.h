@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "picture_ops/resample.h"
+
 namespace ordelux {
 
 // What the scan reports while it runs; the window shows it and pumps its events.
@@ -53,10 +55,10 @@ LineMeasure columnMeasure(const QImage& picture, int x, int divisor);
 // Whether two measures differ by at least the tolerance in one of the channels.
 bool linesDiffer(const LineMeasure& a, const LineMeasure& b, float tolerance);
 
-// The scans top, bottom, left, right. None when a side has no edge, when the edges cross, or
-// when the picture has no pixels.
-std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance,
-                                  AutoCutObserver& observer);
+// The scans top, bottom, left, right, measuring on up to `threads` threads. None when a side
+// has no edge, when the edges cross, or when the picture has no pixels.
+std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance, AutoCutObserver& observer,
+                                  int threads = allCores());
 
 // The kept rectangle of the picture. When most of it is kept, the result shares its pixels.
 QImage cutToEdges(const QImage& picture, const CutEdges& edges);

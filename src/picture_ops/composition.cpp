@@ -88,7 +88,7 @@ QImage wallpaperOnColour(const QImage& img, std::int32_t scr_w, std::int32_t scr
     return canvas.Image();
 }
 
-QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t scr_h) {
+QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t scr_h, int threads) {
     if (picture.isNull() || scr_w <= 0 || scr_h <= 0) return Surface(scr_w, scr_h).Image();
     // The blur is strong, so it is made on a copy an eighth of the frame's size: nothing of the
     // detail it removes is lost, and a large frame costs no more than a small one.
@@ -105,7 +105,7 @@ QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t s
     const QImage kept =
         cutToEdges(picture, CutEdges{top, top + keptHeight - 1, left, left + keptWidth - 1});
     const QImage filled =
-        resampled(kept, QSize(width, height)).convertToFormat(QImage::Format_RGB32);
+        resampled(kept, QSize(width, height), threads).convertToFormat(QImage::Format_RGB32);
     if (filled.isNull()) return {};
 
     std::vector<float> a(std::size_t(width) * height * 3), b(a.size());
@@ -140,7 +140,7 @@ QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t s
             row[x] = qRgb(channel(p[0]), channel(p[1]), channel(p[2]));
         }
     }
-    QImage backdrop = resampled(small, QSize(scr_w, scr_h));
+    QImage backdrop = resampled(small, QSize(scr_w, scr_h), threads);
     if (backdrop.isNull()) return {};
     backdrop.setDotsPerMeterX(kDotsPerMeter);
     backdrop.setDotsPerMeterY(kDotsPerMeter);

@@ -5,6 +5,8 @@
 #include <QRgb>
 #include <cstdint>
 
+#include "picture_ops/resample.h"
+
 namespace ordelux {
 
 // scr_w x scr_h pixels covered by the picture repeated in both directions from (pos_x, pos_y).
@@ -17,7 +19,8 @@ QImage wallpaperOnColour(const QImage& img, std::int32_t scr_w, std::int32_t scr
 
 // The picture scaled to fill scr_w x scr_h (centred, the overhang cut), strongly blurred and
 // darkened: what shows behind a fitted picture instead of bars.
-QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t scr_h);
+QImage blurredBackdrop(const QImage& picture, std::int32_t scr_w, std::int32_t scr_h,
+                       int threads = allCores());
 
 // The picture at 1:1 at (pos_x, pos_y), clipped, over the backdrop (which gives the size).
 QImage wallpaperOnBackdrop(const QImage& img, const QImage& backdrop, std::int32_t pos_x,

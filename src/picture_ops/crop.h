@@ -1,9 +1,11 @@
-// Crop to the target frame: keep the part of the picture inside the frame, put it at (0, 0).
+// Crop to the target frame: the part of the picture inside the frame, as a picture of its own.
 #pragma once
 
+#include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <cstdint>
-
-#include "workspace/work_state.h"
+#include <optional>
 
 namespace ordelux {
 
@@ -11,8 +13,9 @@ namespace ordelux {
 // frame of `frame`: min(pos + size, frame) - max(pos, 0). Negative or 0 when it lies beside it.
 std::int64_t keptExtent(std::int32_t pos, std::int32_t size, std::int32_t frame);
 
-// Cuts img down to the part inside the frame and puts it at (0, 0). When nothing of the
-// picture lies inside the frame on either axis, nothing changes and false is returned.
-bool cropToFrame(WorkState& state);
+// The part of a picture at offset `pos` that lies inside a frame of `frame` (its top-left
+// corner is the frame's, or the picture's where the picture starts inside). Nothing when
+// nothing of the picture lies inside the frame on either axis.
+std::optional<QImage> croppedToFrame(const QImage& picture, QPoint pos, QSize frame);
 
 }  // namespace ordelux

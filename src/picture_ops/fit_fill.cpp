@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "imageio/picture_limits.h"
-#include "picture_ops/resample.h"
 
 namespace ordelux {
 
@@ -23,15 +22,6 @@ QSize scaledBy(QSize picture, QSize frame, double scale) {
     return result;
 }
 
-bool replaceScaled(WorkState& state, QSize size) {
-    QImage scaled = resampled(state.img, size);
-    if (scaled.isNull()) return false;
-    state.img = std::move(scaled);
-    state.img_w = size.width();
-    state.img_h = size.height();
-    return true;
-}
-
 }  // namespace
 
 QSize fitSize(QSize picture, QSize frame) {
@@ -46,18 +36,15 @@ QSize fillSize(QSize picture, QSize frame) {
     return scaledBy(picture, frame, scale);
 }
 
-bool scaleToFit(WorkState& state, QSize fullSize) {
-    const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
-    return replaceScaled(state, fitSize(picture, QSize(state.scr_w, state.scr_h)));
+QImage fittedPicture(const QImage& picture, QSize frame, QSize fullSize, int threads) {
+    return resampled(picture, fitSize(fullSize.isValid() ? fullSize : picture.size(), frame),
+                     threads);
 }
 
-bool scaleToFill(WorkState& state, QSize fullSize) {
-    const QSize picture = fullSize.isValid() ? fullSize : state.img.size();
-    return replaceScaled(state, fillSize(picture, QSize(state.scr_w, state.scr_h)));
+QImage filledPicture(const QImage& picture, QSize frame, QSize fullSize, int threads) {
+    return resampled(picture, fillSize(fullSize.isValid() ? fullSize : picture.size(), frame),
+                     threads);
 }
-
-void scaleToFit(WorkState& state) { scaleToFit(state, QSize()); }
-void scaleToFill(WorkState& state) { scaleToFill(state, QSize()); }
 
 bool scaledSizeAllowed(QSize size) {
     return std::int64_t(size.width()) * size.height() <=

@@ -1,9 +1,10 @@
 // Scaling that keeps the aspect ratio: fit the whole picture inside the frame, or fill it.
 #pragma once
 
+#include <QImage>
 #include <QSize>
 
-#include "workspace/work_state.h"
+#include "picture_ops/resample.h"
 
 namespace ordelux {
 
@@ -13,15 +14,13 @@ QSize fitSize(QSize picture, QSize frame);
 // The same with max(frame / picture): the picture covers the frame, overhanging on one axis.
 QSize fillSize(QSize picture, QSize frame);
 
-// Replace img by its copy scaled to fitSize or fillSize of the target; the offset is left for
-// the placement that follows. `fullSize`, when valid, is the size the geometry is computed from:
-// that of the whole picture, when img is a copy shrunk while it was decoded. False, with nothing
-// changed, when the memory for the scaled copy is not there.
-bool scaleToFit(WorkState& state, QSize fullSize);
-bool scaleToFill(WorkState& state, QSize fullSize);
-// The same for img as it is.
-void scaleToFit(WorkState& state);
-void scaleToFill(WorkState& state);
+// The picture scaled to fitSize or fillSize of the frame. `fullSize`, when valid, is the size the
+// geometry is computed from: that of the whole picture, when `picture` is a copy shrunk while it
+// was decoded. Null when the memory for the scaled copy is not there.
+QImage fittedPicture(const QImage& picture, QSize frame, QSize fullSize = QSize(),
+                     int threads = allCores());
+QImage filledPicture(const QImage& picture, QSize frame, QSize fullSize = QSize(),
+                     int threads = allCores());
 
 // Whether a picture scaled to this size holds no more dots than the largest picture that loads;
 // a thin picture filling a wide frame can otherwise ask for many gigabytes.

@@ -4,13 +4,13 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "core/usable_cpus.h"
 #include "imageio/picture_memory.h"
 #include "picture_ops/row_bands.h"
 
@@ -23,8 +23,6 @@ constexpr double kLobes = 3.0;
 // samples times weights fit 32 bits with room to spare.
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
-
-std::atomic<int> g_scalingThreads{int(std::max(1u, std::thread::hardware_concurrency()))};
 
 double lanczos3(double x) {
     x = std::abs(x);
@@ -182,13 +180,15 @@ QImage blank(int width, int height, QImage::Format format, const QImage& like) {
 }
 
 // Threads worth starting for this many multiply-adds: a thread costs about what 200 000 do.
-int threadsFor(double work) { return std::clamp(int(work / 2e5), 1, scalingThreads()); }
+int threadsFor(double work, int threads) {
+    return std::clamp(int(work / 2e5), 1, std::max(1, threads));
+}
 
-QImage acrossPass(const QImage& in, int outWidth) {
+QImage acrossPass(const QImage& in, int outWidth, int threads) {
     QImage out = blank(outWidth, in.height(), in.format(), in);
     if (out.isNull()) return out;
     const AxisTaps taps = axisTaps(in.width(), outWidth);
-    inBands(in.height(), threadsFor(double(in.height()) * outWidth * taps.stride),
+    inBands(in.height(), threadsFor(double(in.height()) * outWidth * taps.stride, threads),
             [&](int from, int to) {
                 for (int y = from; y < to; ++y)
                     filterRow(reinterpret_cast<const std::uint32_t*>(in.constScanLine(y)),
@@ -197,11 +197,11 @@ QImage acrossPass(const QImage& in, int outWidth) {
     return out;
 }
 
-QImage downPass(const QImage& in, int outHeight) {
+QImage downPass(const QImage& in, int outHeight, int threads) {
     QImage out = blank(in.width(), outHeight, in.format(), in);
     if (out.isNull()) return out;
     const AxisTaps taps = axisTaps(in.height(), outHeight);
-    inBands(outHeight, threadsFor(double(outHeight) * in.width() * taps.stride),
+    inBands(outHeight, threadsFor(double(outHeight) * in.width() * taps.stride, threads),
             [&](int from, int to) {
                 for (int y = from; y < to; ++y)
                     filterColumns(in, taps.first[std::size_t(y)], taps.count[std::size_t(y)],
@@ -213,10 +213,9 @@ QImage downPass(const QImage& in, int outHeight) {
 
 }  // namespace
 
-void setScalingThreads(int threads) { g_scalingThreads = std::max(1, threads); }
-int scalingThreads() { return g_scalingThreads; }
+int allCores() { return usableCpus(); }
 
-QImage resampled(const QImage& picture, QSize size) {
+QImage resampled(const QImage& picture, QSize size, int threads) {
     if (picture.isNull() || size.isEmpty()) return {};
     const bool keepsFormat = picture.format() == QImage::Format_RGB32 ||
                              picture.format() == QImage::Format_ARGB32 ||
@@ -230,11 +229,11 @@ QImage resampled(const QImage& picture, QSize size) {
     const double downFirst = double(size.height()) * image.width() * tapsDown +
                              double(size.width()) * size.height() * tapsAcross;
     const auto across = [&] {
-        if (size.width() != image.width()) image = acrossPass(image, size.width());
+        if (size.width() != image.width()) image = acrossPass(image, size.width(), threads);
     };
     const auto down = [&] {
         if (!image.isNull() && size.height() != image.height())
-            image = downPass(image, size.height());
+            image = downPass(image, size.height(), threads);
     };
     if (acrossFirst <= downFirst) {
         across();

@@ -1,13 +1,15 @@
-// Stretch to the target size: the whole picture scaled to scr_w x scr_h, aspect not kept.
+// Stretch to the target size: the whole picture scaled to the frame, aspect not kept.
 #pragma once
 
-#include "workspace/work_state.h"
+#include <QImage>
+#include <QSize>
+
+#include "picture_ops/resample.h"
 
 namespace ordelux {
 
-// Replaces img by its copy scaled to the target size by the Lanczos resampler (a picture already
-// at that size stays pixel for pixel) and puts it at (0, 0). False, with nothing changed, when
-// the memory for the scaled copy is not there.
-bool stretchToTarget(WorkState& state);
+// The picture scaled to `frame` by the Lanczos resampler (a picture already at that size comes
+// back pixel for pixel). Null when the memory for the scaled copy is not there.
+QImage stretchedPicture(const QImage& picture, QSize frame, int threads = allCores());
 
 }  // namespace ordelux

@@ -7,6 +7,7 @@
 #include "placement/key_adjustment.h"
 #include "surface/surface.h"
 #include "workspace/loaded_picture.h"
+#include "workspace/picture_steps.h"
 #include "workspace/work_state.h"
 
 class QElapsedTimer;
@@ -95,8 +96,7 @@ class Form1 : public QWidget {
     void createSurfaceMenu();
     void setTarget(const TargetPreset& target);
     QSize screenPixels() const;
-    void scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), bool (*scale)(WorkState&, QSize),
-                            const QString& title);
+    void scaleToFrame(Scaling scaling, const QString& title);
     void openDropped(const QList<QUrl>& urls, QPoint where);
     QList<QWidget*> lockedControls() const;
     QList<QWidget*> presentationControls() const;

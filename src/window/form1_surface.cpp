@@ -3,18 +3,14 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
 #include <QUrl>
 
-#include "picture_ops/fit_fill.h"
 #include "placement/presets.h"
-#include "placement/quick_placement.h"
 #include "window/common_dialog.h"
-#include "window/event_pump.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
@@ -63,33 +59,11 @@ QSize Form1::screenPixels() const {
 // Like a preset: the target and Label2 change, the preview waits for the next redraw.
 void Form1::MenuScreenSize_Click() { setTarget(screenTarget(screenPixels())); }
 
-void Form1::MenuFit_Click() { scaleKeepingAspect(fitSize, scaleToFit, text::kMenuFit); }
-void Form1::MenuFill_Click() { scaleKeepingAspect(fillSize, scaleToFill, text::kMenuFill); }
-
-// The command line's --fit and --fill: the same scaling, then centred.
-void Form1::scaleKeepingAspect(QSize (*sizeOf)(QSize, QSize), bool (*scale)(WorkState&, QSize),
-                               const QString& title) {
-    if (!loaded_.has()) return;
-    const QSize size = sizeOf(state_.img.size(), QSize(state_.scr_w, state_.scr_h));
-    if (!scaledSizeAllowed(size)) {
-        dialog_.showError(title, text::kScaledTooLarge.arg(size.width()).arg(size.height()));
-        return;
-    }
-    const QString statusBefore = Label1->text();
-    SW_OFF();
-    Label1->setText(text::kStretching);
-    DoEvents();
-    // Without the memory for the scaled copy the picture is as it was: nothing else moves either.
-    if (!scale(state_, QSize())) {
-        Label1->setText(statusBefore);
-        SW_ON();
-        dialog_.showError(title, text::kScaledNoMemory.arg(size.width()).arg(size.height()));
-        return;
-    }
-    placeCentre(state_);
-    DoEvents();
-    GRF();
-    SW_ON();
+void Form1::MenuFit_Click() {
+    if (loaded_.has()) scaleToFrame(Scaling::Fit, text::kMenuFit);
+}
+void Form1::MenuFill_Click() {
+    if (loaded_.has()) scaleToFrame(Scaling::Fill, text::kMenuFill);
 }
 
 void Form1::MenuRevert_Click() {

@@ -5,9 +5,7 @@ namespace ordelux {
 
 void LoadedPicture::revert(WorkState& state) const {
     if (!has()) return;
-    state.img = picture_;
-    state.img_w = picture_.width();
-    state.img_h = picture_.height();
+    setPicture(state, picture_);
 }
 
 }  // namespace ordelux

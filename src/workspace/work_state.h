@@ -19,6 +19,10 @@ struct WorkState {
     std::uint8_t saved_state = 0;  // window state kept during the full-screen presentation
 };
 
+// The working picture becomes `picture`, and img_w and img_h its size: the one place they are
+// set, so that they never differ from img.
+void setPicture(WorkState& state, QImage picture);
+
 struct Module1 {
     std::array<std::uint8_t, 256> key_buf{};  // 1 while the key with that code is down
     std::int32_t frame_color = 0;             // guide-colour index, see guideColour()

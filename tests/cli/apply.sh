@@ -12,6 +12,9 @@ export QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/con
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
+# The messages read below are the English ones, but where a Japanese locale is asked for.
+unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=C.UTF-8
 
 start_x 1280x800
 echo "ok: Xvfb on $DISPLAY with openbox"
@@ -21,8 +24,12 @@ convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60
 convert -size 90x70 gradient:lime-purple -alpha off PNG24:"$work/q.png"
 
 # The root window: at the screen's size, the file under the data folder.
-"$cli" "$work/p.png" --place center --apply 2>"$work/program.log" || fail "--apply on the root window"
+"$cli" "$work/p.png" --place center --apply >"$work/said.txt" 2>"$work/program.log" ||
+  fail "--apply on the root window"
 applied="$work/data/ordelux/wallpaper.bmp"
+# It says what it set: the desktop's way and the file.
+[ "$(cat "$work/said.txt")" = "set the wallpaper through the X11 root window: $applied" ] ||
+  fail "what --apply said: $(cat "$work/said.txt")"
 [ "$(identify -format %wx%h "$applied")" = 1280x800 ] || fail "the applied file is not 1280x800"
 import -window root PNG24:"$work/root.png"
 same_picture "$work/root.png" "$applied" || fail "the root window does not show the wallpaper"
@@ -35,8 +42,9 @@ read -r first esetroot < <("$probe" ids)
 echo "ok: root window and its pixmap $first show the wallpaper"
 
 # Again with another picture: the new pixmap named, the old one freed.
-"$cli" "$work/q.png" --tile --apply -o "$work/tiled.png" 2>"$work/program.log" ||
-  fail "the second --apply"
+"$cli" "$work/q.png" --tile --apply -q -o "$work/tiled.png" >"$work/said.txt" \
+  2>"$work/program.log" || fail "the second --apply"
+[ ! -s "$work/said.txt" ] || fail "--apply -q said: $(cat "$work/said.txt")"
 read -r second esetroot < <("$probe" ids)
 [ "$second" != "$first" ] && [ "$second" = "$esetroot" ] || fail "the properties after a second --apply"
 "$probe" alive "$second" >/dev/null || fail "the new root pixmap is not alive"
@@ -45,6 +53,13 @@ import -window root PNG24:"$work/root.png"
 convert -size 1280x800 tile:"$work/q.png" -alpha off PNG24:"$work/expected-tiled.png"
 same_picture "$work/root.png" "$work/expected-tiled.png" || fail "the second wallpaper"
 echo "ok: a second --apply names pixmap $second and frees $first"
+
+# Under a Japanese locale it says so in Japanese only.
+LANG=ja_JP.UTF-8 "$cli" "$work/q.png" --apply -o "$work/ja.png" >"$work/said.txt" \
+  2>"$work/program.log" || fail "--apply under a Japanese locale"
+[ "$(cat "$work/said.txt")" = "X11 のルートウィンドウ で壁紙を設定しました: $work/ja.png" ] ||
+  fail "what --apply said in Japanese: $(cat "$work/said.txt")"
+echo "ok: --apply says what it set, in the user's language, and nothing with -q"
 
 # The desktops' own settings, in a session bus of their own. A file name that needs quoting
 # and escaping in every way: a space, an apostrophe, a backslash, a letter beyond ASCII.

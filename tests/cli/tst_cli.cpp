@@ -9,15 +9,16 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/cli_words.h"
 #include "cli/wallpaper_job.h"
 #include "imageio/picture_loader.h"
 #include "picture_ops/fit_fill.h"
-#include "picture_ops/shrink_on_load.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/form1.h"
@@ -41,6 +42,20 @@ Run runCli(const QStringList& arguments,
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
             QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The environment with the locale of messages set to this one alone.
+QProcessEnvironment inLocale(const QString& locale) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) environment.remove(name);
+    environment.insert(QStringLiteral("LANG"), locale);
+    return environment;
+}
+
+// Whether the text has a kana or kanji.
+bool hasJapanese(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
 }
 
 QString savedBmp(const TempFolder& folder, const QString& name, const QImage& picture) {
@@ -113,36 +128,36 @@ class TestCli : public QObject {
         const auto parsed =
             parseCliArguments({"a.jpg", "b.png", "-o", "out", "--preset", "3", "--autocut", "10",
                                "--fit", "--taskbar", "2", "--crop", "--jobs", "3", "--format=png"});
-        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error.words));
         const CliOptions& o = parsed.value;
         QCOMPARE(o.inputs, (QStringList{"a.jpg", "b.png"}));
         QCOMPARE(o.output, QStringLiteral("out"));
-        QCOMPARE(o.scr_w, 920);
-        QCOMPARE(o.scr_h, 688);
-        QCOMPARE(o.autoCutValue.value(), 40);
-        QVERIFY(o.scaling == Scaling::Fit);
-        QVERIFY(o.placement == Placement::Centre);  // the default after --fit
-        QCOMPARE(o.taskbarLifts, 2);
-        QVERIFY(o.crop);
+        QCOMPARE(o.recipe.scr_w, 920);
+        QCOMPARE(o.recipe.scr_h, 688);
+        QCOMPARE(o.recipe.autoCutValue.value(), 40);
+        QVERIFY(o.recipe.scaling == Scaling::Fit);
+        QVERIFY(o.recipe.placement == Placement::Centre);  // the default after --fit
+        QCOMPARE(o.recipe.taskbarLifts, 2);
+        QVERIFY(o.recipe.crop);
         QCOMPARE(o.jobs, 3);
         QCOMPARE(o.format, QByteArray("png"));
     }
     void defaults() {
         const auto parsed = parseCliArguments({"a.jpg", "-o", "x.bmp"});
         QVERIFY(parsed.ok());
-        QCOMPARE(parsed.value.scr_w, 1024);
-        QCOMPARE(parsed.value.scr_h, 768);
-        QVERIFY(parsed.value.placement == Placement::TopLeft);
-        QVERIFY(!parsed.value.autoCutValue.has_value());
+        QCOMPARE(parsed.value.recipe.scr_w, 1024);
+        QCOMPARE(parsed.value.recipe.scr_h, 768);
+        QVERIFY(parsed.value.recipe.placement == Placement::TopLeft);
+        QVERIFY(!parsed.value.recipe.autoCutValue.has_value());
         QCOMPARE(parsed.value.format, QByteArray("bmp"));
         const auto placed = parseCliArguments({"a.jpg", "-o", "x", "--fill", "--place", "-5,7",
                                                "--autocut", "0.25", "--size", "1920x1080"});
         QVERIFY(placed.ok());
-        QVERIFY(placed.value.placement == Placement::At);
-        QCOMPARE(placed.value.place_x, -5);
-        QCOMPARE(placed.value.place_y, 7);
-        QCOMPARE(placed.value.autoCutValue.value(), 1);
-        QCOMPARE(placed.value.scr_w, 1920);
+        QVERIFY(placed.value.recipe.placement == Placement::At);
+        QCOMPARE(placed.value.recipe.place_x, -5);
+        QCOMPARE(placed.value.recipe.place_y, 7);
+        QCOMPARE(placed.value.recipe.autoCutValue.value(), 1);
+        QCOMPARE(placed.value.recipe.scr_w, 1920);
     }
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -209,17 +224,121 @@ class TestCli : public QObject {
         QFETCH(QString, mentions);
         const auto parsed = parseCliArguments(arguments);
         QVERIFY(!parsed.ok());
-        QVERIFY2(parsed.error.contains(mentions), qPrintable(parsed.error));
+        QVERIFY2(parsed.error.words.contains(mentions), qPrintable(parsed.error.words));
     }
     void usageErrorExitsWithTwo() {
-        const Run run = runCli({"--size", "big", "a.jpg", "-o", "x"});
+        // The error and one line that points to the help; the help itself would bury it.
+        const Run run = runCli({"--size", "big", "a.jpg", "-o", "x"}, inLocale("C"));
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.err.contains("--size"));
-        QVERIFY(run.err.contains("usage: ordelux-cli"));
+        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("ordelux-cli: --size"), qPrintable(run.err));
+        QCOMPARE(lines[1], QStringLiteral("Try 'ordelux-cli --help'."));
+        QVERIFY(run.out.isEmpty());
+        // A fault found once the pictures are planned is a usage error too.
+        const Run twice = runCli({"a/p.bmp", "b/p.bmp", "-o", "out"}, inLocale("C"));
+        QCOMPARE(twice.exitCode, 2);
+        QVERIFY2(twice.err.endsWith("Try 'ordelux-cli --help'.\n"), qPrintable(twice.err));
         const Run help = runCli({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains("--autocut"));
         QCOMPARE(runCli({"--version"}).out.trimmed(), QStringLiteral("ordelux-cli 1.0.0"));
+    }
+
+    // Which locale settings ask for Japanese: the first set of LC_ALL, LC_MESSAGES, LANG; and
+    // LANGUAGE first, unless that locale is C.
+    void languageOfTheLocale_data() {
+        QTest::addColumn<QStringList>("settings");  // LC_ALL, LC_MESSAGES, LANG, LANGUAGE
+        QTest::addColumn<bool>("japanese");
+        QTest::newRow("nothing set") << QStringList{"", "", "", ""} << false;
+        QTest::newRow("LANG C") << QStringList{"", "", "C", ""} << false;
+        QTest::newRow("LANG Japanese") << QStringList{"", "", "ja_JP.UTF-8", ""} << true;
+        QTest::newRow("LANG English") << QStringList{"", "", "en_US.UTF-8", ""} << false;
+        QTest::newRow("LC_MESSAGES before LANG")
+            << QStringList{"", "ja_JP.UTF-8", "en_GB.UTF-8", ""} << true;
+        QTest::newRow("LC_ALL before all")
+            << QStringList{"C.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", ""} << false;
+        QTest::newRow("LANGUAGE first") << QStringList{"", "", "en_US.UTF-8", "ja:en"} << true;
+        QTest::newRow("LANGUAGE in second place")
+            << QStringList{"", "", "ja_JP.UTF-8", "en_US:ja"} << false;
+        QTest::newRow("LANGUAGE under C") << QStringList{"", "", "C", "ja"} << false;
+        QTest::newRow("POSIX") << QStringList{"POSIX", "", "", "ja"} << false;
+        QTest::newRow("Japanese without a country") << QStringList{"ja", "", "", ""} << true;
+        QTest::newRow("Javanese is not Japanese") << QStringList{"", "", "jv_ID", ""} << false;
+    }
+    void languageOfTheLocale() {
+        QFETCH(QStringList, settings);
+        QFETCH(bool, japanese);
+        QCOMPARE(japaneseAsked(settings[0], settings[1], settings[2], settings[3]), japanese);
+    }
+
+    // The command line speaks one language at a time: English by default, Japanese under a
+    // Japanese locale, never both in one run.
+    void failuresInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("kind");  // which failure
+        QTest::addColumn<QString>("words");
+        QTest::newRow("cut file, English") << "C"
+                                           << "cut"
+                                           << "cannot load: the file is cut short";
+        QTest::newRow("cut file, Japanese")
+            << "ja_JP.UTF-8"
+            << "cut"
+            << "読み込めません: ファイルが途中で切れているか、壊れています。";
+        QTest::newRow("not a picture, English") << "C"
+                                                << "text"
+                                                << "cannot load: not a picture file";
+        QTest::newRow("not a picture, Japanese") << "ja_JP.UTF-8"
+                                                 << "text"
+                                                 << "読み込めません: 画像ファイルではないか";
+        QTest::newRow("missing, English") << "C"
+                                          << "missing"
+                                          << ": no such file";
+        QTest::newRow("missing, Japanese") << "ja_JP.UTF-8"
+                                           << "missing"
+                                           << ": ファイルが見つかりません。";
+        QTest::newRow("folder missing, English") << "C"
+                                                 << "no folder"
+                                                 << "the folder does not exist";
+        QTest::newRow("folder missing, Japanese") << "ja_JP.UTF-8"
+                                                  << "no folder"
+                                                  << "保存先のフォルダーがありません。";
+        QTest::newRow("usage, English") << "C.UTF-8"
+                                        << "usage"
+                                        << "--preset takes 1 to 8, not 9";
+        QTest::newRow("usage, Japanese") << "ja_JP.UTF-8"
+                                         << "usage"
+                                         << "--preset には 1～8 を指定します。9 は指定できません";
+    }
+    void failuresInTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        TempFolder folder;
+        const QByteArray whole = fileBytes(savedBmp(folder, "whole.bmp", patternPicture(20, 20)));
+        writeBytes(folder.path("cut.bmp"), whole.left(whole.size() / 2));
+        writeBytes(folder.path("text.bmp"), "not a picture at all");
+        QString input = folder.path(kind + ".bmp");
+        QString output = folder.path("out.bmp");
+        QStringList extra;
+        if (kind == "no folder") {
+            input = folder.path("whole.bmp");
+            output = folder.path("nowhere/out.bmp");
+        }
+        if (kind == "usage") extra = {"--preset", "9"};
+        const Run run = runCli(QStringList{input, "-o", output} + extra, inLocale(locale));
+        QCOMPARE(run.exitCode, kind == "usage" ? 2 : 1);
+        QVERIFY2(run.err.contains(words), qPrintable(run.err));
+        const bool japanese = locale.startsWith("ja");
+        // Beyond the paths and the option's own name, the other language has no word in it.
+        QString said = run.err;
+        said.remove(input).remove(output);
+        if (japanese) {
+            for (const char* english : {"cannot", "load", "write", "file", "takes", "folder"})
+                QVERIFY2(!said.contains(QLatin1String(english)), qPrintable(run.err));
+        } else {
+            QVERIFY2(!hasJapanese(said), qPrintable(run.err));
+        }
     }
 
     void fitAndFill_data() {
@@ -253,55 +372,13 @@ class TestCli : public QObject {
         QTEST(fitSize(picture, frame), "fit");
         QTEST(fillSize(picture, frame), "fill");
     }
-    // The scaled pictures have exactly those sizes, the deciding side the frame's length.
-    void scaledPicturesHaveTheirSizes() {
-        WorkState state = stateWith(patternPicture(1000, 333), 640, 480, 0, 0);
-        scaleToFill(state);
-        QCOMPARE(state.img.size(), QSize(1441, 480));
-        QCOMPARE(QSize(state.img_w, state.img_h), QSize(1441, 480));
-        scaleToFit(state);
-        QCOMPARE(state.img.size(), QSize(640, 213));
-        QCOMPARE(QSize(state.img_w, state.img_h), QSize(640, 213));
-    }
-    void fitThenCentreInTheFrame() {
-        WorkState state;
-        state.img = patternPicture(333, 200);
-        state.scr_w = 1024;
-        state.scr_h = 768;
-        scaleToFit(state);
-        QCOMPARE(state.img.size(), QSize(1024, 615));
-        QCOMPARE(state.img_w, 1024);
-        QCOMPARE(state.img_h, 615);
-    }
-
-    void shrinkDenominators_data() {
-        QTest::addColumn<QSize>("full");
-        QTest::addColumn<QSize>("scaled");
-        QTest::addColumn<int>("denominator");
-        QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
-            << QSize(16384, 10000) << QSize(1920, 1172) << 4;
-        QTest::newRow("camera photo to full HD: 1/2 would leave 1.6")
-            << QSize(6000, 4000) << QSize(1920, 1280) << 1;
-        QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
-        QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
-        QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
-        QTest::newRow("enlarging") << QSize(100, 100) << QSize(1000, 1000) << 1;
-        // 1002 x 1001 at 1/2, 1/4 or 1/8 is square: which way it turned could not be told.
-        QTest::newRow("oblong shrunk to a square") << QSize(1002, 1001) << QSize(10, 10) << 1;
-    }
-    void shrinkDenominators() {
-        QFETCH(QSize, full);
-        QFETCH(QSize, scaled);
-        QTEST(shrinkDenominator(full, scaled), "denominator");
-    }
-
     void shrinkOnLoad_data() {
         QTest::addColumn<bool>("turned");
         QTest::newRow("upright") << false;
         QTest::newRow("stored turned, EXIF orientation 6") << true;
     }
     // A JPEG shrunk while decoded gives the wallpaper of the whole picture: the geometry of the
-    // full size (2400 x 1203 fits as 320 x 160; its half, 1200 x 602, would give 320 x 161) and
+    // full size (2400 x 1203 fits as 320 x 160; its quarter, 600 x 301, would give 320 x 161) and
     // nearly the same pixels.
     void shrinkOnLoad() {
         QFETCH(bool, turned);
@@ -312,11 +389,11 @@ class TestCli : public QObject {
                    turned ? jpegWithOrientation(upright.transformed(QTransform().rotate(-90)), 6)
                           : jpegWithOrientation(upright, 1));
         CliOptions options;
-        options.scr_w = 320;
-        options.scr_h = 240;
-        options.scaling = Scaling::Fit;
-        options.placement = Placement::Centre;
-        QCOMPARE(decodeShrink(input, options), 2);
+        options.recipe.scr_w = 320;
+        options.recipe.scr_h = 240;
+        options.recipe.scaling = Scaling::Fit;
+        options.recipe.placement = Placement::Centre;
+        QCOMPARE(decodeShrink(input, options), 4);
 
         const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
                                 folder.path("wall.bmp")});
@@ -333,8 +410,7 @@ class TestCli : public QObject {
         const Result<QImage> whole = LoadPicture(input);
         QVERIFY(whole.ok());
         QCOMPARE(whole.value.size(), upright.size());
-        QStringList warnings;
-        const QImage fromWhole = makeWallpaper(whole.value, options, warnings).value;
+        const QImage fromWhole = makeWallpaper(whole.value, options.recipe, allCores()).picture;
         QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
     }
 
@@ -475,7 +551,17 @@ class TestCli : public QObject {
     }
     // Under a memory limit that cannot hold the picture, the reason says so and nothing is
     // written (no black wallpaper reported as done).
+    void pictureBeyondTheMemoryLimit_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << "C"
+                                 << "not enough memory";
+        QTest::newRow("Japanese") << "ja_JP.UTF-8"
+                                  << "メモリが足りません";
+    }
     void pictureBeyondTheMemoryLimit() {
+        QFETCH(QString, locale);
+        QFETCH(QString, reason);
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer reserves far more address space than any limit allows");
 #else
@@ -485,12 +571,13 @@ class TestCli : public QObject {
         const QString output = folder.path("wall.bmp");
         // 200 MB: room for the program, not for the 256 MB the decoded picture takes.
         QProcess process;
+        process.setProcessEnvironment(inLocale(locale));
         process.start("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$1\" -o \"$2\"",
                                   QStringLiteral(ORDELUX_CLI), input, output});
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(err.contains(QStringLiteral("メモリが足りません")), qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
         QVERIFY(!QFile::exists(output));
         QCOMPARE(QDir(folder.root()).entryList(QDir::Files), QStringList{"big.jpg"});
 #endif
@@ -521,14 +608,25 @@ class TestCli : public QObject {
     }
 
     // An output that is not an ordinary file is never replaced, even when asked to overwrite.
+    void aPipeAtTheOutputIsKept_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << "C"
+                                 << "it is not replaced";
+        QTest::newRow("Japanese") << "ja_JP.UTF-8"
+                                  << "置き換えはしません";
+    }
     void aPipeAtTheOutputIsKept() {
+        QFETCH(QString, locale);
+        QFETCH(QString, reason);
         TempFolder folder;
         const QString input = savedBmp(folder, "in.bmp", patternPicture(10, 10));
         const QString output = folder.path("pipe.bmp");
         QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0666), 0);
-        const Run run = runCli({input, "-o", output, "--overwrite", "--size", "16x16"});
+        const Run run =
+            runCli({input, "-o", output, "--overwrite", "--size", "16x16"}, inLocale(locale));
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("置き換えはしません")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(reason), qPrintable(run.err));
         struct stat entry {};
         QCOMPARE(::lstat(QFile::encodeName(output).constData(), &entry), 0);
         QVERIFY(S_ISFIFO(entry.st_mode));

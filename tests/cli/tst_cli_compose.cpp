@@ -85,7 +85,7 @@ QImage photoLikePicture(int width, int height) {
 
 CliOptions parsedOrFail(const QStringList& arguments) {
     const auto parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) qWarning("%s", qPrintable(parsed.error));
+    if (!parsed.ok()) qWarning("%s", qPrintable(parsed.error.words));
     return parsed.value;
 }
 
@@ -112,17 +112,17 @@ class TestCliCompose : public QObject {
         QCOMPARE(o.quality, -1);
         o = parsedOrFail({"a.png", "-o", "w", "--size", "screens", "--background", "SteelBlue"});
         QVERIFY(o.sizeSource == SizeSource::Screens);
-        QCOMPARE(o.backgroundColour, qRgb(70, 130, 180));
+        QCOMPARE(o.recipe.backgroundColour, qRgb(70, 130, 180));
         o = parsedOrFail({"a.png", "-o", "w", "--span", "--background", "#f0c"});
         QVERIFY(o.span && needsScreens(o));
-        QCOMPARE(o.backgroundColour, qRgb(0xff, 0, 0xcc));
+        QCOMPARE(o.recipe.backgroundColour, qRgb(0xff, 0, 0xcc));
         o = parsedOrFail({"a.png", "--apply", "--background", "blur"});
         QVERIFY(o.apply && o.output.isEmpty() && needsScreens(o));
         QVERIFY(o.sizeSource == SizeSource::Screen);  // the screen's size unless told otherwise
-        QVERIFY(o.backdrop == Backdrop::Blur);
+        QVERIFY(o.recipe.backdrop == Backdrop::Blur);
         o = parsedOrFail({"a.png", "--apply", "--preset", "1"});
         QVERIFY(o.sizeSource == SizeSource::Given && !needsScreens(o));
-        QCOMPARE(o.scr_w, 640);
+        QCOMPARE(o.recipe.scr_w, 640);
         QVERIFY(!needsScreens(parsedOrFail({"a.png", "-o", "w", "--size", "10x10"})));
     }
 
@@ -287,12 +287,13 @@ class TestCliCompose : public QObject {
         const CliOptions perScreen =
             parsedOrFail({"a.png", "-o", "walls/w.png", "--size", "screens"});
         const auto planned = planWallpapers(perScreen, kTwoScreens);
-        QVERIFY2(planned.ok(), qPrintable(planned.error));
+        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
         QCOMPARE(planned.value.size(), 2);
         QCOMPARE(planned.value[0].output, QStringLiteral("walls/w-L.png"));
         QCOMPARE(planned.value[1].output, QStringLiteral("walls/w-HDMI_1.png"));
-        QCOMPARE(QSize(planned.value[1].options.scr_w, planned.value[1].options.scr_h),
-                 QSize(1280, 1024));
+        QCOMPARE(
+            QSize(planned.value[1].options.recipe.scr_w, planned.value[1].options.recipe.scr_h),
+            QSize(1280, 1024));
 
         TempFolder folder;
         const CliOptions several =
@@ -304,14 +305,15 @@ class TestCliCompose : public QObject {
 
         const auto primary =
             planWallpapers(parsedOrFail({"a.png", "-o", "w", "--size", "screen"}), kTwoScreens);
-        QCOMPARE(QSize(primary.value[0].options.scr_w, primary.value[0].options.scr_h),
-                 QSize(960, 1200));
+        QCOMPARE(
+            QSize(primary.value[0].options.recipe.scr_w, primary.value[0].options.recipe.scr_h),
+            QSize(960, 1200));
 
         const auto span = planWallpapers(parsedOrFail({"a.png", "-o", "w", "--span"}), kTwoScreens);
         QCOMPARE(span.value.size(), 1);
         const CliOptions& spanned = span.value[0].options;
-        QCOMPARE(QSize(spanned.scr_w, spanned.scr_h), QSize(2240, 1200));
-        QCOMPARE(spanned.spanParts,
+        QCOMPARE(QSize(spanned.recipe.scr_w, spanned.recipe.scr_h), QSize(2240, 1200));
+        QCOMPARE(spanned.recipe.spanParts,
                  (QList<QRect>{QRect(0, 0, 960, 1200), QRect(960, 100, 1280, 1024)}));
     }
     void appliedWallpaperIsKeptUnderTheDataFolder() {
@@ -320,10 +322,10 @@ class TestCliCompose : public QObject {
         const auto planned =
             planWallpapers(parsedOrFail({"a.png", "--apply", "--format", "webp"}), kTwoScreens);
         qunsetenv("XDG_DATA_HOME");
-        QVERIFY2(planned.ok(), qPrintable(planned.error));
+        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
         QCOMPARE(planned.value[0].output, folder.path("ordelux/wallpaper.webp"));
         QVERIFY(planned.value[0].options.overwrite);
-        QCOMPARE(planned.value[0].options.scr_w, 960);
+        QCOMPARE(planned.value[0].options.recipe.scr_w, 960);
     }
 
     // Each screen's part of a spanned wallpaper is placed in its own frame; between, the
@@ -334,8 +336,7 @@ class TestCliCompose : public QObject {
             {"a.png", "-o", "w", "--span", "--place", "center", "--background", "#204060"});
         options = planWallpapers(options, screens).value[0].options;
         const QImage picture = patternPicture(50, 20);
-        QStringList warnings;
-        const QImage spanned = makeWallpaper(picture, options, warnings).value;
+        const QImage spanned = makeWallpaper(picture, options.recipe, allCores()).picture;
         const QRgb gap = qRgb(0x20, 0x40, 0x60);
         QImage expected = solidPicture(140, 70, QColor(gap));
         const QImage partA = placedOn(picture, 40, 30, -5, 5, gap);
@@ -369,23 +370,22 @@ class TestCliCompose : public QObject {
         options = planWallpapers(options, screens).value[0].options;
         QImage picture = borderedPicture(70, 40, 10, Qt::white, Qt::red);
         QPainter(&picture).fillRect(20, 15, 10, 5, Qt::blue);
-        QStringList warnings;
-        const Result<QImage> spanned = makeWallpaper(picture, options, warnings);
-        QVERIFY2(spanned.ok(), qPrintable(spanned.error));
-        QVERIFY(warnings.isEmpty());
+        const Wallpaper spanned = makeWallpaper(picture, options.recipe, allCores());
+        QVERIFY(spanned.ok());
+        QVERIFY(spanned.warnings.isEmpty());
         const QImage inside = picture.copy(10, 10, 50, 20);
         QImage expected = solidPicture(140, 70, Qt::black);
         QPainter painter(&expected);
         painter.drawImage(100, 0, placedOnBlack(inside, 40, 30, -5, 5));
         painter.drawImage(0, 10, placedOnBlack(inside, 90, 60, 20, 20));
         painter.end();
-        QCOMPARE_PICTURES(spanned.value, expected);
+        QCOMPARE_PICTURES(spanned.picture, expected);
 
         // A picture that is all border: the warning once, however many parts.
-        const Result<QImage> uncut =
-            makeWallpaper(solidPicture(50, 20, Qt::green), options, warnings);
+        const Wallpaper uncut =
+            makeWallpaper(solidPicture(50, 20, Qt::green), options.recipe, allCores());
         QVERIFY(uncut.ok());
-        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(uncut.warnings.size(), 1);
     }
 
     // gsettings prints strings in GVariant text, with GLib's escapes: each is read back as the

@@ -31,9 +31,7 @@ QImage patternPicture(int width, int height) {
 
 WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y) {
     WorkState state;
-    state.img = picture;
-    state.img_w = picture.width();
-    state.img_h = picture.height();
+    setPicture(state, picture);
     state.scr_w = scrW;
     state.scr_h = scrH;
     state.pos_x = x;

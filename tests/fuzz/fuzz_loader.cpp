@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     // The last byte also picks a shrink factor, so that scaled decoding is walked too.
     PictureLoadOptions options;
-    options.jpeg.scaleDenominator = size > 0 ? 1 << (data[size - 1] & 3) : 1;
+    options.scaleDenominator = size > 0 ? 1 << (data[size - 1] & 3) : 1;
     const Result<QImage> loaded = decodePicture(bytes, options);
     // A success is always a whole opaque picture.
     if (loaded.ok() && (loaded.value.isNull() || loaded.value.format() != QImage::Format_RGB32))

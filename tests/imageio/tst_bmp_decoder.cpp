@@ -12,6 +12,7 @@
 #include "imageio/picture_loader.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
+#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -145,7 +146,7 @@ class TestBmpDecoder : public QObject {
         QFETCH(bool, imageMagickReadsIt);
         const CraftedBmp bmp = craftBmp(recipe, kWidth, kHeight);
         const Result<QImage> loaded = decodePicture(bmp.bytes);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, bmp.expected);
         if (!imageMagickReadsIt) return;
         if (QStandardPaths::findExecutable("convert").isEmpty())
@@ -211,7 +212,8 @@ class TestBmpDecoder : public QObject {
         QFETCH(QString, reasonPart);
         const Result<QImage> loaded = decodePicture(bytes);
         QVERIFY2(!loaded.ok(), "damaged data was accepted");
-        QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+        QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
+                 qPrintable(text::failureText(loaded.error)));
     }
 
     // ImageMagick encodes each row with its padding: a run into the padding of a row of 5 (to
@@ -220,7 +222,7 @@ class TestBmpDecoder : public QObject {
         const QByteArray rle8 = craftBmp({.bits = 8, .compression = 1}, 5, 2).bytes;
         const Result<QImage> loaded =
             decodePicture(withBmpPixelData(rle8, QByteArray("\x08\x01\x00\x00\x00\x01", 6)));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QImage expected = solidPicture(5, 2, Qt::black);
         const qsizetype entry1 = 14 + 40 + 4;  // the palette's second entry: blue, green, red
         const QRgb colour =
@@ -250,7 +252,8 @@ class TestBmpDecoder : public QObject {
         };
         const Result<QImage> first = decodedWith(0x35);
         const Result<QImage> second = decodedWith(0xCA);
-        QVERIFY2(first.ok() && second.ok(), qPrintable(first.error + second.error));
+        QVERIFY2(first.ok() && second.ok(),
+                 qPrintable(text::failureText(first.error) + text::failureText(second.error)));
         QCOMPARE_PICTURES(first.value, second.value);
         QCOMPARE_PICTURES(first.value, bmp.expected);
     }
@@ -260,12 +263,12 @@ class TestBmpDecoder : public QObject {
         const QImage picture = patternPicture(29, 17);
         const QByteArray png = encoded(picture, "png");
         const Result<QImage> fromPng = decodePicture(bmpAround(png, 5, 29, 17));
-        QVERIFY2(fromPng.ok(), qPrintable(fromPng.error));
+        QVERIFY2(fromPng.ok(), qPrintable(text::failureText(fromPng.error)));
         QCOMPARE_PICTURES(fromPng.value, picture);
 
         const QByteArray jpeg = jpegOf(picture);
         const Result<QImage> fromJpeg = decodePicture(bmpAround(jpeg, 4, 29, 17));
-        QVERIFY2(fromJpeg.ok(), qPrintable(fromJpeg.error));
+        QVERIFY2(fromJpeg.ok(), qPrintable(text::failureText(fromJpeg.error)));
         QCOMPARE_PICTURES(fromJpeg.value, decodePicture(jpeg).value);
 
         QVERIFY(!decodePicture(bmpAround(png, 5, 30, 17)).ok());  // not the size it says
@@ -283,7 +286,7 @@ class TestBmpDecoder : public QObject {
         const qsizetype at = qsizetype(quint8(bmp[10]));
         for (qsizetype p = at + 3; p < bmp.size(); p += 4) bmp[p] = '\0';
         const Result<QImage> loaded = decodePicture(bmp);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         const CraftedBmp opaque = craftBmp({.bits = 32}, 6, 3);
         QCOMPARE_PICTURES(loaded.value, opaque.expected);
     }

@@ -21,12 +21,14 @@
 #include <memory>
 
 #include "crafted_pictures.h"
+#include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
+#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -84,7 +86,7 @@ class TestPictureLoader : public QObject {
         const QImage picture = patternPicture(23, 17);
         writeBytes(folder.path(name), encoded(picture, format));
         const Result<QImage> loaded = LoadPicture(folder.path(name));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE_PICTURES(loaded.value, picture);
     }
@@ -93,13 +95,13 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("p.jpeg"),
                    encoded(solidPicture(40, 30, QColor(200, 40, 40)), "jpeg"));
         const Result<QImage> loaded = LoadPicture(folder.path("p.jpeg"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(40, 30));
         QVERIFY(qAbs(qRed(loaded.value.pixel(20, 15)) - 200) < 8);
     }
     void loadsGif() {
         const Result<QImage> loaded = LoadPicture(testData("pattern.gif"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(6, 4));
         QCOMPARE(QColor(loaded.value.pixel(0, 0)), QColor(0, 0, 255));
         QCOMPARE(QColor(loaded.value.pixel(5, 3)), QColor(0, 255, 0));
@@ -107,7 +109,7 @@ class TestPictureLoader : public QObject {
     }
     void transparencyBecomesItsColourOverBlack() {
         const Result<QImage> loaded = LoadPicture(testData("transparent.gif"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE(QColor(loaded.value.pixel(1, 1)), QColor(0, 0, 0));
         QCOMPARE(QColor(loaded.value.pixel(2, 2)), QColor(255, 255, 0));
@@ -132,7 +134,8 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("camera.jpg"), jpeg);
         const Result<QImage> loaded = LoadPicture(folder.path("camera.jpg"));
         QVERIFY(!loaded.ok());
-        QVERIFY2(loaded.error.contains("データが壊れ"), qPrintable(loaded.error));
+        QVERIFY2(text::failureText(loaded.error).contains("データが壊れ"),
+                 qPrintable(text::failureText(loaded.error)));
     }
     void exifOrientationIsApplied() {
         TempFolder folder;
@@ -145,7 +148,7 @@ class TestPictureLoader : public QObject {
         QVERIFY(writer.write(picture));
         writeBytes(folder.path("rotated.jpg"), bytes);
         const Result<QImage> loaded = LoadPicture(folder.path("rotated.jpg"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(20, 40));
     }
 
@@ -165,9 +168,9 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("p.jpg"),
                    encoded(solidPicture(100, 61, QColor(30, 140, 220)), "jpeg"));
         PictureLoadOptions options;
-        options.jpeg.scaleDenominator = denominator;
+        options.scaleDenominator = denominator;
         const Result<QImage> loaded = LoadPicture(folder.path("p.jpg"), options);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), size);
         const QColor centre = loaded.value.pixelColor(size.width() / 2, size.height() / 2);
         QVERIFY2(qAbs(centre.red() - 30) < 6 && qAbs(centre.green() - 140) < 6 &&
@@ -191,7 +194,7 @@ class TestPictureLoader : public QObject {
         const QImage picture = solidPicture(width, 2, Qt::gray);
         writeBytes(folder.path("wide"), encoded(picture, format));
         const Result<QImage> loaded = LoadPicture(folder.path("wide"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), picture.size());
     }
     // Far more than Qt's default allocation limit allows, well inside ours.
@@ -199,7 +202,7 @@ class TestPictureLoader : public QObject {
         TempFolder folder;
         writeBytes(folder.path("big.bmp"), encoded(solidPicture(9000, 7000, Qt::darkCyan), "bmp"));
         const Result<QImage> loaded = LoadPicture(folder.path("big.bmp"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(9000, 7000));
     }
 
@@ -209,7 +212,7 @@ class TestPictureLoader : public QObject {
         const QByteArray jpeg = encoded(patternPicture(3000, 2000), "jpeg");
         writeBytes(folder.path("large.jpg"), jpeg);
         const Result<QImage> loaded = LoadPicture(folder.path("large.jpg"));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QImage plain;
         QVERIFY(plain.loadFromData(jpeg, "jpeg"));
         QCOMPARE_PICTURES(loaded.value, plain);
@@ -290,9 +293,10 @@ class TestPictureLoader : public QObject {
         const Result<QImage> loaded = loadBytes(bytes);
         if (plain.isEmpty()) {
             QVERIFY2(!loaded.ok(), "damaged data was accepted");
-            QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+            QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
+                     qPrintable(text::failureText(loaded.error)));
         } else {
-            QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+            QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
             QCOMPARE_PICTURES(loaded.value, qtDecoded(plain));
         }
     }
@@ -300,7 +304,7 @@ class TestPictureLoader : public QObject {
     void jpegScansUpToTheLimitLoad() {
         const QImage picture = patternPicture(40, 24);
         const Result<QImage> loaded = loadBytes(jpegWithRepeatedScan(picture, kMaxJpegScans - 4));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), picture.size());
     }
 
@@ -315,7 +319,7 @@ class TestPictureLoader : public QObject {
     void jpegColourSpaces() {
         QFETCH(QByteArray, bytes);
         const Result<QImage> loaded = loadBytes(bytes);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, qtDecoded(bytes));
     }
 
@@ -333,7 +337,7 @@ class TestPictureLoader : public QObject {
         writer.setTransformation(QImageIOHandler::Transformations(transformation));
         QVERIFY(writer.write(patternPicture(24, 16)));
         const Result<QImage> loaded = loadBytes(bytes);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, qtDecoded(bytes, true));
     }
 
@@ -397,7 +401,8 @@ class TestPictureLoader : public QObject {
         if (loads)
             QCOMPARE_PICTURES(loaded.value, patternPicture(50, 40));
         else
-            QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+            QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
+                     qPrintable(text::failureText(loaded.error)));
     }
 
     // Only a true BMP header makes a BMP; anything else after "BM" is not a picture. No size
@@ -438,7 +443,8 @@ class TestPictureLoader : public QObject {
         QTest::failOnWarning(QRegularExpression(".*"));
         const Result<QImage> loaded = loadBytes(bytes);
         QVERIFY(!loaded.ok());
-        QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+        QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
+                 qPrintable(text::failureText(loaded.error)));
     }
 
     // The five or six bits of a 16-bit BMP's channels span 0 to 255.
@@ -459,14 +465,14 @@ class TestPictureLoader : public QObject {
         QFETCH(QColor, colour);
         const Result<QImage> loaded =
             loadBytes(bmp16(3, 2, QList<quint16>(6, quint16(value)), rgb565));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.pixelColor(2, 1), colour);
     }
 
     // Up to 16384 x 16384 dots, the whole square, a GIF loads whole.
     void largestGifLoads() {
         const Result<QImage> loaded = loadBytes(uniformGif(16384, 16384));
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(16384, 16384));
         QCOMPARE(loaded.value.pixel(16383, 16383), qRgb(0x20, 0x80, 0xC0));
     }
@@ -476,29 +482,31 @@ class TestPictureLoader : public QObject {
         const QImage picture = patternPicture(37, 29);
         const QByteArray webp = losslessWebP(picture);
         const Result<QImage> loaded = loadBytes(webp);
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, picture);
 
         QImage halfBlue(5, 4, QImage::Format_ARGB32);
         halfBlue.fill(qRgba(0, 0, 200, 51));
         const Result<QImage> alpha = loadBytes(losslessWebP(halfBlue));
-        QVERIFY2(alpha.ok(), qPrintable(alpha.error));
+        QVERIFY2(alpha.ok(), qPrintable(text::failureText(alpha.error)));
         QCOMPARE(alpha.value.pixel(4, 3), qRgb(0, 0, 40));  // 200 x 51 / 255
 
         const Result<QImage> animated =
             LoadPicture(QStringLiteral(ORDELUX_FUZZ_CORPUS "/animated.webp"));
-        QVERIFY2(animated.ok(), qPrintable(animated.error));
+        QVERIFY2(animated.ok(), qPrintable(text::failureText(animated.error)));
         QCOMPARE(animated.value.size(), QSize(24, 16));
 
         const Result<QImage> cut = loadBytes(webp.left(webp.size() * 2 / 3));
         QVERIFY(!cut.ok());
-        QVERIFY2(cut.error.contains("途中"), qPrintable(cut.error));
+        QVERIFY2(text::failureText(cut.error).contains("途中"),
+                 qPrintable(text::failureText(cut.error)));
         QByteArray cutButSized = webp.left(webp.size() * 2 / 3);  // its length fixed to match
         const quint32 riff = quint32(cutButSized.size() - 8);
         for (int i = 0; i < 4; ++i) cutButSized[4 + i] = char((riff >> (8 * i)) & 0xFF);
         const Result<QImage> sized = loadBytes(cutButSized);
         QVERIFY(!sized.ok());
-        QVERIFY2(sized.error.contains("壊れ"), qPrintable(sized.error));
+        QVERIFY2(text::failureText(sized.error).contains("壊れ"),
+                 qPrintable(text::failureText(sized.error)));
     }
 
     // Nothing of libpng, libjpeg or Qt reaches the terminal, whatever the damage.
@@ -565,12 +573,14 @@ class TestPictureLoader : public QObject {
             limit.rlim_cur = rlim_t(sizeKb + 200 * 1024) * 1024;
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(97);
             const Result<QImage> loaded = LoadPicture(path);
-            if (loaded.ok() || !loaded.error.contains("メモリが足りません")) _exit(1);
+            if (loaded.ok() || !text::failureText(loaded.error).contains("メモリが足りません"))
+                _exit(1);
             // A header declaring a 1 GB picture over a few bytes costs nothing before its
             // data runs out: the reason is the data's, not the memory's.
             const Result<QImage> declared =
                 loadBytes(withJpegSize(jpegOf(patternPicture(64, 48)), 16383, 16383));
-            _exit(!declared.ok() && declared.error.contains("データが壊れ") ? 0 : 2);
+            _exit(!declared.ok() && text::failureText(declared.error).contains("データが壊れ") ? 0
+                                                                                               : 2);
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -583,7 +593,8 @@ class TestPictureLoader : public QObject {
     void memoryReasonWithoutASize() {
         QCOMPARE(reason::outOfMemory(QSize()), reason::kOutOfMemoryForFile);
         QCOMPARE(reason::outOfMemory(QSize(0, 0)), reason::kOutOfMemoryForFile);
-        QVERIFY(reason::outOfMemory(QSize(640, 480)).contains(QStringLiteral("640×480")));
+        QVERIFY(text::failureText(reason::outOfMemory(QSize(640, 480)))
+                    .contains(QStringLiteral("640×480")));
     }
 
     // A large picture refused after its first rows gives its memory back without mapping the
@@ -644,8 +655,9 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("broken.jpg"), bytes);
         const Result<QImage> loaded = LoadPicture(folder.path("broken.jpg"));
         QVERIFY(!loaded.ok());
-        QVERIFY(!loaded.error.isEmpty());
-        QVERIFY2(loaded.error.contains(reasonPart), qPrintable(loaded.error));
+        QVERIFY(!text::failureText(loaded.error).isEmpty());
+        QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
+                 qPrintable(text::failureText(loaded.error)));
     }
 
     void unusablePaths() {
@@ -655,8 +667,10 @@ class TestPictureLoader : public QObject {
         QCOMPARE(examinePath(folder.path("folder.jpg")), PathKind::Directory);
         QCOMPARE(examinePath(folder.path("dangling.jpg")), PathKind::DanglingLink);
         QCOMPARE(examinePath(folder.path("nowhere.jpg")), PathKind::Missing);
-        QVERIFY(LoadPicture(folder.path("folder.jpg")).error.contains("フォルダー"));
-        QVERIFY(LoadPicture(folder.path("dangling.jpg")).error.contains("リンク"));
+        QVERIFY(
+            text::failureText(LoadPicture(folder.path("folder.jpg")).error).contains("フォルダー"));
+        QVERIFY(
+            text::failureText(LoadPicture(folder.path("dangling.jpg")).error).contains("リンク"));
         QCOMPARE(examinePath("/dev/null"), PathKind::Other);
         QVERIFY(!LoadPicture("/dev/null").ok());
     }
@@ -667,7 +681,7 @@ class TestPictureLoader : public QObject {
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         expectRefusedForOthers(folder, [&path] {
             const Result<QImage> loaded = LoadPicture(path);
-            return !loaded.ok() && loaded.error.contains("権限") ? 0 : 1;
+            return !loaded.ok() && text::failureText(loaded.error).contains("権限") ? 0 : 1;
         });
     }
 };

@@ -25,6 +25,7 @@
 #include "imageio/picture_reasons.h"
 #include "imageio/picture_writer.h"
 #include "imageio_fixtures.h"
+#include "window/failure_texts.h"
 #include "test_support.h"
 
 using namespace ordelux;
@@ -37,7 +38,7 @@ class TestPictureWriter : public QObject {
         const QImage picture = patternPicture(31, 7);
         const QString path = folder.path("wallpaper");  // no .bmp: written as named
         const Status saved = SavePicture(picture, path);
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
         const QByteArray bytes = fileBytes(path);
         QVERIFY(bytes.startsWith("BM"));
         QCOMPARE(int(quint8(bytes[28])), 24);
@@ -90,7 +91,8 @@ class TestPictureWriter : public QObject {
         QVERIFY(QDir(folder.root()).mkdir("taken.bmp"));
         const Status saved = SavePicture(patternPicture(4, 4), folder.path("taken.bmp"));
         QVERIFY(!saved.ok());
-        QVERIFY2(saved.error.contains("フォルダー"), qPrintable(saved.error));
+        QVERIFY2(text::failureText(saved.error).contains("フォルダー"),
+                 qPrintable(text::failureText(saved.error)));
         QVERIFY(QFileInfo(folder.path("taken.bmp")).isDir());
         QCOMPARE(entriesOf(folder.root()), QStringList{"taken.bmp"});
     }
@@ -108,7 +110,7 @@ class TestPictureWriter : public QObject {
             sub, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         expectRefusedForOthers(folder, [&path] {
             const Status saved = SavePicture(patternPicture(8, 8), path);
-            return !saved.ok() && saved.error.contains("権限") ? 0 : 1;
+            return !saved.ok() && text::failureText(saved.error).contains("権限") ? 0 : 1;
         });
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(sub), QStringList{"old.bmp"});
@@ -232,8 +234,8 @@ class TestPictureWriter : public QObject {
 
         const auto attempt = [&path, &reason] {
             const Status saved = SavePicture(patternPicture(16, 8), path);
-            if (saved.error == reason) return 0;
-            std::fprintf(stderr, "reason: %s\n", qPrintable(saved.error));
+            if (text::failureText(saved.error) == reason) return 0;
+            std::fprintf(stderr, "reason: %s\n", qPrintable(text::failureText(saved.error)));
             return 1;
         };
         if (asOthers)
@@ -255,7 +257,7 @@ class TestPictureWriter : public QObject {
         QVERIFY(QFile::link(file, folder.path("link.bmp")));
         const QImage picture = patternPicture(12, 5);
         const Status saved = SavePicture(picture, folder.path("link.bmp"));
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
         QVERIFY(QFileInfo(folder.path("link.bmp")).isSymLink());
         QImage back;
         QVERIFY(back.load(file, "bmp"));
@@ -298,7 +300,7 @@ class TestPictureWriter : public QObject {
 
         const Status saved = SavePicture(wallpaper, path);
         QVERIFY2(!saved.ok(), "a write to a full disk was reported as success");
-        QCOMPARE(saved.error, QStringLiteral("ディスクの空きが足りません。"));
+        QCOMPARE(text::failureText(saved.error), QStringLiteral("ディスクの空きが足りません。"));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(disk), (QStringList{"filler", "wall.bmp"}));
     }

@@ -36,6 +36,8 @@ expected_files() {
     echo share/man/man1/ordelux.1.gz
     echo share/man/man1/ordelux-cli.1.gz
     echo share/bash-completion/completions/ordelux-cli
+    echo share/doc/ordelux/copyright
+    echo share/doc/ordelux/changelog.gz
   } | LC_ALL=C sort
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a DESTDIR and into a user's prefix, and checks what arrived: the file
 # tree, the desktop entry and metainfo as their validators judge them, the manual pages as man
-# renders them, the icon's sizes, the formats named for "open with", and the completion.
+# renders them, the icon's sizes, the formats named for "open with", the completion, and the
+# licence and history the package carries. install_tree.sh BUILD APP_ID VERSION SOURCE RELEASE_DATE
 set -euo pipefail
-build=$1 APP_ID=$2 version=$3
+build=$1 APP_ID=$2 version=$3 source=$4 release_date=$5
 . "$(dirname "$0")/common.sh"
 make_work install
 
@@ -44,6 +45,8 @@ for key in Name 'Name\[ja\]' Comment 'Comment\[ja\]'; do
   [ -n "$(desktop_value "$desktop" "$key")" ] || fail "the desktop entry has no $key"
 done
 desktop_value "$desktop" 'Comment\[ja\]' | LC_ALL=C grep -q '[^ -~]' || fail "Comment[ja] is not in Japanese"
+# Docks and task bars match the window to the entry by its X11 class, which is the entry's id.
+[ "$(desktop_value "$desktop" StartupWMClass)" = "$APP_ID" ] || fail "StartupWMClass is not $APP_ID"
 echo "ok: the desktop entry validates: Exec, Icon, Graphics, Name and Comment in English and Japanese"
 
 # Every format the installed program loads is offered to "open with".
@@ -85,7 +88,39 @@ grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainf
   fail "the metainfo does not launch $APP_ID.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q "<content_rating" "$metainfo" || fail "the metainfo has no content rating"
-echo "ok: appstreamcli validates the metainfo and the tree; id, launchable, release $version"
+grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" || fail "the metainfo's own licence is not CC0-1.0"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo does not name the MIT licence"
+grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo has no home page"
+grep -q '<screenshot type="default">' "$metainfo" && grep -q '<image>https://.*\.png</image>' "$metainfo" ||
+  fail "the metainfo has no default screenshot"
+echo "ok: appstreamcli validates the metainfo and the tree; id, launchable, release $version, licences, home page, screenshot"
+
+# The licence and the history, where Debian keeps them. The copyright file is machine-readable
+# and states LICENSE: its holders and its text.
+doc="$root/share/doc/ordelux"
+copyright="$doc/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
+  fail "the copyright file is not in the machine-readable format"
+holders=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+[ -n "$holders" ] || fail "LICENSE has no copyright line"
+grep -q "^Copyright: $holders\$" "$copyright" || fail "the copyright file does not name $holders"
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file does not state the MIT (Expat) licence"
+# The licence paragraph, unfolded, is LICENSE's text after its copyright line.
+diff <(sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+  <(sed '1,/^Copyright (c)/d' "$source/LICENSE" | sed '1{/^$/d}') ||
+  fail "the copyright file's licence text is not LICENSE's (< copyright file, > LICENSE)"
+grep -q 'MIT License' "$source/LICENSE" || fail "LICENSE is not the MIT licence"
+changelog="$doc/changelog.gz"
+gzip -t "$changelog" || fail "changelog.gz is not gzip"
+zcat "$changelog" >"$work/changelog"
+parsed() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
+[ "$(parsed Source)" = ordelux ] || fail "the changelog is not ordelux's"
+[ "$(parsed Version)" = "$version" ] || fail "the changelog's last version is $(parsed Version), not $version"
+[ "$(date -u -d "$(parsed Date)" +%F)" = "$release_date" ] ||
+  fail "the changelog's last entry is of $(parsed Date), not of the release date $release_date"
+[ "$(parsed Maintainer)" = "$(sed -n 's/^Upstream-Contact: //p' "$copyright")" ] ||
+  fail "the changelog is signed by $(parsed Maintainer), the copyright file names another contact"
+echo "ok: the copyright file states LICENSE (MIT, $holders); the changelog ends with $version of $release_date"
 
 # The manual pages render without a warning, and ordelux-cli's names every option it has.
 for page in ordelux ordelux-cli; do

@@ -1,44 +1,32 @@
 #!/usr/bin/env bash
-# As root: installs the Debian package with apt-get, starts the installed program under Xvfb
-# as its desktop entry's Exec line says, with a picture, waits for the caption to become the
-# picture's path, then removes the package and checks that nothing of it is left. The system
-# is left as it was found, also when a step fails: what it installed is purged again.
+# Installs the Debian package with dpkg into a scratch root of its own (the system is never
+# touched, so the test runs as any user and whether or not the package is installed here),
+# starts the installed program under Xvfb as its desktop entry's Exec line says, with a picture,
+# and checks its caption, its window class and that its icon is the installed one; then removes
+# the package and checks that nothing of it is left. Whether apt could install it on this system
+# is asked of apt's resolver, without installing anything. package_install.sh APP_ID FOLDER
 set -euo pipefail
 APP_ID=$1 folder=$2
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../common/window_icon.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: installing the package into the system needs root; run the tests as root"
-  exit 77
-fi
+for tool in Xvfb xdotool xprop xdpyinfo gio convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is missing (bash scripts/install-deps.sh --tests installs the tests' tools)"
+    exit 77
+  fi
+done
 
 debs=("$folder"/ordelux_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one package in $folder: ${debs[*]}"
 deb=$(realpath "${debs[0]}")
 
-apt_get() {
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -q "$@"
-}
-
-# Another run of this test on the same machine would install and purge the same package.
-exec 9>/run/lock/ordelux-package-test.lock
-flock --timeout 900 9 || fail "another package test kept its lock for 15 minutes"
-
-if dpkg-query -W -f='${Status}' ordelux 2>/dev/null | grep -q 'ok installed'; then
-  fail "a package ordelux is already installed here; this test will not replace it (if a run of
-this test that was killed left it: apt-get remove ordelux)"
-fi
-
 make_work package
 pids=()
-installed=()  # what this test installed, to purge again
 cleanup() {
   local status=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  if [ ${#installed[@]} -gt 0 ]; then
-    apt_get purge "${installed[@]}" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; status=1; }
-  fi
   if [ $status -ne 0 ]; then
     echo "---- program output ----"; cat "$work/program.log" 2>/dev/null || true
     echo "---- X server ----"; cat "$work/xvfb.log" 2>/dev/null || true
@@ -49,36 +37,42 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# What apt would install with it: normally nothing, as the build already needs every library.
-apt_get -s install --no-install-recommends "$deb" >"$work/simulate.log" 2>&1 ||
-  { cat "$work/simulate.log"; fail "apt-get cannot install the package"; }
-mapfile -t new_packages < <(awk '$1 == "Inst" { print $2 }' "$work/simulate.log")
-[[ " ${new_packages[*]} " == *" ordelux "* ]] || { cat "$work/simulate.log"; fail "apt-get would not install ordelux"; }
-echo "apt-get installs: ${new_packages[*]}"
+# What apt would install with it here: normally nothing, as the build already needs every
+# library; a dependency that no archive holds fails.
+depends=$(dpkg-deb -f "$deb" Depends)
+apt-get -s -q satisfy "$depends" >"$work/simulate.log" 2>&1 ||
+  { cat "$work/simulate.log"; fail "apt-get cannot satisfy the package's Depends: $depends"; }
+echo "apt-get would install for it: $(awk '$1 == "Inst" { printf "%s ", $2; n++ } END { if (!n) print "nothing" }' "$work/simulate.log")"
 
-# Directories the package would bring that are not here yet must go with it.
+# A scratch root with an empty package database. The dependencies live in the real system,
+# which this database does not know, hence --force-depends.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+force=depends
+[ "$(id -u)" -eq 0 ] || force+=,not-root
+scratch_dpkg() { dpkg --root="$root" --log=/dev/null --force-$force "$@"; }
+scratch_dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg --root -i $(basename "$deb")"; }
+scratch_dpkg -s ordelux | grep -q '^Status: install ok installed$' || fail "ordelux is not installed in the scratch root"
 mapfile -t package_paths < <(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
-new_directories=()
 for path in "${package_paths[@]}"; do
-  [ -e "$path" ] || new_directories+=("$path")
+  [ -e "$root$path" ] || fail "$path is not in the scratch root after the install"
 done
+scratch_dpkg --verify ordelux >"$work/verify.log" 2>&1 || { cat "$work/verify.log"; fail "dpkg --verify ordelux"; }
+echo "ok: dpkg --root installs $(basename "$deb"): ${#package_paths[@]} paths, all verified"
 
-installed=("${new_packages[@]}")
-apt_get install --no-install-recommends "$deb" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; fail "apt-get install ./$(basename "$deb")"; }
-dpkg-query -W -f='${Status}' ordelux | grep -q 'install ok installed' || fail "ordelux is not installed"
-for path in "${package_paths[@]}"; do
-  [ -e "$path" ] || fail "$path is not on the system after the install"
-done
-echo "ok: apt-get install ./$(basename "$deb")"
+# The installed icon, told apart from the build's: its smallest size made plain red.
+icons=$root/usr/share/icons/hicolor
+convert -size 16x16 xc:red PNG32:"$icons/16x16/apps/$APP_ID.png"
 
 # The program as the menu starts it: GLib's launcher (what a file manager's "open with" uses)
 # runs the Exec line with %f the picture, finding the program on the PATH.
-desktop=/usr/share/applications/$APP_ID.desktop
+desktop=$root/usr/share/applications/$APP_ID.desktop
 exec_line=$(desktop_value "$desktop" Exec)
 program=${exec_line%% *}
-[ "$(command -v "$program")" = "/usr/bin/$program" ] ||
-  fail "$program on the PATH is $(command -v "$program"), not the installed /usr/bin/$program"
+export PATH="$root/usr/bin:$PATH"
+[ "$(command -v "$program")" = "$root/usr/bin/$program" ] ||
+  fail "$program on the PATH is $(command -v "$program"), not the installed $root/usr/bin/$program"
 picture="$work/a picture.bmp"
 convert -size 120x90 gradient:yellow-green -alpha off BMP3:"$picture"
 
@@ -127,28 +121,29 @@ captioned_with_picture() {
 }
 wait_for "the window's caption to become '$picture'" 60 captioned_with_picture
 window_pid=$(xdotool getwindowpid "$window")
-[ "$(readlink "/proc/$window_pid/exe")" = "/usr/bin/$program" ] ||
+pids+=("$window_pid")
+[ "$(readlink "/proc/$window_pid/exe")" = "$root/usr/bin/$program" ] ||
   fail "the window is not the installed program's but $(readlink "/proc/$window_pid/exe")'s"
-echo "ok: launched as '$exec_line' with a picture, /usr/bin/$program opens it: the caption is its path"
+echo "ok: launched as '$exec_line' with a picture, the installed $program opens it: the caption is its path"
 wm_class=$(desktop_value "$desktop" StartupWMClass)
-xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"" ||
-  fail "the window's $(xprop -id "$window" WM_CLASS) does not name the entry's StartupWMClass $wm_class"
-echo "ok: the window's WM_CLASS is the entry's StartupWMClass, $wm_class"
+xprop -id "$window" WM_CLASS | grep -q ", \"$wm_class\"\$" ||
+  fail "the window's $(xprop -id "$window" WM_CLASS) does not have the entry's StartupWMClass $wm_class as class"
+echo "ok: the window's class is the entry's StartupWMClass, $wm_class"
+icon_shows_png "$window" "$icons/16x16/apps/$APP_ID.png" 16 &&
+  icon_shows_png "$window" "$icons/48x48/apps/$APP_ID.png" 48 ||
+  fail "the window's icon is not the one installed with it (sizes $(icon_sizes_of "$window"))"
+echo "ok: the window's icon is the installed one"
 kill "$window_pid"
 
-# Removed (not even purged), nothing of the package is left, not even its configuration.
-apt_get remove ordelux >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove ordelux"; }
-rest=()
-for package in "${installed[@]}"; do [ "$package" = ordelux ] || rest+=("$package"); done
-installed=("${rest[@]}")
-case $(dpkg-query -W -f='${Status}' ordelux 2>/dev/null || true) in
+# Removed (not even purged), nothing of the package is left in the scratch root, not even its
+# configuration: only dpkg's own database remains.
+scratch_dpkg -r ordelux >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg --root -r ordelux"; }
+status=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' ordelux 2>/dev/null || true)
+case $status in
   "" | *" not-installed") ;;
-  *) fail "dpkg still keeps ordelux after the removal: $(dpkg-query -W -f='${Status}' ordelux)" ;;
+  *) fail "dpkg still keeps ordelux after the removal: $status" ;;
 esac
-for path in "${package_paths[@]}"; do
-  [ ! -f "$path" ] && [ ! -L "$path" ] || fail "$path is left after the removal"
-done
-for path in "${new_directories[@]}"; do
-  [ ! -e "$path" ] || fail "the directory $path, brought by the package, is left after the removal"
-done
-echo "ok: apt-get remove leaves none of its ${#package_paths[@]} paths (${#new_directories[@]} directories of its own)"
+left=$(cd "$root" && find . -mindepth 1 -not -path './var/lib/dpkg' -not -path './var/lib/dpkg/*' \
+  -not -path ./var/lib -not -path ./var)
+[ -z "$left" ] || fail "left after the removal: $left"
+echo "ok: dpkg --root -r leaves none of its ${#package_paths[@]} paths"

@@ -1,4 +1,4 @@
-// Composing the wallpaper, stretch and its resampler, crop to the frame and the automatic cut.
+// Composing the wallpaper, stretch and its resampler, and the automatic cut.
 #include <QPainter>
 #include <QRandomGenerator>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/composition.h"
-#include "picture_ops/crop.h"
 #include "picture_ops/fit_fill.h"
 #include "picture_ops/resample.h"
 #include "picture_ops/stretch.h"
@@ -128,21 +127,6 @@ class TestPictureOps : public QObject {
         QCOMPARE_PICTURES(wallpaper, placedOnBlack(picture, 64, 48, x, y));
     }
 
-    void stretchFillsTheTarget() {
-        WorkState state =
-            stateWith(borderedPicture(100, 50, 10, Qt::red, Qt::blue), 1024, 768, -30, 40);
-        stretchToTarget(state);
-        QCOMPARE(state.img.size(), QSize(1024, 768));
-        QCOMPARE(state.img_w, 1024);
-        QCOMPARE(state.img_h, 768);
-        QCOMPARE(state.pos_x, 0);
-        QCOMPARE(state.pos_y, 0);
-        // Scaled by 10.24 across and 15.36 down: the border is about 102 x 154 dots now.
-        QCOMPARE(QColor(state.img.pixel(50, 70)), QColor(Qt::red));
-        QCOMPARE(QColor(state.img.pixel(512, 384)), QColor(Qt::blue));
-        QCOMPARE(QColor(state.img.pixel(1023 - 50, 767 - 70)), QColor(Qt::red));
-        QCOMPARE(QColor(state.img.pixel(130, 200)), QColor(Qt::blue));
-    }
     void stretchReducesByAveraging() {
         // Alternating black and white columns average to grey when halved; the three columns
         // at each end, where the filter meets the picture's edge, are left out.
@@ -150,9 +134,8 @@ class TestPictureOps : public QObject {
         for (int x = 0; x < 64; ++x)
             for (int y = 0; y < 2; ++y)
                 stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-        WorkState state = stateWith(stripes, 32, 2, 0, 0);
-        stretchToTarget(state);
-        for (int x = 3; x < 29; ++x) QVERIFY(qAbs(qRed(state.img.pixel(x, 0)) - 127.5) <= 1);
+        const QImage halved = stretchedPicture(stripes, QSize(32, 2));
+        for (int x = 3; x < 29; ++x) QVERIFY(qAbs(qRed(halved.pixel(x, 0)) - 127.5) <= 1);
     }
 
     void resamplerAgainstItsDefinition_data() {
@@ -235,65 +218,6 @@ class TestPictureOps : public QObject {
         const QImage taller = resampled(columns, QSize(37, 40));
         QCOMPARE_PICTURES(taller, columns.scaled(37, 40));  // each column one colour
     }
-    void stretchAtTargetSizeIsTheSamePicture() {
-        const QImage picture = patternPicture(64, 48);
-        WorkState state = stateWith(picture, 64, 48, 0, 0);
-        stretchToTarget(state);
-        QCOMPARE_PICTURES(state.img, picture);
-        stretchToTarget(state);
-        QCOMPARE_PICTURES(state.img, picture);
-    }
-
-    void crop_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QPoint>("offset");
-        QTest::addColumn<QRect>("kept");  // in the picture's own coordinates
-        // Target 64 x 48 throughout.
-        QTest::newRow("inside at 0,0") << QSize(30, 20) << QPoint(0, 0) << QRect(0, 0, 30, 20);
-        QTest::newRow("inside, centred") << QSize(30, 20) << QPoint(17, 14) << QRect(0, 0, 30, 20);
-        QTest::newRow("larger at 0,0") << QSize(90, 70) << QPoint(0, 0) << QRect(0, 0, 64, 48);
-        QTest::newRow("larger, negative")
-            << QSize(90, 70) << QPoint(-10, -5) << QRect(10, 5, 64, 48);
-        QTest::newRow("left part off, lower part off")
-            << QSize(30, 20) << QPoint(-10, 40) << QRect(10, 0, 20, 8);
-        QTest::newRow("right part off") << QSize(30, 20) << QPoint(50, 0) << QRect(0, 0, 14, 20);
-    }
-    void crop() {
-        QFETCH(QSize, size);
-        QFETCH(QPoint, offset);
-        QFETCH(QRect, kept);
-        const QImage picture = patternPicture(size.width(), size.height());
-        WorkState state = stateWith(picture, 64, 48, offset.x(), offset.y());
-        QVERIFY(cropToFrame(state));
-        QCOMPARE_PICTURES(state.img, picture.copy(kept));
-        QCOMPARE(state.img_w, kept.width());
-        QCOMPARE(state.img_h, kept.height());
-        QCOMPARE(state.pos_x, 0);
-        QCOMPARE(state.pos_y, 0);
-        const QImage once = state.img;
-        QVERIFY(cropToFrame(state));  // a second crop changes nothing
-        QCOMPARE_PICTURES(state.img, once);
-    }
-    void refusedCropChangesNothing_data() {
-        QTest::addColumn<QPoint>("offset");
-        QTest::newRow("wholly right") << QPoint(70, 10);
-        QTest::newRow("wholly left") << QPoint(-40, 10);
-        QTest::newRow("wholly below") << QPoint(5, 60);
-        QTest::newRow("touching the right edge from outside: width 0") << QPoint(64, 10);
-        QTest::newRow("right edge on the frame's left edge: width 0") << QPoint(-30, 10);
-    }
-    void refusedCropChangesNothing() {
-        QFETCH(QPoint, offset);
-        const QImage picture = patternPicture(30, 20);
-        WorkState state = stateWith(picture, 64, 48, offset.x(), offset.y());
-        QVERIFY(!cropToFrame(state));
-        QCOMPARE(state.pos_x, offset.x());
-        QCOMPARE(state.pos_y, offset.y());
-        QCOMPARE(state.img_w, 30);
-        QCOMPARE(state.img_h, 20);
-        QCOMPARE_PICTURES(state.img, picture);
-    }
-
     void tolerance_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<float>("tolerance");
@@ -368,12 +292,9 @@ class TestPictureOps : public QObject {
         QImage picture = borderedPicture(size.width(), size.height(), 37, Qt::black, Qt::white);
         QPainter(&picture).fillRect(500, 100, 40, 30, QColor(200, 30, 30));  // inside the cut
         RecordingObserver many;
-        const auto edges = scanEdges(picture, autoCutTolerance(40), many);
-        const int threads = scalingThreads();
-        setScalingThreads(1);
+        const auto edges = scanEdges(picture, autoCutTolerance(40), many, 4);
         RecordingObserver one;
-        const auto alone = scanEdges(picture, autoCutTolerance(40), one);
-        setScalingThreads(threads);
+        const auto alone = scanEdges(picture, autoCutTolerance(40), one, 1);
         QVERIFY(edges.has_value());
         QCOMPARE(*edges, (CutEdges{37, size.height() - 38, 37, size.width() - 38}));
         QCOMPARE(*alone, *edges);

@@ -220,9 +220,8 @@ class TestWindowMenu : public WindowFixture {
         const Result<CliOptions> options =
             parseCliArguments({path, "-o", folder_->path("cli.bmp"), fill ? "--fill" : "--fit",
                                "--size", "1024x768"});
-        QVERIFY2(options.ok(), qPrintable(options.error));
-        QStringList warnings;
-        const QImage fromCli = makeWallpaper(original, options.value, warnings).value;
+        QVERIFY2(options.ok(), qPrintable(options.error.words));
+        const QImage fromCli = makeWallpaper(original, options.value.recipe, allCores()).picture;
         QCOMPARE_PICTURES(composeWallpaper(state.img, 1024, 768, state.pos_x, state.pos_y),
                           fromCli);
         // The preview shows the frame's part of it.

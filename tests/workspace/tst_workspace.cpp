@@ -1,10 +1,12 @@
-// The number text, the status line and GRF drawn into an off-screen surface.
+// The number text, the status line, GRF drawn into an off-screen surface, and the picture
+// operations applied to the work state.
 #include <limits>
 
 #include "test_support.h"
 #include "workspace/grf.h"
 #include "workspace/loaded_picture.h"
 #include "workspace/number_text.h"
+#include "workspace/picture_steps.h"
 
 using namespace ordelux;
 
@@ -128,6 +130,161 @@ class TestWorkspace : public QObject {
         Module1 module;
         GRF(state, module, preview);
         QCOMPARE_PICTURES(preview.backing(), placedOnBlack(state.img, 30, 20, x, y));
+    }
+
+    // setPicture: the size follows the picture, a null one included; the offset stays.
+    void setPictureSetsTheSizeWithThePicture() {
+        WorkState state = stateWith(patternPicture(30, 20), 64, 48, -3, 9);
+        setPicture(state, solidPicture(7, 5, Qt::red));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(7, 5));
+        QCOMPARE_PICTURES(state.img, solidPicture(7, 5, Qt::red));
+        QCOMPARE(QPoint(state.pos_x, state.pos_y), QPoint(-3, 9));
+        setPicture(state, QImage());
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(0, 0));
+    }
+
+    void stretchFillsTheTarget() {
+        WorkState state =
+            stateWith(borderedPicture(100, 50, 10, Qt::red, Qt::blue), 1024, 768, -30, 40);
+        QVERIFY(scaleToTarget(state, Scaling::Stretch).ok());
+        QCOMPARE(state.img.size(), QSize(1024, 768));
+        QCOMPARE(state.img_w, 1024);
+        QCOMPARE(state.img_h, 768);
+        QCOMPARE(state.pos_x, 0);
+        QCOMPARE(state.pos_y, 0);
+        // Scaled by 10.24 across and 15.36 down: the border is about 102 x 154 dots now.
+        QCOMPARE(QColor(state.img.pixel(50, 70)), QColor(Qt::red));
+        QCOMPARE(QColor(state.img.pixel(512, 384)), QColor(Qt::blue));
+        QCOMPARE(QColor(state.img.pixel(1023 - 50, 767 - 70)), QColor(Qt::red));
+        QCOMPARE(QColor(state.img.pixel(130, 200)), QColor(Qt::blue));
+    }
+    void stretchAtTargetSizeIsTheSamePicture() {
+        const QImage picture = patternPicture(64, 48);
+        WorkState state = stateWith(picture, 64, 48, 0, 0);
+        QVERIFY(scaleToTarget(state, Scaling::Stretch).ok());
+        QCOMPARE_PICTURES(state.img, picture);
+        QVERIFY(scaleToTarget(state, Scaling::Stretch).ok());
+        QCOMPARE_PICTURES(state.img, picture);
+    }
+
+    void crop_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QRect>("kept");  // in the picture's own coordinates
+        // Target 64 x 48 throughout.
+        QTest::newRow("inside at 0,0") << QSize(30, 20) << QPoint(0, 0) << QRect(0, 0, 30, 20);
+        QTest::newRow("inside, centred") << QSize(30, 20) << QPoint(17, 14) << QRect(0, 0, 30, 20);
+        QTest::newRow("larger at 0,0") << QSize(90, 70) << QPoint(0, 0) << QRect(0, 0, 64, 48);
+        QTest::newRow("larger, negative")
+            << QSize(90, 70) << QPoint(-10, -5) << QRect(10, 5, 64, 48);
+        QTest::newRow("left part off, lower part off")
+            << QSize(30, 20) << QPoint(-10, 40) << QRect(10, 0, 20, 8);
+        QTest::newRow("right part off") << QSize(30, 20) << QPoint(50, 0) << QRect(0, 0, 14, 20);
+    }
+    void crop() {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, offset);
+        QFETCH(QRect, kept);
+        const QImage picture = patternPicture(size.width(), size.height());
+        WorkState state = stateWith(picture, 64, 48, offset.x(), offset.y());
+        QVERIFY(cropToFrame(state));
+        QCOMPARE_PICTURES(state.img, picture.copy(kept));
+        QCOMPARE(state.img_w, kept.width());
+        QCOMPARE(state.img_h, kept.height());
+        QCOMPARE(state.pos_x, 0);
+        QCOMPARE(state.pos_y, 0);
+        const QImage once = state.img;
+        QVERIFY(cropToFrame(state));  // a second crop changes nothing
+        QCOMPARE_PICTURES(state.img, once);
+    }
+    void refusedCropChangesNothing_data() {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("wholly right") << QPoint(70, 10);
+        QTest::newRow("wholly left") << QPoint(-40, 10);
+        QTest::newRow("wholly below") << QPoint(5, 60);
+        QTest::newRow("touching the right edge from outside: width 0") << QPoint(64, 10);
+        QTest::newRow("right edge on the frame's left edge: width 0") << QPoint(-30, 10);
+    }
+    void refusedCropChangesNothing() {
+        QFETCH(QPoint, offset);
+        const QImage picture = patternPicture(30, 20);
+        WorkState state = stateWith(picture, 64, 48, offset.x(), offset.y());
+        QVERIFY(!cropToFrame(state));
+        QCOMPARE(state.pos_x, offset.x());
+        QCOMPARE(state.pos_y, offset.y());
+        QCOMPARE(state.img_w, 30);
+        QCOMPARE(state.img_h, 20);
+        QCOMPARE_PICTURES(state.img, picture);
+    }
+
+    // The scaled pictures have exactly those sizes, the deciding side the frame's length.
+    void scaledPicturesHaveTheirSizes() {
+        WorkState state = stateWith(patternPicture(1000, 333), 640, 480, 0, 0);
+        QVERIFY(scaleToTarget(state, Scaling::Fill).ok());
+        QCOMPARE(state.img.size(), QSize(1441, 480));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(1441, 480));
+        QVERIFY(scaleToTarget(state, Scaling::Fit).ok());
+        QCOMPARE(state.img.size(), QSize(640, 213));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(640, 213));
+    }
+    void fitThenCentreInTheFrame() {
+        WorkState state;
+        state.img = patternPicture(333, 200);
+        state.scr_w = 1024;
+        state.scr_h = 768;
+        QVERIFY(scaleToTarget(state, Scaling::Fit).ok());
+        QCOMPARE(state.img.size(), QSize(1024, 615));
+        QCOMPARE(state.img_w, 1024);
+        QCOMPARE(state.img_h, 615);
+    }
+
+    // The guard of every scaling: a size beyond the largest picture that loads is refused before
+    // any memory is asked for, and nothing of the state changes.
+    void scalingBeyondTheLargestPictureChangesNothing_data() {
+        QTest::addColumn<int>("scaling");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("size");
+        // 10000 x 1 filling 640 x 480 would be 4,800,000 x 480 dots.
+        QTest::newRow("fill") << int(Scaling::Fill) << QSize(640, 480) << QSize(4800000, 480);
+        QTest::newRow("stretch to a frame beyond the limit")
+            << int(Scaling::Stretch) << QSize(20000, 20000) << QSize(20000, 20000);
+    }
+    void scalingBeyondTheLargestPictureChangesNothing() {
+        QFETCH(int, scaling);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, size);
+        const QImage picture = patternPicture(10000, 1);
+        WorkState state = stateWith(picture, frame.width(), frame.height(), 5, 6);
+        const ScaleStep planned = plannedScaling(state, Scaling(scaling));
+        QVERIFY(planned.outcome == ScaleStep::Outcome::TooLarge);
+        QCOMPARE(planned.size, size);
+        const ScaleStep step = scaleToTarget(state, Scaling(scaling));
+        QVERIFY(step.outcome == ScaleStep::Outcome::TooLarge);
+        QCOMPARE(step.size, size);
+        QCOMPARE(state.img.cacheKey(), picture.cacheKey());
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(10000, 1));
+        QCOMPARE(QPoint(state.pos_x, state.pos_y), QPoint(5, 6));
+    }
+    // Fit and fill from the size of the whole picture, when img is a copy shrunk while decoded.
+    void scalingOfAShrunkCopyUsesTheFullSize() {
+        WorkState state = stateWith(patternPicture(1200, 602), 320, 240, 0, 0);
+        QVERIFY(scaleToTarget(state, Scaling::Fit, QSize(2400, 1203)).ok());
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(320, 160));  // the half would give 161
+        QCOMPARE(state.img.size(), QSize(320, 160));
+    }
+
+    // The automatic cut's update: the kept rectangle, its size; the offset stays.
+    void autoCutOfTheWorkState() {
+        QImage picture = borderedPicture(60, 40, 6, Qt::white, Qt::blue);
+        picture.setPixel(6, 6, qRgb(200, 0, 0));
+        WorkState state = stateWith(picture, 64, 48, 11, -4);
+        SilentCutObserver observer;
+        const auto edges = scanEdges(state.img, autoCutTolerance(40), observer);
+        QVERIFY(edges.has_value());
+        cutToEdges(state, *edges);
+        QCOMPARE_PICTURES(state.img, picture.copy(6, 6, 48, 28));
+        QCOMPARE(QSize(state.img_w, state.img_h), QSize(48, 28));
+        QCOMPARE(QPoint(state.pos_x, state.pos_y), QPoint(11, -4));
     }
 
     void revertGoesBackToTheLoadedPicture() {

@@ -83,7 +83,7 @@ class JpegSession {
                 return Result<JpegPicture>::failure(reason::kIncomplete);
             case Verdict::TooManyScans:
                 return Result<JpegPicture>::failure(
-                    reason::kTooManyScans.arg(cinfo_.input_scan_number).arg(kMaxJpegScans));
+                    reason::tooManyScans(cinfo_.input_scan_number, kMaxJpegScans));
             case Verdict::TooLarge:
                 return Result<JpegPicture>::failure(
                     tooLargeReason(cinfo_.image_width, cinfo_.image_height));

@@ -17,7 +17,7 @@ namespace {
 
 constexpr WEBP_CSP_MODE kArgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
 
-QString reasonOf(VP8StatusCode status, QSize size) {
+Failure reasonOf(VP8StatusCode status, QSize size) {
     switch (status) {
         case VP8_STATUS_NOT_ENOUGH_DATA:
             return reason::kIncomplete;

@@ -234,7 +234,7 @@ Result<QImage> loadBmp(const QByteArray& data, const PictureLoadOptions& options
         declared.completeness = Completeness::CutShort;
     else if (h.width <= 0 || h.height == 0)
         declared.completeness = Completeness::Damaged;
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     // Within the limits: no product below can overflow.
     if (h.pixelsAt > std::uint64_t(data.size()))
@@ -248,7 +248,7 @@ Result<QImage> loadBmp(const QByteArray& data, const PictureLoadOptions& options
         declared.completeness = completenessOf(examineBmpData(data, layout));
     if (declared.completeness == Completeness::Whole)
         declared.completeness = lengthVerdict(h, data);
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     return decodeBmp(data, layout);
 }

@@ -101,7 +101,7 @@ void readGifHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
 
 Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions&) {
     const DeclaredPicture declared = examineGif(data);
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     return decodeGif(data, QSize(int(declared.width), int(declared.height)));
 }

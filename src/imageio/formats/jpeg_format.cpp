@@ -51,7 +51,7 @@ void readJpegHeader(QIODevice& file, const QByteArray&, PictureHeader& header) {
 }
 
 Result<QImage> loadJpeg(const QByteArray& data, const PictureLoadOptions& options) {
-    Result<JpegPicture> decoded = decodeJpeg(data, options.jpeg);
+    Result<JpegPicture> decoded = decodeJpeg(data, JpegDecodeOptions{options.scaleDenominator});
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
     return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
 }

@@ -1,4 +1,4 @@
-// The words every format's handler shares: how a walked structure is judged.
+// What every format's handler shares: how a walked structure is judged.
 #include "imageio/formats/picture_structure.h"
 
 #include "imageio/picture_limits.h"
@@ -6,7 +6,7 @@
 
 namespace ordelux {
 
-QString refusalOf(const DeclaredPicture& declared) {
+Failure refusalOf(const DeclaredPicture& declared) {
     switch (declared.completeness) {
         case Completeness::Whole:
             break;

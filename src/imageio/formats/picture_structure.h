@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/result.h"
 #include "imageio/picture_header.h"
 
 namespace ordelux {
@@ -42,7 +43,7 @@ struct DeclaredPicture {
 };
 
 // Why a file whose structure was walked cannot be decoded: not whole, or beyond the size
-// limits; empty when it may be.
-QString refusalOf(const DeclaredPicture& declared);
+// limits; no failure when it may be.
+Failure refusalOf(const DeclaredPicture& declared);
 
 }  // namespace ordelux

@@ -72,7 +72,7 @@ void readPngHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
 
 Result<QImage> loadPng(const QByteArray& data, const PictureLoadOptions&) {
     const DeclaredPicture declared = examinePng(data);
-    if (const QString refusal = refusalOf(declared); !refusal.isEmpty())
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
     return decodePng(data);
 }

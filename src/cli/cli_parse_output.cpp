@@ -1,0 +1,98 @@
+// Reading where ordelux-cli writes, in which format and quality, and how it runs.
+#include <QFileInfo>
+
+#include "cli/cli_option_groups.h"
+#include "cli/cli_words.h"
+
+namespace ordelux {
+
+namespace {
+
+// The formats that can be written, by every name they go by.
+std::optional<QByteArray> formatNamed(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("bmp")) return QByteArray("bmp");
+    if (lower == QLatin1String("png")) return QByteArray("png");
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) return QByteArray("jpeg");
+    if (lower == QLatin1String("webp")) return QByteArray("webp");
+    return std::nullopt;
+}
+
+// The format: --format, else the output file's extension, else BMP.
+Status readFormat(const GivenOptions& given, CliOptions& options) {
+    const QString known = QStringLiteral("bmp, png, jpg, jpeg, webp");
+    std::optional<QByteArray> chosen;
+    if (given.given("format")) {
+        chosen = formatNamed(given.value("format"));
+        if (!chosen)
+            return Status::failure(CliWords::tr("--format takes bmp, png, jpeg or webp, not %1")
+                                       .arg(given.value("format")));
+    }
+    const bool outputIsFile = !options.output.isEmpty() && options.inputs.size() <= 1 &&
+                              !QFileInfo(options.output).isDir();
+    const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
+    if (!suffix.isEmpty()) {
+        const auto named = formatNamed(suffix);
+        if (named && chosen && *named != *chosen)
+            return Status::failure(CliWords::tr("--format %1 does not match the name %2")
+                                       .arg(QString::fromLatin1(*chosen), options.output));
+        if (!named && !chosen)
+            return Status::failure(
+                CliWords::tr("unknown extension .%1 of %2; known: %3 (or give --format)")
+                    .arg(suffix, options.output, known));
+        if (named) chosen = named;
+    }
+    options.format = chosen.value_or(QByteArray("bmp"));
+    return Status::success();
+}
+
+}  // namespace
+
+Status readOutputPath(const GivenOptions& given, CliOptions& options) {
+    if (!given.given("output")) return Status::success();
+    options.output = given.value("output");
+    if (options.output.isEmpty()) return Status::failure(CliWords::tr("--output needs a value"));
+    return Status::success();
+}
+
+Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
+    options.overwrite = given.given("overwrite");
+    options.apply = given.given("apply");
+    options.quiet = given.given("quiet");
+    if (given.given("jobs")) {
+        const QString v = given.value("jobs");
+        const auto n = wholeNumber(v, 1, 1024);
+        if (!n) return Status::failure(CliWords::tr("--jobs takes 1 to 1024, not %1").arg(v));
+        options.jobs = int(*n);
+    }
+    return Status::success();
+}
+
+Status readFormatOptions(const GivenOptions& given, CliOptions& options) {
+    const Status format = readFormat(given, options);
+    if (!format.ok()) return format;
+    const bool lossy = options.format == "jpeg" || options.format == "webp";
+    if (given.given("quality")) {
+        const QString v = given.value("quality");
+        const auto q = wholeNumber(v, 1, 100);
+        if (!q) return Status::failure(CliWords::tr("--quality takes 1 to 100, not %1").arg(v));
+        if (!lossy)
+            return Status::failure(CliWords::tr("--quality is for jpeg and webp, not %1")
+                                       .arg(QString::fromLatin1(options.format)));
+        options.quality = int(*q);
+    }
+    if (given.given("lossless")) {
+        if (options.format != "webp")
+            return Status::failure(CliWords::tr("--lossless is for webp, not %1")
+                                       .arg(QString::fromLatin1(options.format)));
+        if (given.given("quality"))
+            return Status::failure(CliWords::tr("give --quality or --lossless, not both"));
+        options.lossless = true;
+    }
+    // Qt's WebP writer is lossless exactly at quality 100.
+    if (options.lossless) options.quality = 100;
+    if (lossy && options.quality < 0) options.quality = 90;
+    return Status::success();
+}
+
+}  // namespace ordelux

@@ -1,0 +1,29 @@
+// The command line's words in the user's language: English, or Japanese under a Japanese locale,
+// through Qt's translations (the catalogue translations/ordelux-cli_ja.ts).
+#pragma once
+
+#include <QString>
+
+#include "core/result.h"
+
+namespace ordelux {
+
+// Every text ordelux-cli shows goes through CliWords::tr, so that Qt's tools find it.
+class CliWords {
+  public:
+    static QString tr(const char* sourceText);
+};
+
+// Chooses the language from the environment, once, before anything is said. Japanese when the
+// locale of messages (LC_ALL, else LC_MESSAGES, else LANG) is Japanese, or when LANGUAGE puts
+// Japanese first under a locale other than C; else English.
+void useUserLanguage();
+
+// Whether these locale settings ask for Japanese (the rule of useUserLanguage, for its tests).
+bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QString& lang,
+                   const QString& language);
+
+// A load's or a save's failure in the user's language; words given with it as they are.
+QString failureWords(const Failure& failure);
+
+}  // namespace ordelux

@@ -1,0 +1,131 @@
+// The wallpaper of a picture: trim, scale, place, crop, compose.
+#include "wallpaper/make_wallpaper.h"
+
+#include "picture_ops/auto_cut.h"
+#include "picture_ops/compose.h"
+#include "picture_ops/composition.h"
+#include "placement/quick_placement.h"
+#include "surface/surface.h"
+#include "workspace/picture_steps.h"
+
+namespace ordelux {
+
+namespace {
+
+Wallpaper failed(WallpaperFailure failure, QSize size) {
+    Wallpaper out;
+    out.failure = failure;
+    out.failedSize = size;
+    return out;
+}
+
+void warnOnce(QList<WallpaperWarning>& warnings, WallpaperWarning warning) {
+    if (!warnings.contains(warning)) warnings << warning;
+}
+
+// The auto cut, when asked.
+QImage trimmedPicture(const QImage& picture, const WallpaperRecipe& recipe, int threads,
+                      QList<WallpaperWarning>& warnings) {
+    WorkState state;
+    setPicture(state, picture);
+    if (!recipe.autoCutValue) return state.img;
+    SilentCutObserver observer;
+    const auto edges =
+        scanEdges(state.img, autoCutTolerance(*recipe.autoCutValue), observer, threads);
+    if (edges)
+        cutToEdges(state, *edges);
+    else
+        warnOnce(warnings, WallpaperWarning::NoBorderToCut);
+    return state.img;
+}
+
+void place(WorkState& state, const WallpaperRecipe& recipe) {
+    switch (recipe.placement) {
+        case Placement::TopLeft:
+            placeTopLeft(state);
+            break;
+        case Placement::Centre:
+            placeCentre(state);
+            break;
+        case Placement::At:
+            state.pos_x = recipe.place_x;
+            state.pos_y = recipe.place_y;
+            break;
+    }
+    for (int lift = 0; lift < recipe.taskbarLifts; ++lift) liftForTaskbar(state);
+}
+
+QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRecipe& recipe,
+                int threads) {
+    if (recipe.tile)
+        return tiledWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+    // The blurred backdrop is the trimmed picture as a whole, whatever the steps made of it.
+    if (recipe.backdrop == Backdrop::Blur)
+        return wallpaperOnBackdrop(state.img,
+                                   blurredBackdrop(trimmed, state.scr_w, state.scr_h, threads),
+                                   state.pos_x, state.pos_y);
+    if (recipe.backgroundColour != qRgb(0, 0, 0))
+        return wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
+                                 recipe.backgroundColour);
+    return composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+}
+
+// The steps after the auto cut, for one frame of the recipe's size; nothing made on failure.
+Wallpaper makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
+                    QSize fullSize, QList<WallpaperWarning>& warnings) {
+    WorkState state;
+    setPicture(state, trimmed);
+    state.scr_w = recipe.scr_w;
+    state.scr_h = recipe.scr_h;
+    const QSize frame(state.scr_w, state.scr_h);
+    // A thin picture filling a wide frame would ask for gigabytes: refused as the window does.
+    const ScaleStep scaled = scaleToTarget(state, recipe.scaling, fullSize, threads);
+    if (scaled.outcome == ScaleStep::Outcome::TooLarge)
+        return failed(WallpaperFailure::ScaledTooLarge, scaled.size);
+    if (scaled.outcome == ScaleStep::Outcome::NoMemory)
+        return failed(WallpaperFailure::NoMemory, frame);
+    place(state, recipe);
+    if (recipe.crop && !cropToFrame(state))
+        warnOnce(warnings, WallpaperWarning::NothingInsideFrame);
+    Wallpaper out;
+    out.picture = composed(state, trimmed, recipe, threads);
+    if (out.picture.isNull()) return failed(WallpaperFailure::NoMemory, frame);
+    return out;
+}
+
+// Every part of a spanned frame where its screen lies, the gaps in the background colour.
+Wallpaper makeSpanned(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
+                      QSize fullSize, QList<WallpaperWarning>& warnings) {
+    const QRgb gap = recipe.backdrop == Backdrop::Colour ? recipe.backgroundColour : qRgb(0, 0, 0);
+    Surface canvas(recipe.scr_w, recipe.scr_h);
+    canvas.fillBox(0, 0, recipe.scr_w, recipe.scr_h, gap);
+    for (const QRect& part : recipe.spanParts) {
+        WallpaperRecipe screen = recipe;
+        screen.spanParts.clear();
+        screen.scr_w = part.width();
+        screen.scr_h = part.height();
+        const Wallpaper frame = makeFrame(trimmed, screen, threads, fullSize, warnings);
+        if (!frame.ok()) return frame;
+        canvas.PaintPicture(frame.picture, part.left(), part.top());
+    }
+    if (canvas.Image().isNull())
+        return failed(WallpaperFailure::NoMemory, QSize(recipe.scr_w, recipe.scr_h));
+    Wallpaper out;
+    out.picture = canvas.Image();
+    return out;
+}
+
+}  // namespace
+
+Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
+                        QSize fullSize) {
+    QList<WallpaperWarning> warnings;
+    const QImage trimmed = trimmedPicture(picture, recipe, threads, warnings);
+    Wallpaper made = recipe.spanParts.isEmpty()
+                         ? makeFrame(trimmed, recipe, threads, fullSize, warnings)
+                         : makeSpanned(trimmed, recipe, threads, fullSize, warnings);
+    made.warnings = warnings;  // a failed wallpaper still tells what its steps found
+    return made;
+}
+
+}  // namespace ordelux

@@ -1,0 +1,45 @@
+// The wallpaper of a picture: the recipe's steps in their fixed order.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+#include "wallpaper/wallpaper_recipe.h"
+
+namespace ordelux {
+
+// A step that found nothing to do and left the picture as it was.
+enum class WallpaperWarning {
+    NoBorderToCut,       // the auto cut found no edge: the whole picture is kept
+    NothingInsideFrame,  // nothing of the picture lies inside the frame: not cropped
+};
+
+// Why there is no wallpaper.
+enum class WallpaperFailure {
+    None,
+    NoMemory,        // a step could not have its memory; `failedSize` is the frame
+    ScaledTooLarge,  // the scaling would exceed the largest picture that loads; `failedSize` is
+                     // the size it would have
+};
+
+struct Wallpaper {
+    QImage picture;  // scr_w x scr_h; null on failure
+    WallpaperFailure failure = WallpaperFailure::None;
+    QSize failedSize;
+    // What the steps found to warn of, each at most once, in their order; on failure too.
+    QList<WallpaperWarning> warnings;
+    bool ok() const { return failure == WallpaperFailure::None; }
+};
+
+// The steps: the auto cut, the scaling, the placement (and its taskbar lifts), the crop and the
+// composition (tiled, on the blurred backdrop, on the colour, or on black). A spanned recipe
+// makes each part as a frame of its own at its place in the whole, the gaps in the background
+// colour; the auto cut depends on the picture alone, so the parts share one scan.
+// `fullSize`, when valid, is the size of the whole picture of which `picture` is a copy shrunk
+// while it was decoded: fit and fill are computed from it. `threads` is what the scaling and the
+// auto cut of this one picture may use.
+Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
+                        QSize fullSize = QSize());
+
+}  // namespace ordelux

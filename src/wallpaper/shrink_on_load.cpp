@@ -1,0 +1,64 @@
+// Shrink on load.
+#include "wallpaper/shrink_on_load.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "imageio/picture_loader.h"
+
+namespace ordelux {
+
+namespace {
+
+// What the Lanczos filter is left to reduce at the least, on both axes (see the header).
+constexpr double kLeastFilterReduction = 1.5;
+
+int sideAt(int side, int denominator) { return (side + denominator - 1) / denominator; }
+
+}  // namespace
+
+int shrinkDenominator(QSize full, QSize scaled) {
+    if (full.isEmpty() || scaled.isEmpty()) return 1;
+    for (const int denominator : {8, 4, 2}) {
+        const int width = sideAt(full.width(), denominator);
+        const int height = sideAt(full.height(), denominator);
+        // A square made of an oblong picture would hide which way it was turned.
+        if (width == height && full.width() != full.height()) continue;
+        if (width >= kLeastFilterReduction * scaled.width() &&
+            height >= kLeastFilterReduction * scaled.height())
+            return denominator;
+    }
+    return 1;
+}
+
+int loadDenominator(const WallpaperRecipe& recipe, bool jpeg, QSize upright) {
+    if (recipe.autoCutValue || recipe.scaling == Scaling::None) return 1;
+    if (!jpeg || upright.isEmpty()) return 1;
+    return shrinkDenominator(
+        upright, scaledSize(recipe.scaling, upright, QSize(recipe.scr_w, recipe.scr_h)));
+}
+
+QSize shrunkSize(QSize full, int denominator) {
+    return QSize(sideAt(full.width(), denominator), sideAt(full.height(), denominator));
+}
+
+QSize fullSizeOf(QSize decoded, QSize declared, int denominator) {
+    const QSize upright = shrunkSize(declared, denominator);
+    if (decoded == upright) return declared;
+    if (decoded == upright.transposed()) return declared.transposed();
+    return decoded * denominator;
+}
+
+Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared) {
+    using R = Result<PictureForWallpaper>;
+    PictureLoadOptions load;
+    load.scaleDenominator = denominator;
+    Result<QImage> loaded = LoadPicture(path, load);
+    if (!loaded.ok()) return R::failure(loaded.error);
+    PictureForWallpaper out;
+    if (denominator != 1) out.fullSize = fullSizeOf(loaded.value.size(), declared, denominator);
+    out.picture = std::move(loaded.value);
+    return R::success(std::move(out));
+}
+
+}  // namespace ordelux

@@ -1,0 +1,227 @@
+// Form1's picture commands: the target size and the placements, load, save, stretch, crop
+// and the automatic border cut with its progress.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "imageio/file_path.h"
+#include "imageio/picture_loader.h"
+#include "imageio/picture_writer.h"
+#include "picture_ops/auto_cut.h"
+#include "picture_ops/compose.h"
+#include "placement/presets.h"
+#include "placement/quick_placement.h"
+#include "window/common_dialog.h"
+#include "window/event_pump.h"
+#include "window/failure_texts.h"
+#include "window/form1.h"
+#include "window/form1_measures.h"
+#include "window/texts.h"
+#include "workspace/number_text.h"
+#include "workspace/picture_steps.h"
+
+namespace ordelux {
+
+using namespace form1_measures;
+
+// Shows the progress of the automatic border cut. The status text follows every line; the bar
+// takes the value of the last pixel measured before each pump, which is the first moment anything
+// can read it (a progress bar costs a microsecond a value, more than the measure itself). Their
+// painting is held back and let go in one pump a frame: the screen shows no more.
+class WindowCutObserver : public AutoCutObserver {
+  public:
+    explicit WindowCutObserver(Form1& form) : form_(form) {
+        clock_.start();
+        holdPainting(true);
+    }
+    ~WindowCutObserver() override { holdPainting(false); }
+    WindowCutObserver(const WindowCutObserver&) = delete;
+    WindowCutObserver& operator=(const WindowCutObserver&) = delete;
+
+    void progressValue(float value) override { value_ = int(value); }
+    void examining(int index) override {
+        form_.Label1->setText(text::kProcessing + numberText(std::int64_t(index)));
+    }
+    void pump() override {
+        if (value_ >= 0) form_.ProgressBar1->setValue(value_);
+        const bool paintNow = clock_.elapsed() >= next_paint_ms_;
+        if (paintNow) {
+            next_paint_ms_ = clock_.elapsed() + kFrameMs;
+            holdPainting(false);  // asks for a repaint of both, done in this pump
+        }
+        DoEvents();
+        if (paintNow) holdPainting(true);
+    }
+
+  private:
+    void holdPainting(bool hold) {
+        form_.Label1->setUpdatesEnabled(!hold);
+        form_.ProgressBar1->setUpdatesEnabled(!hold);
+    }
+
+    Form1& form_;
+    QElapsedTimer clock_;
+    qint64 next_paint_ms_ = 0;
+    int value_ = -1;
+};
+
+// ---- target size and placement --------------------------------------------------------------
+
+void Form1::Slider1_Change() {
+    const std::optional<TargetPreset> preset = presetAt(Slider1->value());
+    if (!preset) return;
+    setTarget(*preset);
+}
+
+void Form1::setTarget(const TargetPreset& target) {
+    Label2->setText(target.caption);
+    state_.scr_w = target.scr_w;
+    state_.scr_h = target.scr_h;
+}
+
+void Form1::Command1_Click() {
+    SW_OFF();
+    placeTopLeft(state_);
+    GRF();
+    SW_ON();
+}
+
+void Form1::Command2_Click() {
+    SW_OFF();
+    placeCentre(state_);
+    GRF();
+    SW_ON();
+}
+
+void Form1::Command6_Click() {
+    SW_OFF();
+    liftForTaskbar(state_);
+    GRF();
+    SW_ON();
+}
+
+void Form1::Command3_Click() {
+    dialog_.Filter = text::kOpenFilter;
+    dialog_.FileName = QString();
+    dialog_.ShowOpen();
+    const QString chosen = dialog_.FileName;
+    if (chosen.isEmpty() || examinePath(chosen) == PathKind::Missing) return;
+    loadChosenPicture(chosen);
+}
+
+bool Form1::loadChosenPicture(const QString& chosen) {
+    Result<QImage> decoded = LoadPicture(chosen);
+    if (!decoded.ok()) {
+        // Nothing has changed yet: the state, caption, status line and commands stay.
+        dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, text::failureText(decoded.error)));
+        return false;
+    }
+    setPicture(state_, std::move(decoded.value));
+    loaded_.remember(state_);
+    Label1->setText(text::kLoading);
+    DoEvents();
+    module_.file_name = chosen;
+    setCaption(module_.file_name);
+    GRF();
+    SW_ON();
+    return true;
+}
+
+void Form1::Command4_Click() {
+    dialog_.Filter = text::kSaveFilter;
+    dialog_.FileName = QString();
+    dialog_.ShowSave();
+    const QString chosen = dialog_.FileName;
+    if (chosen.isEmpty()) return;
+    // Any file at the name, hidden ones too, is overwritten only after a Yes.
+    if (examinePath(chosen) == PathKind::File &&
+        !dialog_.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion))
+        return;
+
+    Label1->setText(text::kSaving);
+    DoEvents();
+    const std::int32_t width = state_.scr_w;
+    const std::int32_t height = state_.scr_h;
+    DoEvents();
+    const QImage wallpaper =
+        composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
+    DoEvents();
+    const Status saved = SavePicture(wallpaper, chosen);
+    if (!saved.ok()) {
+        Label1->setText(text::kSaveStatusFailed);
+        dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
+        return;
+    }
+    Label1->setText(text::kSaved);
+}
+
+void Form1::Command8_Click() { scaleToFrame(Scaling::Stretch, text::kStretch); }
+
+// Stretch, and the menu's fit and fill (which then centre, as the command line's --fit and
+// --fill do). A scaled picture larger than the largest that loads is refused before anything
+// moves; without the memory for the scaled copy the picture stays as it was, and says so.
+void Form1::scaleToFrame(Scaling scaling, const QString& title) {
+    const ScaleStep planned = plannedScaling(state_, scaling);
+    if (!planned.ok()) {
+        dialog_.showError(
+            title, text::kScaledTooLarge.arg(planned.size.width()).arg(planned.size.height()));
+        return;
+    }
+    const QString statusBefore = Label1->text();
+    SW_OFF();
+    Label1->setText(text::kStretching);
+    DoEvents();
+    const ScaleStep scaled = scaleToTarget(state_, scaling);
+    if (!scaled.ok()) {
+        Label1->setText(statusBefore);
+        SW_ON();
+        dialog_.showError(title,
+                          text::kScaledNoMemory.arg(scaled.size.width()).arg(scaled.size.height()));
+        return;
+    }
+    if (scaling != Scaling::Stretch) placeCentre(state_);
+    DoEvents();
+    GRF();
+    SW_ON();
+}
+
+void Form1::Command10_Click() {
+    if (!cropToFrame(state_)) return;
+    DoEvents();
+    GRF();
+}
+
+void Form1::HScroll1_Change() {
+    Command9->setText(text::kAutoCutPrefix + numberText(double(float(HScroll1->value()) / 4.0f)) +
+                      text::kAutoCutSuffix);
+}
+
+void Form1::Command9_Click() {
+    SW_OFF();
+    const float tolerance = autoCutTolerance(HScroll1->value());
+    ProgressBar1->setMaximum(int(autoCutProgressMax(state_.img_w, state_.img_h)));
+    DoEvents();
+    DoEvents();
+    const QImage picture = state_.img;  // the pumps below cannot replace it: commands are locked
+    std::optional<CutEdges> edges;
+    {
+        WindowCutObserver observer(*this);
+        edges = scanEdges(picture, tolerance, observer);
+    }
+    if (!edges) {
+        SW_ON();
+        Label1->setText(text::kCutFailed);
+        return;
+    }
+    DoEvents();
+    cutToEdges(state_, *edges);  // state_.img is still the picture scanned
+    DoEvents();
+    ProgressBar1->setValue(0);
+    GRF();
+    SW_ON();
+}
+
+}  // namespace ordelux

@@ -1,0 +1,283 @@
+// The wallpaper's steps in their order (trim, scale, place, crop, compose), its warnings and
+// failures, and shrink on load; every expected picture drawn pixel by pixel.
+#include <QImageWriter>
+
+#include "test_support.h"
+#include "wallpaper/make_wallpaper.h"
+#include "wallpaper/shrink_on_load.h"
+
+using namespace ordelux;
+
+Q_DECLARE_METATYPE(ordelux::WallpaperRecipe)
+
+namespace {
+
+// The picture at (x, y) on a w x h area of one colour.
+QImage placedOn(const QImage& picture, int width, int height, int x, int y, QRgb colour) {
+    QImage expected = solidPicture(width, height, QColor(colour));
+    for (int py = 0; py < picture.height(); ++py)
+        for (int px = 0; px < picture.width(); ++px)
+            if (x + px >= 0 && y + py >= 0 && x + px < width && y + py < height)
+                expected.setPixel(x + px, y + py, picture.pixel(px, py));
+    return expected;
+}
+
+// A w x h area covered by the picture repeated from (x, y).
+QImage tiledFrom(const QImage& picture, int width, int height, int x, int y) {
+    QImage expected(width, height, QImage::Format_RGB32);
+    const auto phase = [](int value, int period) { return ((value % period) + period) % period; };
+    for (int ty = 0; ty < height; ++ty)
+        for (int tx = 0; tx < width; ++tx)
+            expected.setPixel(
+                tx, ty,
+                picture.pixel(phase(tx - x, picture.width()), phase(ty - y, picture.height())));
+    return expected;
+}
+
+WallpaperRecipe frameOf(int width, int height) {
+    WallpaperRecipe recipe;
+    recipe.scr_w = width;
+    recipe.scr_h = height;
+    return recipe;
+}
+
+// 40 x 30: a white border of 5 dots around a 30 x 20 pattern, which the auto cut keeps.
+QImage framedPattern() {
+    QImage picture = solidPicture(40, 30, Qt::white);
+    const QImage inner = patternPicture(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) picture.setPixel(5 + x, 5 + y, inner.pixel(x, y));
+    return picture;
+}
+
+}  // namespace
+
+class TestWallpaper : public QObject {
+    Q_OBJECT
+  private slots:
+    // Each row is a recipe whose steps, taken in another order, would give another picture.
+    void stepsInTheirOrder_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<WallpaperRecipe>("recipe");
+        QTest::addColumn<QImage>("expected");
+        const QImage framed = framedPattern();
+        const QImage inner = framed.copy(5, 5, 30, 20);
+        const QImage pattern = patternPicture(40, 30);
+
+        // Trimmed first: fitting the 30 x 20 inside to a 30 x 20 frame keeps it dot for dot;
+        // the whole 40 x 30 picture fitted first would be 27 x 20 and keep its border.
+        WallpaperRecipe trimFit = frameOf(30, 20);
+        trimFit.autoCutValue = 40;
+        trimFit.scaling = Scaling::Fit;
+        QTest::newRow("trim, then fit") << framed << trimFit << inner;
+
+        // Stretched (to its own size here) and then placed: the stretch's (0, 0) is replaced.
+        WallpaperRecipe stretchAt = frameOf(40, 30);
+        stretchAt.scaling = Scaling::Stretch;
+        stretchAt.placement = Placement::At;
+        stretchAt.place_x = 3;
+        stretchAt.place_y = -4;
+        QTest::newRow("stretch, then place")
+            << pattern << stretchAt << placedOnBlack(pattern, 40, 30, 3, -4);
+
+        // Centred, then lifted twice for the taskbar.
+        WallpaperRecipe lifted = frameOf(64, 80);
+        lifted.placement = Placement::Centre;
+        lifted.taskbarLifts = 2;
+        QTest::newRow("centre, then the taskbar lifts")
+            << pattern << lifted << placedOnBlack(pattern, 64, 80, 12, 25 - 58);
+
+        // Centred in 30 x 20, then cropped: the middle is kept. Cropped before the placement, the
+        // top-left part would be kept and centred.
+        WallpaperRecipe centreCrop = frameOf(30, 20);
+        centreCrop.placement = Placement::Centre;
+        centreCrop.crop = true;
+        QTest::newRow("centre, then crop") << pattern << centreCrop << pattern.copy(5, 5, 30, 20);
+
+        // Cropped, then tiled: the 35 x 25 dots inside the frame repeat, not the whole picture.
+        WallpaperRecipe cropTile = frameOf(50, 40);
+        cropTile.placement = Placement::At;
+        cropTile.place_x = -5;
+        cropTile.place_y = -5;
+        cropTile.crop = true;
+        cropTile.tile = true;
+        QTest::newRow("crop, then tile")
+            << pattern << cropTile << tiledFrom(pattern.copy(5, 5, 35, 25), 50, 40, 0, 0);
+        WallpaperRecipe tileOnly = cropTile;
+        tileOnly.crop = false;
+        QTest::newRow("tile without the crop")
+            << pattern << tileOnly << tiledFrom(pattern, 50, 40, -5, -5);
+
+        // Trimmed, placed, on the background colour.
+        WallpaperRecipe onColour = frameOf(50, 40);
+        onColour.autoCutValue = 40;
+        onColour.placement = Placement::Centre;
+        onColour.backgroundColour = qRgb(0x20, 0x40, 0x60);
+        QTest::newRow("trim, centre, on a colour")
+            << framed << onColour << placedOn(inner, 50, 40, 10, 10, qRgb(0x20, 0x40, 0x60));
+
+        // Spanned: each part a frame of its own where its screen lies, the gap in the colour.
+        WallpaperRecipe spanned = frameOf(100, 45);
+        spanned.autoCutValue = 40;
+        spanned.placement = Placement::Centre;
+        spanned.backgroundColour = qRgb(0x20, 0x40, 0x60);
+        spanned.spanParts = {QRect(0, 0, 50, 40), QRect(50, 15, 40, 30)};
+        QImage twoParts = solidPicture(100, 45, QColor(0x20, 0x40, 0x60));
+        const QImage partA = placedOn(inner, 50, 40, 10, 10, qRgb(0x20, 0x40, 0x60));
+        const QImage partB = placedOn(inner, 40, 30, 5, 5, qRgb(0x20, 0x40, 0x60));
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x) twoParts.setPixel(x, y, partA.pixel(x, y));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) twoParts.setPixel(50 + x, 15 + y, partB.pixel(x, y));
+        QTest::newRow("spanned over two parts") << framed << spanned << twoParts;
+    }
+    void stepsInTheirOrder() {
+        QFETCH(QImage, picture);
+        QFETCH(WallpaperRecipe, recipe);
+        QFETCH(QImage, expected);
+        const Wallpaper made = makeWallpaper(picture, recipe, 2);
+        QVERIFY(made.ok());
+        QVERIFY(made.warnings.isEmpty());
+        QCOMPARE_PICTURES(made.picture, expected);
+    }
+
+    // Steps with nothing to do leave the picture as it was and say so, each once, in the order
+    // of the steps, whatever the number of parts.
+    void warningsAreCodesInTheOrderOfTheSteps() {
+        WallpaperRecipe recipe = frameOf(60, 40);
+        recipe.autoCutValue = 40;
+        recipe.placement = Placement::At;
+        recipe.place_x = 70;
+        recipe.place_y = 0;
+        recipe.crop = true;
+        const QImage solid = solidPicture(20, 10, Qt::green);
+        const Wallpaper made = makeWallpaper(solid, recipe, 1);
+        QVERIFY(made.ok());
+        QCOMPARE(made.warnings, (QList<WallpaperWarning>{WallpaperWarning::NoBorderToCut,
+                                                         WallpaperWarning::NothingInsideFrame}));
+        QCOMPARE_PICTURES(made.picture, solidPicture(60, 40, Qt::black));
+
+        recipe.spanParts = {QRect(0, 0, 30, 40), QRect(30, 0, 30, 40)};
+        const Wallpaper spanned = makeWallpaper(solid, recipe, 1);
+        QVERIFY(spanned.ok());
+        QCOMPARE(spanned.warnings, made.warnings);
+    }
+
+    // A thin picture filling a wide frame is refused with the size it would have, before any
+    // memory is asked for.
+    void scalingBeyondTheLargestPictureFails() {
+        WallpaperRecipe recipe = frameOf(640, 480);
+        recipe.scaling = Scaling::Fill;
+        const Wallpaper made = makeWallpaper(patternPicture(10000, 1), recipe, 1);
+        QVERIFY(!made.ok());
+        QVERIFY(made.failure == WallpaperFailure::ScaledTooLarge);
+        QCOMPARE(made.failedSize, QSize(4800000, 480));
+        QVERIFY(made.picture.isNull());
+    }
+
+    // The threads given change the pace, never the picture.
+    void threadsDoNotChangeThePicture() {
+        WallpaperRecipe recipe = frameOf(1600, 900);
+        recipe.scaling = Scaling::Fit;
+        recipe.placement = Placement::Centre;
+        recipe.backdrop = Backdrop::Blur;
+        const QImage picture = patternPicture(2000, 1500);
+        const Wallpaper one = makeWallpaper(picture, recipe, 1);
+        const Wallpaper four = makeWallpaper(picture, recipe, 4);
+        QVERIFY(one.ok() && four.ok());
+        QCOMPARE(one.picture.size(), QSize(1600, 900));
+        QCOMPARE_PICTURES(four.picture, one.picture);
+    }
+
+    // Fit and fill are computed from the whole picture's size when a shrunk copy is given.
+    void shrunkCopyIsScaledByTheFullSize() {
+        WallpaperRecipe recipe = frameOf(320, 240);
+        recipe.scaling = Scaling::Fit;
+        recipe.placement = Placement::Centre;
+        const Wallpaper made =
+            makeWallpaper(solidPicture(1200, 602, Qt::red), recipe, 1, QSize(2400, 1203));
+        QVERIFY(made.ok());
+        // 2400 x 1203 fits as 320 x 160 (its half would give 161 rows), centred: rows 40 to 199.
+        QCOMPARE_PICTURES(made.picture,
+                          placedOnBlack(solidPicture(320, 160, Qt::red), 320, 240, 0, 40));
+    }
+
+    void shrinkDenominators_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("scaled");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("panorama to full HD: 1/4 leaves 2.1")
+            << QSize(16384, 10000) << QSize(1920, 1172) << 4;
+        QTest::newRow("camera photo to full HD: 1/2 leaves 1.56")
+            << QSize(6000, 4000) << QSize(1920, 1280) << 2;
+        QTest::newRow("exactly 1.5 left at 1/2") << QSize(6000, 4000) << QSize(2000, 1333) << 2;
+        QTest::newRow("1/2 would leave 1.4") << QSize(6000, 4000) << QSize(2100, 1400) << 1;
+        QTest::newRow("1/4 would leave 1.4 across") << QSize(8000, 4000) << QSize(1430, 600) << 2;
+        QTest::newRow("exactly 2 left at 1/2") << QSize(6000, 4000) << QSize(1500, 1000) << 2;
+        QTest::newRow("thumbnail: 1/8") << QSize(8000, 8000) << QSize(500, 500) << 8;
+        QTest::newRow("one axis short") << QSize(8000, 900) << QSize(500, 400) << 1;
+        QTest::newRow("enlarging") << QSize(100, 100) << QSize(1000, 1000) << 1;
+        // 1002 x 1001 at 1/2, 1/4 or 1/8 is square: which way it turned could not be told.
+        QTest::newRow("oblong shrunk to a square") << QSize(1002, 1001) << QSize(10, 10) << 1;
+    }
+    void shrinkDenominators() {
+        QFETCH(QSize, full);
+        QFETCH(QSize, scaled);
+        QTEST(shrinkDenominator(full, scaled), "denominator");
+    }
+
+    void loadDenominators_data() {
+        QTest::addColumn<WallpaperRecipe>("recipe");
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<int>("denominator");
+        WallpaperRecipe fit = frameOf(1500, 1000);
+        fit.scaling = Scaling::Fit;
+        QTest::newRow("a JPEG fitted to a quarter of its size") << fit << true << 2;
+        QTest::newRow("not a JPEG") << fit << false << 1;
+        WallpaperRecipe cut = fit;
+        cut.autoCutValue = 40;
+        QTest::newRow("the auto cut needs every pixel") << cut << true << 1;
+        WallpaperRecipe unscaled = fit;
+        unscaled.scaling = Scaling::None;
+        QTest::newRow("without scaling") << unscaled << true << 1;
+        WallpaperRecipe stretched = frameOf(300, 200);
+        stretched.scaling = Scaling::Stretch;
+        QTest::newRow("stretched to a twentieth") << stretched << true << 8;
+    }
+    void loadDenominators() {
+        QFETCH(WallpaperRecipe, recipe);
+        QFETCH(bool, jpeg);
+        QTEST(loadDenominator(recipe, jpeg, QSize(6000, 4000)), "denominator");
+    }
+
+    void fullSizes_data() {
+        QTest::addColumn<QSize>("decoded");
+        QTest::addColumn<QSize>("full");
+        QTest::newRow("as stored") << QSize(600, 301) << QSize(2400, 1203);
+        QTest::newRow("turned a quarter") << QSize(301, 600) << QSize(1203, 2400);
+        QTest::newRow("neither: scaled back") << QSize(500, 300) << QSize(2000, 1200);
+    }
+    void fullSizes() {
+        QFETCH(QSize, decoded);
+        QTEST(fullSizeOf(decoded, QSize(2400, 1203), 4), "full");
+    }
+
+    // A JPEG loaded for its wallpaper at 1/2: the shrunk picture and the size of the whole.
+    void loadedShrunkForTheWallpaper() {
+        TempFolder folder;
+        const QString path = folder.path("p.jpg");
+        QVERIFY(QImageWriter(path, "jpeg").write(solidPicture(240, 121, Qt::blue)));
+        const Result<PictureForWallpaper> half = loadForWallpaper(path, 2, QSize(240, 121));
+        QVERIFY2(half.ok(), qPrintable(half.error.words));
+        QCOMPARE(half.value.picture.size(), QSize(120, 61));
+        QCOMPARE(half.value.fullSize, QSize(240, 121));
+        const Result<PictureForWallpaper> whole = loadForWallpaper(path, 1, QSize(240, 121));
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.value.picture.size(), QSize(240, 121));
+        QVERIFY(!whole.value.fullSize.isValid());
+        QVERIFY(!loadForWallpaper(folder.path("missing.jpg"), 2, QSize()).ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWallpaper)
+#include "tst_wallpaper.moc"
