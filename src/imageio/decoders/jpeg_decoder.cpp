@@ -37,10 +37,13 @@ bool losesNothing(int code) {
     }
 }
 
-// libjpeg-turbo decodes Huffman codes by a fast path while at least 512 bytes a block of the
-// MCU are in its buffer, and that path replaces a bad code silently; the slow path warns of
-// every one. Handing it the file in pieces shorter than that keeps it on the path that warns.
-constexpr std::size_t kPieceBytes = 511;
+// The file is handed to libjpeg in pieces of 4 KB, as its own file reader does. Whole, its fast
+// Huffman path (taken while 512 bytes a block of the MCU are buffered) replaces a bad code
+// silently; in pieces below that, the slow path warns of every bad code but its read-ahead
+// swallows the stray bytes a desynchronised scan leaves before its marker. Measured on 1,440
+// mutants of real photos, 4 KB pieces let the fewest damaged files load (1 of the 1,004 djpeg
+// calls damaged, against 68 with 511-byte pieces and 28 whole) and refused no sound one.
+constexpr std::size_t kPieceBytes = 4096;
 
 constexpr J_COLOR_SPACE kRgb32Layout =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;

@@ -66,7 +66,7 @@ class PngSession {
         PngSession* session = of(png);
         session->stop(session->allocationFailed_ ? Verdict::OutOfMemory : Verdict::Damaged);
     }
-    // Warnings lose nothing, but for those on the image data itself: a zlib error met once the
+    // Warnings lose nothing, but for those on the pixels themselves: a zlib error met once the
     // rows are read (a wrong checksum of the stream, in a data chunk of its own) tells that
     // the pixels are not what was written. Bytes after the stream lose nothing.
     static void warning(png_structp png, png_const_charp message) {
@@ -74,6 +74,9 @@ class PngSession {
         if (text.startsWith("IDAT") && !text.contains("Extra compressed data") &&
             !text.contains("Too much image data"))
             of(png)->imageDataDamaged_ = true;
+        // A transparency chunk libpng drops (a bad checksum, values out of range) would change
+        // the picture: it is damage too.
+        if (text.startsWith("tRNS")) of(png)->imageDataDamaged_ = true;
     }
     static png_voidp allocate(png_structp png, png_alloc_size_t size) {
         void* memory = std::malloc(size);
