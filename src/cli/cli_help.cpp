@@ -27,7 +27,10 @@ const QList<OptionGroup>& optionGroups() {
                  "bmp|png|jpeg|webp"),
           option({"quality"}, "JPEG or WebP quality (default 90; WebP at 100 is lossless)",
                  "1..100"),
-          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files")}},
+          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files"),
+          option({"skip-existing"},
+                 "leave existing files as they are and count them as done, so that a batch "
+                 "that was stopped can be run again to finish the rest")}},
         {QStringLiteral("Size of the frame"),
          {option({"size"},
                  "target size; screen: the primary screen of this display, in physical pixels; "
@@ -59,7 +62,13 @@ const QList<OptionGroup>& optionGroups() {
         {QStringLiteral("Desktop"),
          {option({"apply"},
                  "put the wallpaper on this desktop (made at the screen's size unless --size "
-                 "says otherwise; without -o it is kept under the user's data folder)")}},
+                 "says otherwise; without -o it is kept under the user's data folder); with "
+                 "--size screens one picture for each screen from left to right, or one for all"),
+          option({"lock-screen"}, "with --apply: the lock screen's picture too"),
+          option({"desktop"},
+                 "the desktop to set it on, in place of the one the session names: gnome, "
+                 "cinnamon, mate, xfce, kde, sway, hyprland, wlroots or x11",
+                 "NAME")}},
         {QStringLiteral("Running"),
          {option({"j", "jobs"}, "pictures worked on at once (default: the number of cores)", "N"),
           option({"q", "quiet"}, "no progress and no warnings"), option({"h", "help"}, "this text"),

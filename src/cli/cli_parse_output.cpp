@@ -3,6 +3,8 @@
 
 #include "cli/cli_option_groups.h"
 #include "cli/cli_words.h"
+#include "cli/desktop_wallpaper.h"
+#include "imageio/file_path.h"
 
 namespace ordelux {
 
@@ -28,8 +30,11 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
             return Status::failure(CliWords::tr("--format takes bmp, png, jpeg or webp, not %1")
                                        .arg(given.value("format")));
     }
-    const bool outputIsFile = !options.output.isEmpty() && options.inputs.size() <= 1 &&
-                              !QFileInfo(options.output).isDir();
+    // Pictures applied one per screen are written beside -o, named after their screens.
+    const bool onePerScreen = options.apply && options.sizeSource == SizeSource::Screens;
+    const bool outputIsFile = !options.output.isEmpty() &&
+                              (options.inputs.size() <= 1 || onePerScreen) &&
+                              examinePath(options.output) != PathKind::Directory;
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
         const auto named = formatNamed(suffix);
@@ -57,7 +62,25 @@ Status readOutputPath(const GivenOptions& given, CliOptions& options) {
 
 Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
     options.overwrite = given.given("overwrite");
+    // --skip-existing: resuming a batch; what is there already is neither replaced nor a failure.
+    if (given.given("skip-existing")) {
+        if (options.overwrite)
+            return Status::failure(CliWords::tr("give --overwrite or --skip-existing, not both"));
+        if (given.given("apply") && options.output.isEmpty())
+            return Status::failure(
+                CliWords::tr("--skip-existing needs -o: --apply replaces its own wallpaper"));
+        options.skipExisting = true;
+    }
     options.apply = given.given("apply");
+    options.lockScreen = given.given("lock-screen");
+    if (options.lockScreen && !options.apply)
+        return Status::failure(CliWords::tr("--lock-screen goes with --apply"));
+    if (given.given("desktop")) {
+        options.desktop = given.value("desktop");
+        if (!desktopCalled(options.desktop))
+            return Status::failure(
+                CliWords::tr("--desktop takes %1, not %2").arg(desktopNames(), options.desktop));
+    }
     options.quiet = given.given("quiet");
     if (given.given("jobs")) {
         const QString v = given.value("jobs");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -14,13 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "cli/apply_plan.h"
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
+#include "cli/data_folder.h"
 #include "cli/desktop_apply.h"
+#include "cli/desktop_wallpaper.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 #include "core/usable_cpus.h"
+#include "imageio/file_path.h"
+#include "imageio/temporary_files.h"
 
 namespace ordelux {
 
@@ -50,6 +56,15 @@ void drawProgress(int done, int total, int failed) {
     std::fflush(stderr);
 }
 
+bool g_quiet = false;
+
+// Every library's messages go through here: with -q the program says nothing but its own
+// reasons; otherwise they are shown as the program's, one line each.
+void libraryMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (g_quiet && type != QtFatalMsg) return;
+    print(stderr, QStringLiteral("ordelux-cli: ") + message + QLatin1Char('\n'));
+}
+
 }  // namespace
 
 }  // namespace ordelux
@@ -57,13 +72,18 @@ void drawProgress(int done, int total, int failed) {
 using namespace ordelux;
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(libraryMessage);
+    // A run stopped by a signal takes its half-written files with it.
+    removeTemporariesOnSignals();
+    // Arguments are bytes: a file name that is no text in the locale still names its file.
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments << pathFromNative(QByteArray(argv[i]));
     useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
     if (!parsed.ok()) return usageError(parsed.error);
     const CliOptions& options = parsed.value;
+    g_quiet = options.quiet;
     if (options.help) {
         print(stdout, cliUsage());
         return 0;
@@ -75,12 +95,26 @@ int main(int argc, char** argv) {
     // Pictures are decoded, drawn and written in memory: only the screens need a display.
     std::unique_ptr<QCoreApplication> app;
     QList<ScreenArea> screens;
-    // The root window is on the display, and Xfce names its backdrops after the screens; the
-    // other desktops' settings need no display.
-    const DesktopKind desktop = desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    // The root window is on the display, Xfce names its backdrops after the screens, a
+    // Wayland compositor tells its outputs; the other desktops' settings need no display
+    // unless each screen has its own picture.
+    const DesktopKind desktop =
+        options.desktop.isEmpty() ? runningDesktop() : *desktopCalled(options.desktop);
+    const bool wayland = isWaylandCompositor(desktop);
     const bool applyNeedsScreens =
-        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce);
-    if (needsScreens(options) || applyNeedsScreens) {
+        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce ||
+                          wayland || options.sizeSource == SizeSource::Screens);
+    if ((needsScreens(options) || applyNeedsScreens) && wayland) {
+        // The compositor's own outputs, in physical pixels: no Qt platform needed.
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        const Result<QList<ScreenArea>> found = screensOf(desktop);
+        if (!found.ok()) {
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
+            return 1;
+        }
+        screens = found.value;
+    } else if (needsScreens(options) || applyNeedsScreens) {
         const QString problem = displayProblem();
         if (!problem.isEmpty()) {
             print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));
@@ -99,19 +133,34 @@ int main(int argc, char** argv) {
     }
     // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
     QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
-    const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
+    Result<AppliedPlan> planned;
+    if (options.apply) {
+        planned = planAppliedWallpapers(options, screens, desktop);
+    } else {
+        const Result<QList<WallpaperTask>> tasks = planWallpapers(options, screens);
+        planned.value.tasks = tasks.value;
+        planned.error = tasks.error;
+    }
     if (!planned.ok()) return usageError(planned.error);
-    const QList<WallpaperTask>& tasks = planned.value;
-    // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
-    // no usage error.
-    if (options.apply && options.output.isEmpty()) {
-        const QString folder = QFileInfo(tasks[0].output).path();
-        if (!QDir().mkpath(folder)) {
-            print(stderr, QStringLiteral("ordelux-cli: ") +
-                              CliWords::tr("cannot make the folder %1").arg(folder) +
-                              QLatin1Char('\n'));
-            return 1;
-        }
+    const QList<WallpaperTask>& tasks = planned.value.tasks;
+    // The parts of a composed wallpaper go once it is made, whatever happens.
+    const auto removeScratch = qScopeGuard([&] {
+        if (!planned.value.scratchFolder.isEmpty())
+            QDir(planned.value.scratchFolder).removeRecursively();
+    });
+    // The folders written into: not being able to make one fails the run (exit 1), it is no
+    // usage error. The applied wallpaper's own folder must be the user's alone.
+    Status folderReady = Status::success();
+    if (options.apply && options.output.isEmpty())
+        folderReady = prepareDataFolder(QFileInfo(planned.value.request.file).path());
+    // (Pictures applied one per screen go beside -o, named after their screens: no folder.)
+    else if (!options.apply && writesIntoFolder(options) &&
+             examinePath(options.output) != PathKind::Directory)
+        folderReady = makeFolder(options.output);
+    if (!folderReady.ok()) {
+        print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(folderReady.error) +
+                          QLatin1Char('\n'));
+        return 1;
     }
 
     const int total = int(tasks.size());
@@ -126,7 +175,7 @@ int main(int argc, char** argv) {
                                     QSize(task.options.recipe.scr_w, task.options.recipe.scr_h),
                                     decodeShrink(headers.back(), task.options)));
     }
-    BatchScheduler scheduler(costs, memoryBudget());
+    BatchScheduler scheduler(costs, memoryBudget(jobs));
     std::atomic<int> failed{0};
     int done = 0;
     std::mutex reporting;  // one line at a time on stderr
@@ -147,11 +196,11 @@ int main(int argc, char** argv) {
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, input + QStringLiteral(": ") + failureWords(status.error) +
-                                  QLatin1Char('\n'));
+                print(stderr, displayedPath(input) + QStringLiteral(": ") +
+                                  failureWords(status.error) + QLatin1Char('\n'));
             if (!options.quiet)
                 for (const WallpaperWarning warning : warnings)
-                    print(stderr, input + QStringLiteral(": ") +
+                    print(stderr, displayedPath(input) + QStringLiteral(": ") +
                                       CliWords::tr("warning: %1").arg(warningText(warning)) +
                                       QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
@@ -164,23 +213,32 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{tasks[0].output, options.span, screens,
-                             options.recipe.backdrop == Backdrop::Colour
-                                 ? options.recipe.backgroundColour
-                                 : qRgb(0, 0, 0)};
-        const Result<QString> applied = applyWallpaper(request, desktop);
+        const ApplyRequest& request = planned.value.request;
+        const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
         if (!applied.ok()) {
+            const QString written =
+                QFileInfo::exists(request.file) ? request.file : tasks[0].output;
             print(stderr, QStringLiteral("ordelux-cli: ") +
                               CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
-                                  .arg(failureWords(applied.error), tasks[0].output) +
+                                  .arg(failureWords(applied.error), displayedPath(written)) +
                               QLatin1Char('\n'));
             return 1;
         }
+        if (!options.quiet)
+            for (const QString& note : applied.value.notes)
+                print(stderr, QStringLiteral("ordelux-cli: ") +
+                                  CliWords::tr("warning: %1").arg(note) + QLatin1Char('\n'));
         // What was set where, so that a user can tell the run did something.
+        const QStringList files =
+            request.screenFiles.isEmpty() || holdsOnePictureForAllScreens(desktop)
+                ? QStringList{request.file}
+                : request.screenFiles;
         if (!options.quiet)
             print(stdout, CliWords::tr("set the wallpaper through %1: %2")
-                                  .arg(applied.value, tasks[0].output) +
+                                  .arg(applied.value.how, files.join(QStringLiteral(", "))) +
                               QLatin1Char('\n'));
+        if (needsNewNamePerChange(desktop) && options.output.isEmpty())
+            removeEarlierAppliedFiles(files);
     }
     return 0;
 }
