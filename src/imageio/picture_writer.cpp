@@ -21,9 +21,9 @@
 #include <utility>
 
 #include "core/picture_resolution.h"
-#include "imageio/decoders/qt_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/png_encoder.h"
+#include "imageio/qt_messages.h"
 #include "imageio/temporary_files.h"
 
 namespace ordelux {
