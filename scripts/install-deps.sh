@@ -17,6 +17,7 @@ packages=(
   libjpeg62-turbo-dev
   libpng-dev
   libwebp-dev
+  libgif-dev
   # colour profiles to sRGB; HEIC and AVIF, JPEG XL, TIFF
   liblcms2-dev
   libheif-dev
@@ -113,6 +114,9 @@ bench_packages=(
   imagemagick
   time
   linux-perf
+  # bench/differential.sh: the reference decoders that judge mutated pictures
+  pngcheck
+  webp
 )
 
 for flag in "$@"; do

@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "imageio/decoders/qt_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/formats/format_handler.h"
 #include "imageio/opaque_picture.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_reasons.h"
+#include "imageio/qt_messages.h"
 
 namespace ordelux {
 

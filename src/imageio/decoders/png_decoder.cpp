@@ -67,10 +67,20 @@ class PngSession {
         PngSession* session = of(png);
         session->stop(session->allocationFailed_ ? Verdict::OutOfMemory : Verdict::Damaged);
     }
-    // libpng words a profile it rejects as a warning about the iCCP chunk; the profile is then
-    // dropped, and the picture taken as sRGB.
+    // Warnings lose nothing, but for those on the pixels themselves: a zlib error met once the
+    // rows are read (a wrong checksum of the stream, in a data chunk of its own) tells that
+    // the pixels are not what was written. Bytes after the stream lose nothing.
     static void warning(png_structp png, png_const_charp message) {
-        if (message && std::strncmp(message, "iCCP", 4) == 0) of(png)->profileRejected_ = true;
+        const QByteArray text(message);
+        if (text.startsWith("IDAT") && !text.contains("Extra compressed data") &&
+            !text.contains("Too much image data"))
+            of(png)->imageDataDamaged_ = true;
+        // A transparency chunk libpng drops (a bad checksum, values out of range) would change
+        // the picture: it is damage too.
+        if (text.startsWith("tRNS")) of(png)->imageDataDamaged_ = true;
+        // A profile libpng rejects is worded as a warning about the iCCP chunk; the profile is
+        // then dropped, and the picture taken as sRGB.
+        if (text.startsWith("iCCP")) of(png)->profileRejected_ = true;
     }
     static png_voidp allocate(png_structp png, png_alloc_size_t size) {
         void* memory = std::malloc(size);
@@ -125,6 +135,7 @@ class PngSession {
         if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
         png_read_image(png_, rows_.data());
         png_read_end(png_, nullptr);
+        if (imageDataDamaged_) stop(Verdict::Damaged);
         return true;
     }
     bool takePicture(bool alpha) {
@@ -190,6 +201,7 @@ class PngSession {
     png_infop info_ = nullptr;
     Verdict verdict_ = Verdict::Whole;
     bool allocationFailed_ = false;
+    bool imageDataDamaged_ = false;
     bool profileRejected_ = false;
     bool grey_ = false;
     bool alpha_ = false;

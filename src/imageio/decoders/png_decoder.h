@@ -14,7 +14,8 @@ namespace ordelux {
 // cHRM and gAMA (an sRGB chunk, or none of them, leaves the samples as they are). 16-bit
 // channels are rounded to 8 bits, after their colours were converted. Nothing of libpng
 // reaches the terminal: a warning (an odd colour profile, a bad checksum of a text chunk,
-// a chunk twice) loads, an error refuses with the reason in the user's words.
+// a chunk twice) loads, an error refuses with the reason in the user's words, and so does any
+// zlib error in the image data, even one libpng lets pass as a warning.
 Result<SrgbPicture> decodePng(const QByteArray& data);
 
 }  // namespace ordelux
