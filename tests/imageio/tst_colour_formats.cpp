@@ -528,7 +528,7 @@ class TestColourFormats : public QObject {
             << "heif-convert.png" << 0;
         QTest::newRow("AVIF grid of 2x2")
             << "a.avif" << QStringList{"avifenc", "-l", "--grid", "2x2", "big.png", "a.avif"}
-            << "big" << 0;
+            << "heif-convert.png" << 0;
         QTest::newRow("HEIC") << "a.heic"
                               << QStringList{"heif-enc", "-q", "90", "src.png", "-o", "a.heic"}
                               << "heif-convert.png" << 2;
@@ -564,13 +564,14 @@ class TestColourFormats : public QObject {
         QVERIFY(grey.save(folder.path("grey.png")));
         QVERIFY(photoLike(128, 128).save(folder.path("big.png")));
         RUN(at, "convert", "-delay", "10", "src.png", "(", "src.png", "-negate", ")", "anim.gif");
-        QVERIFY2(runTool(make, at).isEmpty(), qPrintable(runTool(make, at)));
+        {
+            const QString failed = runTool(make, at);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
 
         QImage reference;
         if (expected == "src") {
             reference = source;
-        } else if (expected == "big") {
-            reference = photoLike(128, 128);
         } else if (expected == "alpha-over-black.png") {
             reference = alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < reference.height(); ++y)
