@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -65,7 +64,7 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
         return Status::failure(CliWords::tr("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(recipe.scr_w)
                                    .arg(recipe.scr_h));
-    if (!QImageWriter::supportedImageFormats().contains(options.format))
+    if (!canWriteFormat(options.format))
         return Status::failure(
             CliWords::tr(
                 "this system cannot write %1 files (Qt's image format plugins are missing)")

@@ -14,10 +14,17 @@ namespace {
 constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
+// The bytes rounded up to whole huge pages: a picture's last, partly used huge page is asked
+// for too, or its tail (up to 2 MB, a quarter of a 1920 x 1080 canvas) comes in 4 KB pages, a
+// page fault each.
+std::size_t wholeHugePages(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
 // An anonymous mapping with room for `bytes` from a huge-page boundary on, the kernel asked to
 // back it with huge pages. `start` is null when the memory could not be had.
 struct Mapping {
-    explicit Mapping(std::size_t bytes) : length(bytes + kHugePage) {
+    explicit Mapping(std::size_t bytes) : length(wholeHugePages(bytes) + kHugePage) {
         address =
             ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (address == MAP_FAILED) {
@@ -27,7 +34,7 @@ struct Mapping {
         start = reinterpret_cast<uchar*>(
             (reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) / kHugePage * kHugePage);
 #ifdef MADV_HUGEPAGE
-        ::madvise(start, bytes, MADV_HUGEPAGE);
+        ::madvise(start, wholeHugePages(bytes), MADV_HUGEPAGE);
 #endif
     }
     ~Mapping() {

@@ -16,6 +16,10 @@ namespace ordelux {
 Status SavePicture(const QImage& picture, const QString& path, const char* format = "bmp",
                    int quality = -1);
 
+// Whether SavePicture can write this format here: BMP and PNG are ours, the others need Qt's
+// image format plugins (asking for those loads every plugin, so it is done only for them).
+bool canWriteFormat(const QByteArray& format);
+
 // Whether a BMP of this size stays within the format's 32-bit size fields.
 bool fitsInBmp(int width, int height);
 
