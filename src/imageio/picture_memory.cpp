@@ -3,8 +3,10 @@
 
 #include <sys/mman.h>
 
+#include <QColorSpace>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace ordelux {
@@ -114,6 +116,24 @@ QImage imageInHugePages(QSize size, QImage::Format format) {
     const auto mapping = std::make_shared<Mapping>(layout.bytes);
     if (!mapping->start) return {};
     return imageOver(mapping, size, format, layout.bytesPerLine);
+}
+
+QImage copyInHugePages(const QImage& picture, const QRect& part) {
+    const QRect inside = part & picture.rect();
+    if (picture.depth() != 32 || inside != part || part.isEmpty()) return picture.copy(part);
+    QImage copy = imageInHugePages(part.size(), picture.format());
+    if (copy.isNull()) return {};
+    const std::size_t rowBytes = std::size_t(part.width()) * 4;
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(copy.scanLine(y),
+                    picture.constScanLine(part.top() + y) + qsizetype(part.left()) * 4, rowBytes);
+    // What QImage::copy keeps besides the pixels.
+    copy.setDotsPerMeterX(picture.dotsPerMeterX());
+    copy.setDotsPerMeterY(picture.dotsPerMeterY());
+    copy.setDevicePixelRatio(picture.devicePixelRatio());
+    copy.setColorSpace(picture.colorSpace());
+    for (const QString& key : picture.textKeys()) copy.setText(key, picture.text(key));
+    return copy;
 }
 
 bool pictureFitsInMemory(QSize size, QImage::Format format) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imageio/picture_memory.h"
 #include "picture_ops/resample.h"
 #include "picture_ops/row_bands.h"
 
@@ -273,7 +274,7 @@ QImage cutToEdges(const QImage& picture, const CutEdges& edges) {
     const bool mostIsKept =
         qint64(width) * height * 4 >= qint64(picture.width()) * picture.height();
     if (!mostIsKept || picture.depth() != 32)
-        return picture.copy(edges.left, edges.top, width, height);
+        return copyInHugePages(picture, QRect(edges.left, edges.top, width, height));
     auto* keeper = new QImage(picture);
     const uchar* origin = keeper->constScanLine(edges.top) + qsizetype(edges.left) * 4;
     return QImage(
