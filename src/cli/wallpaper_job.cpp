@@ -77,7 +77,9 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
         return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
     const Wallpaper wallpaper =
         makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
-    loaded.value.picture = QImage();  // the decoded photo is not needed while the file is written
+    // The decoded photo is let go while the file is written, unless the wallpaper is a part of
+    // it (then only that is written: the photo's memory was needed for the steps anyway).
+    loaded.value.picture = QImage();
     warnings = wallpaper.warnings;
     if (!wallpaper.ok()) return Status::failure(failureText(wallpaper));
     const Status saved =

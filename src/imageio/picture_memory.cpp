@@ -136,6 +136,17 @@ QImage copyInHugePages(const QImage& picture, const QRect& part) {
     return copy;
 }
 
+QImage sharedPart(const QImage& picture, const QRect& part) {
+    auto* keeper = new QImage(picture);
+    const uchar* origin = keeper->constScanLine(part.top()) + qsizetype(part.left()) * 4;
+    QImage shared(
+        origin, part.width(), part.height(), keeper->bytesPerLine(), keeper->format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, keeper);
+    shared.setDotsPerMeterX(picture.dotsPerMeterX());
+    shared.setDotsPerMeterY(picture.dotsPerMeterY());
+    return shared;
+}
+
 bool pictureFitsInMemory(QSize size, QImage::Format format) {
     return !QImage(size, format).isNull();
 }

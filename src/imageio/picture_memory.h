@@ -37,6 +37,10 @@ QImage imageInHugePages(QSize size, QImage::Format format);
 // the memory.
 QImage copyInHugePages(const QImage& picture, const QRect& part);
 
+// A part inside a picture of 32 bits a pixel as a picture over the same pixels, holding the
+// picture: read-only, so a write to it copies the part first and never reaches the picture.
+QImage sharedPart(const QImage& picture, const QRect& part);
+
 // Whether a picture of this size and format could be had in memory now; it is given back at
 // once. Tells a decoder that failed for want of memory from one that failed on its data.
 bool pictureFitsInMemory(QSize size, QImage::Format format);

@@ -275,11 +275,14 @@ QImage cutToEdges(const QImage& picture, const CutEdges& edges) {
         qint64(width) * height * 4 >= qint64(picture.width()) * picture.height();
     if (!mostIsKept || picture.depth() != 32)
         return copyInHugePages(picture, QRect(edges.left, edges.top, width, height));
-    auto* keeper = new QImage(picture);
-    const uchar* origin = keeper->constScanLine(edges.top) + qsizetype(edges.left) * 4;
-    return QImage(
-        origin, width, height, keeper->bytesPerLine(), keeper->format(),
-        [](void* shared) { delete static_cast<QImage*>(shared); }, keeper);
+    return cutSharing(picture, edges);
+}
+
+QImage cutSharing(const QImage& picture, const CutEdges& edges) {
+    const QRect kept(edges.left, edges.top, edges.right - edges.left + 1,
+                     edges.bottom - edges.top + 1);
+    if (picture.depth() != 32) return picture.copy(kept);
+    return sharedPart(picture, kept);
 }
 
 }  // namespace ordelux

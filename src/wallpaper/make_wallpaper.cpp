@@ -32,8 +32,10 @@ QImage trimmedPicture(const QImage& picture, const WallpaperRecipe& recipe, int 
     SilentCutObserver observer;
     const auto edges =
         scanEdges(state.img, autoCutTolerance(*recipe.autoCutValue), observer, threads);
+    // The picture is held until the wallpaper is made: the cut shares its pixels, whatever part
+    // is kept, instead of copying them into fresh memory.
     if (edges)
-        cutToEdges(state, *edges);
+        setPicture(state, cutSharing(state.img, *edges));
     else
         warnOnce(warnings, WallpaperWarning::NoBorderToCut);
     return state.img;
@@ -67,7 +69,7 @@ QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRe
     if (recipe.backgroundColour != qRgb(0, 0, 0))
         return wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
                                  recipe.backgroundColour);
-    return composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+    return composeWallpaperSharing(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
 }
 
 // The steps after the auto cut, for one frame of the recipe's size; nothing made on failure.

@@ -24,7 +24,9 @@ enum class WallpaperFailure {
 };
 
 struct Wallpaper {
-    QImage picture;  // scr_w x scr_h; null on failure
+    // scr_w x scr_h; null on failure. It may share the given picture's pixels (holding them):
+    // it is made to be written and let go.
+    QImage picture;
     WallpaperFailure failure = WallpaperFailure::None;
     QSize failedSize;
     // What the steps found to warn of, each at most once, in their order; on failure too.
