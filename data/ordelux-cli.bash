@@ -7,7 +7,7 @@ _ordelux_cli() {
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="-o --output --size --preset --span --autocut --stretch --fit --fill --place
         --taskbar --crop --tile --background --format --quality --lossless --overwrite --apply
-        -j --jobs -q --quiet -h --help --version"
+        --lock-screen --desktop -j --jobs -q --quiet -h --help --version"
 
     # bash splits "--size=1920x1080" into "--size", "=", "1920x1080".
     if [ "$cur" = "=" ]; then
@@ -27,6 +27,7 @@ _ordelux_cli() {
         --preset) values="1 2 3 4 5 6 7 8" ;;
         --place) values="topleft center" ;;
         --format) values="bmp png jpeg webp" ;;
+        --desktop) values="gnome cinnamon mate xfce kde sway hyprland wlroots x11" ;;
         --size) values="screen screens 640x480 800x600 1024x768 1280x1024 1920x1080 2560x1440 3840x2160" ;;
         --background) values="blur black white gray navy steelblue darkslategray" ;;
         --autocut | --taskbar | --quality | -j | --jobs)

@@ -59,6 +59,17 @@ test_packages=(
   cinnamon-desktop-data
   xfconf
   libxfconf-0-3
+  # a headless sway with swaybg, grim and wlr-randr; the window under it typed into with wtype
+  # and clicked by a Python virtual pointer; MATE's lock-screen settings; Qt's script engine
+  # for the stand-in of KDE Plasma's shell
+  sway
+  swaybg
+  grim
+  wlr-randr
+  wtype
+  python3
+  mate-screensaver-common
+  qt6-declarative-dev
 )
 
 # The fuzzer: clang's libFuzzer; jpegtran makes the restart and arithmetic JPEG seeds

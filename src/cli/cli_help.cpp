@@ -59,7 +59,13 @@ const QList<OptionGroup>& optionGroups() {
         {QStringLiteral("Desktop"),
          {option({"apply"},
                  "put the wallpaper on this desktop (made at the screen's size unless --size "
-                 "says otherwise; without -o it is kept under the user's data folder)")}},
+                 "says otherwise; without -o it is kept under the user's data folder); with "
+                 "--size screens one picture for each screen from left to right, or one for all"),
+          option({"lock-screen"}, "with --apply: the lock screen's picture too"),
+          option({"desktop"},
+                 "the desktop to set it on, in place of the one the session names: gnome, "
+                 "cinnamon, mate, xfce, kde, sway, hyprland, wlroots or x11",
+                 "NAME")}},
         {QStringLiteral("Running"),
          {option({"j", "jobs"}, "pictures worked on at once (default: the number of cores)", "N"),
           option({"q", "quiet"}, "no progress and no warnings"), option({"h", "help"}, "this text"),

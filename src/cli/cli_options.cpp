@@ -14,13 +14,14 @@ namespace {
 Status checkWhatToDo(CliOptions& options) {
     if (options.inputs.isEmpty()) return Status::failure(CliWords::tr("no picture given"));
     if (options.apply) {
-        if (options.inputs.size() > 1)
-            return Status::failure(CliWords::tr("--apply takes one picture"));
-        if (options.sizeSource == SizeSource::Screens)
+        // Several pictures go one to each screen; their count is checked against the screens.
+        if (options.inputs.size() > 1 && options.sizeSource != SizeSource::Screens)
             return Status::failure(
-                CliWords::tr("--apply puts one wallpaper on the desktop; use --span "
-                             "rather than --size screens"));
-        if (!options.sizeGiven && !options.span) options.sizeSource = SizeSource::Screen;
+                CliWords::tr("--apply takes one picture, or one per screen with --size screens"));
+        if (!options.sizeGiven && !options.span && options.sizeSource == SizeSource::Given) {
+            options.sizeSource = SizeSource::Screen;
+            options.screenSizeByDefault = true;
+        }
     } else if (options.output.isEmpty()) {
         return Status::failure(CliWords::tr("no output given (-o)"));
     }

@@ -27,6 +27,9 @@ struct CliOptions {
     bool span = false;       // one wallpaper over the bounding box of every screen
     bool overwrite = false;
     bool apply = false;
+    bool lockScreen = false;      // with apply: the lock screen's picture too
+    QString desktop;              // --desktop NAME, in place of what the session tells
+    bool screenSizeByDefault = false;  // apply without a size: the screens decide it
     int jobs = 0;  // 0: the number of cores
     bool quiet = false;
     QByteArray format = "bmp";  // bmp, png, jpeg or webp

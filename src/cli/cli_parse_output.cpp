@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "cli/cli_option_groups.h"
+#include "cli/desktop_wallpaper.h"
 #include "cli/cli_words.h"
 
 namespace ordelux {
@@ -28,7 +29,10 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
             return Status::failure(CliWords::tr("--format takes bmp, png, jpeg or webp, not %1")
                                        .arg(given.value("format")));
     }
-    const bool outputIsFile = !options.output.isEmpty() && options.inputs.size() <= 1 &&
+    // Pictures applied one per screen are written beside -o, named after their screens.
+    const bool onePerScreen = options.apply && options.sizeSource == SizeSource::Screens;
+    const bool outputIsFile = !options.output.isEmpty() &&
+                              (options.inputs.size() <= 1 || onePerScreen) &&
                               !QFileInfo(options.output).isDir();
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
@@ -58,6 +62,15 @@ Status readOutputPath(const GivenOptions& given, CliOptions& options) {
 Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
     options.overwrite = given.given("overwrite");
     options.apply = given.given("apply");
+    options.lockScreen = given.given("lock-screen");
+    if (options.lockScreen && !options.apply)
+        return Status::failure(CliWords::tr("--lock-screen goes with --apply"));
+    if (given.given("desktop")) {
+        options.desktop = given.value("desktop");
+        if (!desktopCalled(options.desktop))
+            return Status::failure(CliWords::tr("--desktop takes %1, not %2")
+                                       .arg(desktopNames(), options.desktop));
+    }
     options.quiet = given.given("quiet");
     if (given.given("jobs")) {
         const QString v = given.value("jobs");

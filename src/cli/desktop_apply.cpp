@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "cli/cli_words.h"
+#include "cli/desktop_programs.h"
 #include "cli/x11_root.h"
 #include "surface/surface.h"
 
@@ -20,40 +21,7 @@ namespace {
 
 // Runs a program with its arguments; its standard output, or why it failed.
 Result<QString> run(const QString& program, const QStringList& arguments) {
-    using R = Result<QString>;
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return R::failure(program + QStringLiteral(" is not installed"));
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return R::failure(QStringLiteral("cannot run %1: %2").arg(program, process.errorString()));
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return R::failure(program + QStringLiteral(" did not finish"));
-    }
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return R::failure(
-            QStringLiteral("%1 failed%2")
-                .arg(program, err.isEmpty() ? QString() : QStringLiteral(": ") + err));
-    return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
-}
-
-// Sets a string key and reads it back: gsettings reports success even when the settings
-// service could not be reached and nothing was stored.
-Status setString(const QString& schema, const QString& key, const QString& value) {
-    const QString gsettings = QStringLiteral("gsettings");
-    const Result<QString> set =
-        run(gsettings, {QStringLiteral("set"), schema, key, gvariantString(value)});
-    if (!set.ok()) return Status::failure(set.error);
-    const Result<QString> read = run(gsettings, {QStringLiteral("get"), schema, key});
-    if (!read.ok()) return Status::failure(read.error);
-    if (printedGvariantString(read.value) != value)
-        return Status::failure(QStringLiteral("the desktop's settings did not keep %1 %2 (is the "
-                                              "session's settings service running?)")
-                                   .arg(schema, key));
-    return Status::success();
+    return runProgram(program, arguments);
 }
 
 struct GsettingsDesktop {
@@ -75,7 +43,7 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
     if (known.contains(d.pictureKey + QStringLiteral("-dark")))
         pictureKeys << d.pictureKey + QStringLiteral("-dark");
     for (const QString& key : pictureKeys) {
-        const Status set = setString(d.schema, key, value);
+        const Status set = setGsettingsString(d.schema, key, value);
         if (!set.ok()) return R::failure(set.error);
     }
     const QString optionsKey = QStringLiteral("picture-options");
@@ -89,7 +57,7 @@ Result<QString> applyThroughGsettings(const ApplyRequest& request, const Gsettin
         else if (current.ok() && current.value.trimmed() == QLatin1String("'none'"))
             wanted = QStringLiteral("zoom");
         if (!wanted.isEmpty()) {
-            const Status set = setString(d.schema, optionsKey, wanted);
+            const Status set = setGsettingsString(d.schema, optionsKey, wanted);
             if (!set.ok()) return R::failure(set.error);
         }
     }
@@ -106,41 +74,81 @@ Result<QString> applyThroughXfconf(const ApplyRequest& request) {
     const QStringList properties =
         listed.ok() ? listed.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
     static const QRegularExpression image(
-        QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+/workspace\\d+)/last-image$"));
-    QStringList prefixes;
+        QStringLiteral("^(/backdrop/screen\\d+/monitor([^/]+)/workspace\\d+)/last-image$"));
+    struct Backdrop {
+        QString prefix;
+        QString monitor;
+        QString path;
+        bool fresh = false;
+    };
+    QList<Backdrop> existing;
     for (const QString& property : properties) {
         const auto match = image.match(property.trimmed());
-        if (match.hasMatch()) prefixes << match.captured(1);
+        if (match.hasMatch()) existing.append({match.captured(1), match.captured(2), {}, false});
     }
-    const bool fresh = prefixes.isEmpty();
-    if (fresh)
-        for (const ScreenArea& screen : request.screens)
-            prefixes << QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(screen.name);
-    if (prefixes.isEmpty()) prefixes << QStringLiteral("/backdrop/screen0/monitor0/workspace0");
-    const QString path = QFileInfo(request.file).absoluteFilePath();
+    const auto freshFor = [](const QString& monitor, const QString& path) {
+        return Backdrop{QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(monitor),
+                        monitor, path, true};
+    };
+    QList<Backdrop> backdrops;
+    if (request.screenFiles.isEmpty()) {
+        const QString path = QFileInfo(request.file).absoluteFilePath();
+        for (const Backdrop& b : existing) backdrops.append({b.prefix, b.monitor, path, false});
+        if (backdrops.isEmpty())
+            for (const ScreenArea& screen : request.screens)
+                backdrops << freshFor(screen.name, path);
+        if (backdrops.isEmpty()) backdrops << freshFor(QStringLiteral("0"), path);
+    } else {
+        // Each screen's picture on every workspace of its monitor, or on a new backdrop.
+        for (qsizetype i = 0; i < request.screens.size(); ++i) {
+            const QString& name = request.screens[i].name;
+            const QString path = QFileInfo(request.screenFiles.value(i)).absoluteFilePath();
+            bool found = false;
+            for (const Backdrop& b : existing)
+                if (b.monitor == name) {
+                    backdrops.append({b.prefix, b.monitor, path, false});
+                    found = true;
+                }
+            if (!found) backdrops << freshFor(name, path);
+        }
+    }
     const auto set = [&](const QString& property, const QString& type, const QString& value) {
         QStringList arguments{QStringLiteral("-c"), channel, QStringLiteral("-p"), property};
         if (!properties.contains(property))
             arguments << QStringLiteral("-n") << QStringLiteral("-t") << type;
         return run(tool, arguments << QStringLiteral("-s") << value);
     };
-    for (const QString& prefix : prefixes) {
+    for (const Backdrop& b : backdrops) {
         const Result<QString> done =
-            set(prefix + QStringLiteral("/last-image"), QStringLiteral("string"), path);
+            set(b.prefix + QStringLiteral("/last-image"), QStringLiteral("string"), b.path);
         if (!done.ok()) return R::failure(done.error);
         // Xfce's styles: 5 zoomed (for a new entry), 6 spanning.
-        if (request.span || fresh) {
+        if (request.span || b.fresh) {
             const Result<QString> style =
-                set(prefix + QStringLiteral("/image-style"), QStringLiteral("int"),
+                set(b.prefix + QStringLiteral("/image-style"), QStringLiteral("int"),
                     request.span ? QStringLiteral("6") : QStringLiteral("5"));
             if (!style.ok()) return R::failure(style.error);
         }
     }
     return R::success(
-        CliWords::tr("xfconf-query %1 (%2 backdrops)").arg(channel).arg(prefixes.size()));
+        CliWords::tr("xfconf-query %1 (%2 backdrops)").arg(channel).arg(backdrops.size()));
 }
 
 }  // namespace
+
+Status setGsettingsString(const QString& schema, const QString& key, const QString& value) {
+    const QString gsettings = QStringLiteral("gsettings");
+    const Result<QString> set =
+        run(gsettings, {QStringLiteral("set"), schema, key, gvariantString(value)});
+    if (!set.ok()) return Status::failure(set.error);
+    const Result<QString> read = run(gsettings, {QStringLiteral("get"), schema, key});
+    if (!read.ok()) return Status::failure(read.error);
+    if (printedGvariantString(read.value) != value)
+        return Status::failure(QStringLiteral("the desktop's settings did not keep %1 %2 (is the "
+                                              "session's settings service running?)")
+                                   .arg(schema, key));
+    return Status::success();
+}
 
 DesktopKind desktopNamed(const QString& currentDesktop) {
     for (const QString& name : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -153,6 +161,11 @@ DesktopKind desktopNamed(const QString& currentDesktop) {
         if (n == QLatin1String("MATE")) return DesktopKind::Mate;
         if (n == QLatin1String("XFCE")) return DesktopKind::Xfce;
         if (n == QLatin1String("KDE")) return DesktopKind::Plasma;
+        if (n == QLatin1String("SWAY")) return DesktopKind::Sway;
+        if (n == QLatin1String("HYPRLAND")) return DesktopKind::Hyprland;
+        if (n == QLatin1String("RIVER") || n == QLatin1String("LABWC") ||
+            n == QLatin1String("WAYFIRE") || n == QLatin1String("WLROOTS"))
+            return DesktopKind::Wlroots;
     }
     return DesktopKind::Other;
 }
@@ -205,6 +218,14 @@ QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& 
     } else if (request.span) {
         const QRect box = boundingBox(request.screens);
         canvas.PaintPicture(wallpaper, box.left(), box.top());
+    } else if (!request.screenFiles.isEmpty()) {
+        // Each screen its own picture, at its place and within its bounds.
+        for (qsizetype i = 0; i < request.screens.size(); ++i) {
+            const QRect& rect = request.screens[i].rect;
+            const QImage picture = QImage(request.screenFiles.value(i));
+            canvas.PaintPicture(picture.copy(QRect(QPoint(0, 0), rect.size())), rect.left(),
+                                rect.top());
+        }
     } else {
         // Each screen shows the wallpaper from its own top-left corner, within its own bounds.
         for (const ScreenArea& screen : request.screens) {
@@ -243,6 +264,10 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
             if (!done.ok()) return R::failure(done.error);
             return R::success(QStringLiteral("plasma-apply-wallpaperimage"));
         }
+        case DesktopKind::Sway:
+        case DesktopKind::Hyprland:
+        case DesktopKind::Wlroots:
+            return R::failure(QStringLiteral("a Wayland compositor has no X11 root window"));
         case DesktopKind::Other:
             break;
     }
@@ -251,8 +276,10 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
             "no desktop to set the wallpaper on: XDG_CURRENT_DESKTOP names none known and "
             "DISPLAY is not set"));
     QImage wallpaper;
-    if (!wallpaper.load(request.file))
+    if (request.screenFiles.isEmpty() && !wallpaper.load(request.file))
         return R::failure(QStringLiteral("cannot read back ") + request.file);
+    for (const QString& file : request.screenFiles)
+        if (QImage(file).isNull()) return R::failure(QStringLiteral("cannot read back ") + file);
     const Status set = setRootBackground(
         [&](QSize rootSize) { return rootPicture(wallpaper, rootSize, request); });
     if (!set.ok()) return R::failure(set.error);

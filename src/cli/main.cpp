@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -14,10 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "cli/apply_plan.h"
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
 #include "cli/desktop_apply.h"
+#include "cli/desktop_wallpaper.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 #include "core/usable_cpus.h"
@@ -75,12 +78,26 @@ int main(int argc, char** argv) {
     // Pictures are decoded, drawn and written in memory: only the screens need a display.
     std::unique_ptr<QCoreApplication> app;
     QList<ScreenArea> screens;
-    // The root window is on the display, and Xfce names its backdrops after the screens; the
-    // other desktops' settings need no display.
-    const DesktopKind desktop = desktopNamed(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    // The root window is on the display, Xfce names its backdrops after the screens, a
+    // Wayland compositor tells its outputs; the other desktops' settings need no display
+    // unless each screen has its own picture.
+    const DesktopKind desktop =
+        options.desktop.isEmpty() ? runningDesktop() : *desktopCalled(options.desktop);
+    const bool wayland = isWaylandCompositor(desktop);
     const bool applyNeedsScreens =
-        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce);
-    if (needsScreens(options) || applyNeedsScreens) {
+        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce ||
+                          wayland || options.sizeSource == SizeSource::Screens);
+    if ((needsScreens(options) || applyNeedsScreens) && wayland) {
+        // The compositor's own outputs, in physical pixels: no Qt platform needed.
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        const Result<QList<ScreenArea>> found = screensOf(desktop);
+        if (!found.ok()) {
+            print(stderr,
+                  QStringLiteral("ordelux-cli: ") + failureWords(found.error) + QLatin1Char('\n'));
+            return 1;
+        }
+        screens = found.value;
+    } else if (needsScreens(options) || applyNeedsScreens) {
         const QString problem = displayProblem();
         if (!problem.isEmpty()) {
             print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));
@@ -99,13 +116,25 @@ int main(int argc, char** argv) {
     }
     // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
     QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());
-    const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
+    Result<AppliedPlan> planned;
+    if (options.apply) {
+        planned = planAppliedWallpapers(options, screens, desktop);
+    } else {
+        const Result<QList<WallpaperTask>> tasks = planWallpapers(options, screens);
+        planned.value.tasks = tasks.value;
+        planned.error = tasks.error;
+    }
     if (!planned.ok()) return usageError(planned.error);
-    const QList<WallpaperTask>& tasks = planned.value;
+    const QList<WallpaperTask>& tasks = planned.value.tasks;
+    // The parts of a composed wallpaper go once it is made, whatever happens.
+    const auto removeScratch = qScopeGuard([&] {
+        if (!planned.value.scratchFolder.isEmpty())
+            QDir(planned.value.scratchFolder).removeRecursively();
+    });
     // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
     // no usage error.
     if (options.apply && options.output.isEmpty()) {
-        const QString folder = QFileInfo(tasks[0].output).path();
+        const QString folder = QFileInfo(planned.value.request.file).path();
         if (!QDir().mkpath(folder)) {
             print(stderr, QStringLiteral("ordelux-cli: ") +
                               CliWords::tr("cannot make the folder %1").arg(folder) +
@@ -164,23 +193,32 @@ int main(int argc, char** argv) {
     if (showProgress) std::fputs("\n", stderr);
     if (failed) return 1;
     if (options.apply) {
-        ApplyRequest request{tasks[0].output, options.span, screens,
-                             options.recipe.backdrop == Backdrop::Colour
-                                 ? options.recipe.backgroundColour
-                                 : qRgb(0, 0, 0)};
-        const Result<QString> applied = applyWallpaper(request, desktop);
+        const ApplyRequest& request = planned.value.request;
+        const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
         if (!applied.ok()) {
+            const QString written = QFileInfo::exists(request.file) ? request.file
+                                                                    : tasks[0].output;
             print(stderr, QStringLiteral("ordelux-cli: ") +
                               CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
-                                  .arg(failureWords(applied.error), tasks[0].output) +
+                                  .arg(failureWords(applied.error), written) +
                               QLatin1Char('\n'));
             return 1;
         }
+        if (!options.quiet)
+            for (const QString& note : applied.value.notes)
+                print(stderr, QStringLiteral("ordelux-cli: ") +
+                                  CliWords::tr("warning: %1").arg(note) + QLatin1Char('\n'));
         // What was set where, so that a user can tell the run did something.
+        const QStringList files =
+            request.screenFiles.isEmpty() || holdsOnePictureForAllScreens(desktop)
+                ? QStringList{request.file}
+                : request.screenFiles;
         if (!options.quiet)
             print(stdout, CliWords::tr("set the wallpaper through %1: %2")
-                                  .arg(applied.value, tasks[0].output) +
+                                  .arg(applied.value.how, files.join(QStringLiteral(", "))) +
                               QLatin1Char('\n'));
+        if (needsNewNamePerChange(desktop) && options.output.isEmpty())
+            removeEarlierAppliedFiles(files);
     }
     return 0;
 }

@@ -111,9 +111,6 @@ Result<QStringList> outputPaths(const CliOptions& options) {
     return R::success(paths);
 }
 
-namespace {
-
-// A per-screen name: the screen's name before the extension.
 QString screenOutput(const QString& path, const QString& screenName) {
     const QFileInfo file(path);
     const QString suffix = file.suffix();
@@ -121,8 +118,6 @@ QString screenOutput(const QString& path, const QString& screenName) {
                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     return path.contains(QLatin1Char('/')) ? file.path() + QLatin1Char('/') + name : name;
 }
-
-}  // namespace
 
 QString appliedWallpaperPath(const QByteArray& format) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

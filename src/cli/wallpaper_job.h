@@ -47,6 +47,9 @@ struct WallpaperTask {
 // the wallpaper goes to appliedWallpaperPath (its folder is not made here).
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens);
 
+// A per-screen name: the screen's name (as fileNamePart makes it) before the extension.
+QString screenOutput(const QString& path, const QString& screenName);
+
 // Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).
 QString appliedWallpaperPath(const QByteArray& format);
 

@@ -10,47 +10,9 @@ cli=$program
 export QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work"
 unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 
-cat >"$work/dummy.conf" <<'CONF'
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 65536
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 2400 1536
-  EndSubSection
-EndSection
-CONF
-# The wrapper lets only root or a console user start Xorg; the server itself runs as anyone
-# with the dummy driver. A relative -config is what it accepts from a user who is not root.
-xorg=Xorg
-[ "$(id -u)" -eq 0 ] || { [ -x /usr/lib/xorg/Xorg ] && xorg=/usr/lib/xorg/Xorg; }
-# Xorg picks a free display itself and tells it, once it accepts clients.
-(cd "$work" && exec "$xorg" -config dummy.conf -logfile xorg-server.log -nolisten tcp -noreset \
-  -novtswitch -sharevts -displayfd 3 3>"$work/display" >"$work/xorg.log" 2>&1) &
-pids+=($!)
-xorg_pid=$!
-deadline=$((SECONDS + 30))
-until [ -s "$work/display" ]; do
-  if ! kill -0 "$xorg_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-    tail -n 30 "$work/xorg.log" "$work/xorg-server.log" 2>/dev/null
-    fail "Xorg with the dummy driver did not start"
-  fi
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-wait_for "the X server" 20 xdpyinfo
+# start_dummy_xorg: an Xorg server with the dummy driver on a free display, as DISPLAY.
+source "$(dirname "$0")/dummy_xorg.sh"
+start_dummy_xorg
 
 # Three monitors on one frame buffer of 2400 x 1200, the first primary.
 xrandr --output DUMMY0 --mode 1920x1200 --primary

@@ -214,8 +214,12 @@ class TestCli : public QObject {
             << QStringList{"a.jpg", "-o", "x", "--tile", "--background", "red"} << "--tile";
         QTest::newRow("apply two pictures")
             << QStringList{"a.jpg", "b.jpg", "--apply"} << "one picture";
-        QTest::newRow("apply per screen")
-            << QStringList{"a.jpg", "--apply", "--size", "screens"} << "--span";
+        QTest::newRow("apply two pictures for one screen")
+            << QStringList{"a.jpg", "b.jpg", "--apply", "--size", "1920x1080"} << "--size screens";
+        QTest::newRow("lock screen without apply")
+            << QStringList{"a.jpg", "-o", "x", "--lock-screen"} << "--lock-screen goes with --apply";
+        QTest::newRow("unknown desktop")
+            << QStringList{"a.jpg", "--apply", "--desktop", "amiga"} << "gnome, cinnamon";
         QTest::newRow("value of a flag")
             << QStringList{"a.jpg", "-o", "x", "--crop=yes"} << "--crop";
     }
