@@ -12,6 +12,7 @@
 #include "imageio/picture_limits.h"
 #include "imageio/picture_writer.h"
 #include "wallpaper/shrink_on_load.h"
+#include "wallpaper/streamed_wallpaper.h"
 
 namespace ordelux {
 
@@ -71,12 +72,18 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
                 .arg(QString::fromLatin1(options.format.toUpper())));
     if (examinePath(input) == PathKind::Missing)
         return Status::failure(CliWords::tr("no such file"));
-    Result<PictureForWallpaper> loaded =
-        loadForWallpaper(input, decodeShrink(header, options), header.size);
-    if (!loaded.ok())
-        return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
+    // Where the steps allow, the photo is decoded in bands straight into the scaling and never
+    // held whole; otherwise (and for every failure, told in the whole load's words) it is.
+    std::optional<Wallpaper> streamed = streamedWallpaper(input, header, recipe, threads);
+    Result<PictureForWallpaper> loaded = Result<PictureForWallpaper>::success({});
+    if (!streamed) {
+        loaded = loadForWallpaper(input, decodeShrink(header, options), header.size);
+        if (!loaded.ok())
+            return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
+    }
     const Wallpaper wallpaper =
-        makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
+        streamed ? std::move(*streamed)
+                 : makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
     // The decoded photo is let go while the file is written, unless the wallpaper is a part of
     // it (then only that is written: the photo's memory was needed for the steps anyway).
     loaded.value.picture = QImage();

@@ -73,19 +73,25 @@ QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRe
 }
 
 // The steps after the auto cut, for one frame of the recipe's size; nothing made on failure.
+// A picture `alreadyScaled` comes out of the scaling: its step is skipped.
 Wallpaper makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
-                    QSize fullSize, QList<WallpaperWarning>& warnings) {
+                    QSize fullSize, QList<WallpaperWarning>& warnings, bool alreadyScaled = false) {
     WorkState state;
     setPicture(state, trimmed);
     state.scr_w = recipe.scr_w;
     state.scr_h = recipe.scr_h;
     const QSize frame(state.scr_w, state.scr_h);
-    // A thin picture filling a wide frame would ask for gigabytes: refused as the window does.
-    const ScaleStep scaled = scaleToTarget(state, recipe.scaling, fullSize, threads);
-    if (scaled.outcome == ScaleStep::Outcome::TooLarge)
-        return failed(WallpaperFailure::ScaledTooLarge, scaled.size);
-    if (scaled.outcome == ScaleStep::Outcome::NoMemory)
-        return failed(WallpaperFailure::NoMemory, frame);
+    if (alreadyScaled) {
+        if (recipe.scaling == Scaling::Stretch) state.pos_x = state.pos_y = 0;
+    } else {
+        // A thin picture filling a wide frame would ask for gigabytes: refused as the window
+        // does.
+        const ScaleStep scaled = scaleToTarget(state, recipe.scaling, fullSize, threads);
+        if (scaled.outcome == ScaleStep::Outcome::TooLarge)
+            return failed(WallpaperFailure::ScaledTooLarge, scaled.size);
+        if (scaled.outcome == ScaleStep::Outcome::NoMemory)
+            return failed(WallpaperFailure::NoMemory, frame);
+    }
     place(state, recipe);
     if (recipe.crop && !cropToFrame(state))
         warnOnce(warnings, WallpaperWarning::NothingInsideFrame);
@@ -118,6 +124,14 @@ Wallpaper makeSpanned(const QImage& trimmed, const WallpaperRecipe& recipe, int 
 }
 
 }  // namespace
+
+Wallpaper makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe,
+                                  int threads) {
+    QList<WallpaperWarning> warnings;
+    Wallpaper made = makeFrame(scaled, recipe, threads, QSize(), warnings, true);
+    made.warnings = warnings;
+    return made;
+}
 
 Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
                         QSize fullSize) {

@@ -44,4 +44,9 @@ struct Wallpaper {
 Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
                         QSize fullSize = QSize());
 
+// The steps after the scaling (place, crop, compose) for a picture already scaled as the recipe
+// asks, of one frame without an auto cut or a blurred backdrop: what makeWallpaper makes of the
+// picture before its scaling.
+Wallpaper makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe, int threads);
+
 }  // namespace ordelux

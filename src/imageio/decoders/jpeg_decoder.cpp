@@ -71,6 +71,8 @@ class JpegSession {
 
     Result<JpegPicture> run() {
         if (decode()) {
+            if (!memory_)
+                return Result<JpegPicture>::success(JpegPicture{{}, orientation_, declined_});
             JpegPicture picture{std::move(memory_->image()), orientation_};
             return Result<JpegPicture>::success(std::move(picture));
         }
@@ -140,9 +142,14 @@ class JpegSession {
     bool decode() {
         if (setjmp(jump_)) return false;
         jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+        if (options_.rows) jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&cinfo_, TRUE);
         if (!pictureSizeAllowed(cinfo_.image_width, cinfo_.image_height)) stop(Verdict::TooLarge);
         readOrientation();
+        if (options_.rows && (orientation_ != 1 || hasColourProfile())) {
+            declined_ = true;
+            return true;
+        }
         const bool cmyk =
             cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : kRgb32Layout;
@@ -159,6 +166,20 @@ class JpegSession {
         // The first rows come before the picture's memory: a header declaring a huge picture
         // over a few bytes of data costs nothing.
         const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+        if (options_.rows) {
+            // Rows to the sink, each batch from the row buffer.
+            const QSize size(int(cinfo_.output_width), int(cinfo_.output_height));
+            if (!options_.rows->begin(size)) stop(Verdict::OutOfMemory);
+            toSink(0, int(first), cmyk);
+            while (cinfo_.output_scanline < cinfo_.output_height) {
+                const int at = int(cinfo_.output_scanline);
+                const JDIMENSION got =
+                    jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+                toSink(at, int(got), cmyk);
+            }
+            jpeg_finish_decompress(&cinfo_);
+            return true;
+        }
         if (!takePicture()) stop(Verdict::OutOfMemory);
         deliver(0, int(first), cmyk);
         while (cinfo_.output_scanline < cinfo_.output_height) {
@@ -209,6 +230,27 @@ class JpegSession {
             }
         }
     }
+    // Decoded rows in the row buffer, turned to RGB32 in place, to the sink.
+    void toSink(int at, int count, bool cmyk) {
+        if (cmyk)
+            for (int i = 0; i < count; ++i) {
+                JSAMPLE* in = rows_[std::size_t(i)];
+                auto* out = reinterpret_cast<QRgb*>(in);
+                for (JDIMENSION x = 0; x < cinfo_.output_width; ++x, in += 4) {
+                    const int k = in[3];
+                    out[x] = qRgb(in[0] * k / 255, in[1] * k / 255, in[2] * k / 255);
+                }
+            }
+        options_.rows->rows(at, reinterpret_cast<const QRgb* const*>(rows_.data()), count);
+    }
+    bool hasColourProfile() const {
+        static constexpr char kIcc[] = "ICC_PROFILE";  // with its 0 byte
+        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next)
+            if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= sizeof kIcc &&
+                std::memcmp(marker->data, kIcc, sizeof kIcc) == 0)
+                return true;
+        return false;
+    }
     void readOrientation() {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
             if (marker->marker != JPEG_APP0 + 1) continue;
@@ -229,6 +271,7 @@ class JpegSession {
     std::jmp_buf jump_{};
     Verdict verdict_ = Verdict::Whole;
     int orientation_ = 1;
+    bool declined_ = false;
     std::vector<JSAMPLE> rowMemory_;
     std::vector<JSAMPROW> rows_;
     std::optional<PictureMemory> memory_;

@@ -13,6 +13,9 @@ namespace ordelux {
 struct JpegPicture {
     QImage image;  // Format_RGB32
     int orientation = 1;
+    // Rows were asked for, but the file names a turn or carries a colour profile: nothing was
+    // decoded, as the rows would not be the loaded picture's.
+    bool declined = false;
 };
 
 // Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own
@@ -20,6 +23,7 @@ struct JpegPicture {
 // parameters, unknown Adobe transform or JFIF revision, stray bytes before a marker) load.
 // Greyscale and CMYK (Adobe's inverted form) come out as RGB. The reason of a refusal is in the
 // user's words: cut short, corrupt, too many scans, too large, or out of memory.
+// With options.rows, the rows go to the sink and the result holds no image.
 Result<JpegPicture> decodeJpeg(const QByteArray& data, const JpegDecodeOptions& options = {});
 
 }  // namespace ordelux
