@@ -6,8 +6,8 @@ _ordelux_cli() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="-o --output --size --preset --span --autocut --stretch --fit --fill --place
-        --taskbar --crop --tile --background --format --quality --lossless --overwrite --apply
-        --lock-screen --desktop -j --jobs -q --quiet -h --help --version"
+        --taskbar --crop --tile --background --format --quality --lossless --overwrite
+        --skip-existing --apply --lock-screen --desktop -j --jobs -q --quiet -h --help --version"
 
     # bash splits "--size=1920x1080" into "--size", "=", "1920x1080".
     if [ "$cur" = "=" ]; then

@@ -45,6 +45,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         options.output = appliedWallpaperPath(options.format);
         if (needsNewNamePerChange(desktop)) options.output = stampedPath(options.output);
         options.overwrite = true;
+        // Our own file, in a folder checked to be the user's alone: replaced only as theirs.
+        options.replaceOwnFileOnly = true;
     }
 
     const bool perScreen =

@@ -2,14 +2,19 @@
 // budget, and the scheduler that hands out the pictures.
 #include "cli/batch.h"
 
+#include <sys/resource.h>
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
 
 #include "cli/cli_words.h"
+#include "core/saturating.h"
 #include "picture_ops/resample.h"
 #include "wallpaper/shrink_on_load.h"
 
@@ -67,16 +72,18 @@ QByteArray fileText(const char* path) {
 PictureCost pictureCost(const PictureHeader& header, QSize target, int shrink) {
     PictureCost cost;
     const QSize size = header.size.isValid() ? header.size : QSize(0, 0);
-    cost.pixels = std::int64_t(size.width()) * size.height();
+    // Sides come from the file, as large as it says: every sum and product saturates.
+    cost.pixels = saturatingMul(size.width(), size.height());
     const QSize shrunk = shrunkSize(size, shrink);
-    const std::int64_t decoded = std::int64_t(shrunk.width()) * shrunk.height();
+    const std::int64_t decoded = saturatingMul(shrunk.width(), shrunk.height());
     // The file and the picture being decoded; after the load the file is gone and the steps
     // hold at most two pictures of four bytes a pixel (the cut shares the picture's pixels).
-    const std::int64_t loading = header.fileBytes + decoded * header.loadBytesPerPixel;
-    const std::int64_t working = decoded * 8;
+    const std::int64_t loading =
+        saturatingAdd(header.fileBytes, saturatingMul(decoded, header.loadBytesPerPixel));
+    const std::int64_t working = saturatingMul(decoded, 8);
     const std::int64_t wallpaper =
-        std::int64_t(std::max(0, target.width())) * std::max(0, target.height()) * 8;
-    cost.bytes = std::max(loading, working) + wallpaper;
+        saturatingMul(saturatingMul(std::max(0, target.width()), std::max(0, target.height())), 8);
+    cost.bytes = saturatingAdd(std::max(loading, working), wallpaper);
     return cost;
 }
 
@@ -84,24 +91,109 @@ PictureCost pictureCost(const QString& path, QSize target, int shrink) {
     return pictureCost(readPictureHeader(path), target, shrink);
 }
 
-std::int64_t memoryBudget() {
-    if (const char* forced = std::getenv("ORDELUX_MEMORY_BUDGET")) {
-        if (const auto bytes = parseBytes(QByteArray(forced))) return *bytes;
+namespace {
+
+// The room a control group leaves: its limit less what it uses, for the group and each one it
+// lies in (a parent's limit holds its children too), the tightest; -1 without a limit.
+// `limitFile` and `usageFile` are cgroup v2's memory.max and memory.current, or v1's
+// memory.limit_in_bytes and memory.usage_in_bytes.
+std::int64_t controlGroupRoom(const QString& mountPoint, const QString& mountRoot, QString group,
+                              const char* limitFile, const char* usageFile) {
+    if (mountRoot != QLatin1String("/")) {
+        if (!group.startsWith(mountRoot)) return -1;  // outside what is mounted here
+        group = group.mid(mountRoot.size());
     }
-    const QByteArray info = fileText("/proc/meminfo");
-    const std::int64_t total = memInfo(info, "MemTotal");
-    std::int64_t available = memInfo(info, "MemAvailable");
-    if (total < 0 || available < 0) return std::numeric_limits<std::int64_t>::max();
-    // Inside a control group with a limit, what is left of the limit may be less.
-    const auto limit = parseBytes(fileText("/sys/fs/cgroup/memory.max"));
-    const auto current = parseBytes(fileText("/sys/fs/cgroup/memory.current"));
-    if (limit && current) available = std::min(available, *limit - *current);
-    const std::int64_t margin = std::max(total / 10, 512 * kMiB);
-    return std::max<std::int64_t>(0, available - margin);
+    std::int64_t room = -1;
+    QString folder = QDir::cleanPath(mountPoint + QLatin1Char('/') + group);
+    for (;;) {
+        const auto limit = parseBytes(fileText(qPrintable(folder + QLatin1Char('/') + limitFile)));
+        const auto usage = parseBytes(fileText(qPrintable(folder + QLatin1Char('/') + usageFile)));
+        if (limit && usage) {
+            const std::int64_t left = std::max<std::int64_t>(0, *limit - *usage);
+            room = room < 0 ? left : std::min(room, left);
+        }
+        if (folder.size() <= mountPoint.size()) break;
+        folder = QFileInfo(folder).path();
+    }
+    return room;
+}
+
+}  // namespace
+
+std::int64_t MemoryFigures::room() const {
+    std::int64_t tightest = -1;
+    for (const std::int64_t figure : {available, controlGroup, addressSpace})
+        if (figure >= 0) tightest = tightest < 0 ? figure : std::min(tightest, figure);
+    return tightest;
+}
+
+MemoryFigures currentMemoryFigures(int workers) {
+    MemoryFigures figures;
+    figures.available = memInfo(fileText("/proc/meminfo"), "MemAvailable");
+
+    // Control groups, v2 and v1, where this process's groups are mounted.
+    QString unified, memoryGroup;
+    for (const QByteArray& line : fileText("/proc/self/cgroup").split('\n')) {
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() < 3) continue;
+        const QString path = QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2));
+        if (parts[0] == "0" && parts[1].isEmpty()) unified = path;
+        if (parts[1].split(',').contains("memory")) memoryGroup = path;
+    }
+    const auto tighter = [&figures](std::int64_t room) {
+        if (room >= 0)
+            figures.controlGroup =
+                figures.controlGroup < 0 ? room : std::min(figures.controlGroup, room);
+    };
+    for (const QByteArray& line : fileText("/proc/self/mountinfo").split('\n')) {
+        // id parent major:minor root mount-point options [optional...] - type source super
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 5 || dash < 0 || dash + 3 >= fields.size()) continue;
+        const QByteArray& type = fields[dash + 1];
+        const QString root = QString::fromUtf8(fields[3]);
+        const QString mountPoint = QString::fromUtf8(fields[4]);
+        if (type == "cgroup2" && !unified.isEmpty())
+            tighter(controlGroupRoom(mountPoint, root, unified, "memory.max", "memory.current"));
+        else if (type == "cgroup" && !memoryGroup.isEmpty() &&
+                 fields[dash + 3].split(',').contains("memory"))
+            tighter(controlGroupRoom(mountPoint, root, memoryGroup, "memory.limit_in_bytes",
+                                     "memory.usage_in_bytes"));
+    }
+
+    // The address-space limit (ulimit -v) less what is mapped already and what each worker
+    // will map for itself (its stack and its own allocation arena, reserved whole).
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const std::int64_t mapped = memInfo(fileText("/proc/self/status"), "VmSize");
+        constexpr std::int64_t kWorkerMapping = 72 * kMiB;
+        figures.addressSpace = std::max<std::int64_t>(
+            0, std::int64_t(std::min<rlim_t>(limit.rlim_cur, rlim_t(kSaturated))) -
+                   std::max<std::int64_t>(0, mapped) - workers * kWorkerMapping);
+    }
+    return figures;
+}
+
+std::int64_t budgetFrom(const MemoryFigures& figures) {
+    const std::int64_t room = figures.room();
+    if (room < 0) return kUnlimitedBudget;
+    // Estimates are estimates, and the program itself needs some: a share of the room, so that
+    // a small container keeps a budget and a large host does not give away gigabytes.
+    return std::min(kUnlimitedBudget, room - room / kMarginShare);
+}
+
+std::int64_t memoryBudget(int workers) {
+    if (const char* forced = std::getenv("ORDELUX_MEMORY_BUDGET")) {
+        if (const auto bytes = parseBytes(QByteArray(forced)))
+            return std::min(kUnlimitedBudget, *bytes);
+    }
+    return budgetFrom(currentMemoryFigures(workers));
 }
 
 BatchScheduler::BatchScheduler(const std::vector<PictureCost>& costs, std::int64_t budget)
-    : order_(costs.size()), costs_(costs), budget_(budget) {
+    : order_(costs.size()),
+      costs_(costs),
+      budget_(std::clamp<std::int64_t>(budget, 0, kUnlimitedBudget)) {
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(),
                      [&](int a, int b) { return costs_[a].pixels > costs_[b].pixels; });
@@ -116,7 +208,7 @@ std::optional<BatchTicket> BatchScheduler::nextLocked() {
         BatchTicket refused{index, 0, false, {}};
         refused.refusal =
             CliWords::tr("needs about %1 MB of memory, more than the %2 MB this run may use")
-                .arg((bytes + kMiB - 1) / kMiB)
+                .arg(saturatingAdd(bytes, kMiB - 1) / kMiB)
                 .arg(budget_ / kMiB);
         return refused;
     }

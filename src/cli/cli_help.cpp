@@ -27,7 +27,10 @@ const QList<OptionGroup>& optionGroups() {
                  "bmp|png|jpeg|webp"),
           option({"quality"}, "JPEG or WebP quality (default 90; WebP at 100 is lossless)",
                  "1..100"),
-          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files")}},
+          option({"lossless"}, "lossless WebP"), option({"overwrite"}, "replace existing files"),
+          option({"skip-existing"},
+                 "leave existing files as they are and count them as done, so that a batch "
+                 "that was stopped can be run again to finish the rest")}},
         {QStringLiteral("Size of the frame"),
          {option({"size"},
                  "target size; screen: the primary screen of this display, in physical pixels; "

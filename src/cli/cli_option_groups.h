@@ -39,7 +39,7 @@ Status readFrameOptions(const GivenOptions& given, CliOptions& options);
 // The steps in their order: --autocut; --stretch, --fit, --fill; --place, --taskbar; --crop;
 // --tile, --background.
 Status readStepOptions(const GivenOptions& given, CliOptions& options);
-// --overwrite, --apply, -q, -j.
+// --overwrite, --skip-existing (after -o), --apply, -q, -j.
 Status readRunningOptions(const GivenOptions& given, CliOptions& options);
 // --format (or the output's extension), --quality, --lossless; after -o and the inputs.
 Status readFormatOptions(const GivenOptions& given, CliOptions& options);

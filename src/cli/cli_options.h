@@ -26,6 +26,8 @@ struct CliOptions {
     bool sizeGiven = false;  // --size WxH or --preset
     bool span = false;       // one wallpaper over the bounding box of every screen
     bool overwrite = false;
+    bool skipExisting = false;        // an output already there counts as done, and is kept
+    bool replaceOwnFileOnly = false;  // --apply's own file: replaced only as the user's own
     bool apply = false;
     bool lockScreen = false;      // with apply: the lock screen's picture too
     QString desktop;              // --desktop NAME, in place of what the session tells

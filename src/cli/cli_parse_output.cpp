@@ -2,8 +2,9 @@
 #include <QFileInfo>
 
 #include "cli/cli_option_groups.h"
-#include "cli/desktop_wallpaper.h"
 #include "cli/cli_words.h"
+#include "cli/desktop_wallpaper.h"
+#include "imageio/file_path.h"
 
 namespace ordelux {
 
@@ -33,7 +34,7 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
     const bool onePerScreen = options.apply && options.sizeSource == SizeSource::Screens;
     const bool outputIsFile = !options.output.isEmpty() &&
                               (options.inputs.size() <= 1 || onePerScreen) &&
-                              !QFileInfo(options.output).isDir();
+                              examinePath(options.output) != PathKind::Directory;
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
         const auto named = formatNamed(suffix);
@@ -61,6 +62,15 @@ Status readOutputPath(const GivenOptions& given, CliOptions& options) {
 
 Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
     options.overwrite = given.given("overwrite");
+    // --skip-existing: resuming a batch; what is there already is neither replaced nor a failure.
+    if (given.given("skip-existing")) {
+        if (options.overwrite)
+            return Status::failure(CliWords::tr("give --overwrite or --skip-existing, not both"));
+        if (given.given("apply") && options.output.isEmpty())
+            return Status::failure(
+                CliWords::tr("--skip-existing needs -o: --apply replaces its own wallpaper"));
+        options.skipExisting = true;
+    }
     options.apply = given.given("apply");
     options.lockScreen = given.given("lock-screen");
     if (options.lockScreen && !options.apply)
@@ -68,8 +78,8 @@ Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
     if (given.given("desktop")) {
         options.desktop = given.value("desktop");
         if (!desktopCalled(options.desktop))
-            return Status::failure(CliWords::tr("--desktop takes %1, not %2")
-                                       .arg(desktopNames(), options.desktop));
+            return Status::failure(
+                CliWords::tr("--desktop takes %1, not %2").arg(desktopNames(), options.desktop));
     }
     options.quiet = given.given("quiet");
     if (given.given("jobs")) {

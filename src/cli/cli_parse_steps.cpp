@@ -72,10 +72,11 @@ Status readPlacement(const GivenOptions& given, CliOptions& options) {
     }
     if (given.given("taskbar")) {
         const QString v = given.value("taskbar");
-        const auto n = wholeNumber(v, 0, 1000000);
+        constexpr int kMostLifts = 1000000;
+        const auto n = wholeNumber(v, 0, kMostLifts);
         if (!n)
             return Status::failure(
-                CliWords::tr("--taskbar takes a count 0 or more, not %1").arg(v));
+                CliWords::tr("--taskbar takes a count 0 to %1, not %2").arg(kMostLifts).arg(v));
         options.recipe.taskbarLifts = int(*n);
     }
     return Status::success();

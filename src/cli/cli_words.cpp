@@ -29,6 +29,11 @@ QString loadWords(const Failure& failure) {
             return CliWords::tr("the link points to no file");
         case LoadError::Missing:
             return CliWords::tr("no such file");
+        case LoadError::PathTooLong:
+            return CliWords::tr("the path or one of its names is too long for this system");
+        case LoadError::Unreachable:
+            return CliWords::tr(
+                "cannot be reached: a folder on its way cannot be entered or is not a folder");
         case LoadError::NotOrdinary:
             return CliWords::tr("not an ordinary file");
         case LoadError::NoReadPermission:
@@ -123,6 +128,19 @@ QString saveWords(const Failure& failure) {
             return CliWords::tr("the picture could not be encoded (%1)").arg(failure.detail);
         case SaveError::System:
             return CliWords::tr("an unexpected error (%1)").arg(failure.detail);
+        case SaveError::NameTaken:
+            return CliWords::tr("a file of that name is there already");
+        case SaveError::NotOwnFile:
+            return CliWords::tr(
+                "the file of that name belongs to another user; it is not replaced");
+        case SaveError::ForeignLink:
+            return CliWords::tr(
+                       "%1 is a link another user put in a folder that anyone may write to; it is "
+                       "not followed")
+                .arg(failure.detail);
+        case SaveError::DanglingLink:
+            return CliWords::tr(
+                "a link to nothing has that name; no new file is made where it points");
     }
     return QString();
 }

@@ -19,11 +19,14 @@
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
+#include "cli/data_folder.h"
 #include "cli/desktop_apply.h"
 #include "cli/desktop_wallpaper.h"
 #include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 #include "core/usable_cpus.h"
+#include "imageio/file_path.h"
+#include "imageio/temporary_files.h"
 
 namespace ordelux {
 
@@ -53,6 +56,15 @@ void drawProgress(int done, int total, int failed) {
     std::fflush(stderr);
 }
 
+bool g_quiet = false;
+
+// Every library's messages go through here: with -q the program says nothing but its own
+// reasons; otherwise they are shown as the program's, one line each.
+void libraryMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (g_quiet && type != QtFatalMsg) return;
+    print(stderr, QStringLiteral("ordelux-cli: ") + message + QLatin1Char('\n'));
+}
+
 }  // namespace
 
 }  // namespace ordelux
@@ -60,13 +72,18 @@ void drawProgress(int done, int total, int failed) {
 using namespace ordelux;
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(libraryMessage);
+    // A run stopped by a signal takes its half-written files with it.
+    removeTemporariesOnSignals();
+    // Arguments are bytes: a file name that is no text in the locale still names its file.
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments << pathFromNative(QByteArray(argv[i]));
     useUserLanguage();
 
     const Result<CliOptions> parsed = parseCliArguments(arguments);
     if (!parsed.ok()) return usageError(parsed.error);
     const CliOptions& options = parsed.value;
+    g_quiet = options.quiet;
     if (options.help) {
         print(stdout, cliUsage());
         return 0;
@@ -131,16 +148,19 @@ int main(int argc, char** argv) {
         if (!planned.value.scratchFolder.isEmpty())
             QDir(planned.value.scratchFolder).removeRecursively();
     });
-    // The applied wallpaper's own folder: not being able to make it fails the run (exit 1), it is
-    // no usage error.
-    if (options.apply && options.output.isEmpty()) {
-        const QString folder = QFileInfo(planned.value.request.file).path();
-        if (!QDir().mkpath(folder)) {
-            print(stderr, QStringLiteral("ordelux-cli: ") +
-                              CliWords::tr("cannot make the folder %1").arg(folder) +
-                              QLatin1Char('\n'));
-            return 1;
-        }
+    // The folders written into: not being able to make one fails the run (exit 1), it is no
+    // usage error. The applied wallpaper's own folder must be the user's alone.
+    Status folderReady = Status::success();
+    if (options.apply && options.output.isEmpty())
+        folderReady = prepareDataFolder(QFileInfo(planned.value.request.file).path());
+    // (Pictures applied one per screen go beside -o, named after their screens: no folder.)
+    else if (!options.apply && writesIntoFolder(options) &&
+             examinePath(options.output) != PathKind::Directory)
+        folderReady = makeFolder(options.output);
+    if (!folderReady.ok()) {
+        print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(folderReady.error) +
+                          QLatin1Char('\n'));
+        return 1;
     }
 
     const int total = int(tasks.size());
@@ -155,7 +175,7 @@ int main(int argc, char** argv) {
                                     QSize(task.options.recipe.scr_w, task.options.recipe.scr_h),
                                     decodeShrink(headers.back(), task.options)));
     }
-    BatchScheduler scheduler(costs, memoryBudget());
+    BatchScheduler scheduler(costs, memoryBudget(jobs));
     std::atomic<int> failed{0};
     int done = 0;
     std::mutex reporting;  // one line at a time on stderr
@@ -176,11 +196,11 @@ int main(int argc, char** argv) {
             if (!status.ok()) ++failed;
             if (showProgress) std::fputs("\r\033[K", stderr);
             if (!status.ok())
-                print(stderr, input + QStringLiteral(": ") + failureWords(status.error) +
-                                  QLatin1Char('\n'));
+                print(stderr, displayedPath(input) + QStringLiteral(": ") +
+                                  failureWords(status.error) + QLatin1Char('\n'));
             if (!options.quiet)
                 for (const WallpaperWarning warning : warnings)
-                    print(stderr, input + QStringLiteral(": ") +
+                    print(stderr, displayedPath(input) + QStringLiteral(": ") +
                                       CliWords::tr("warning: %1").arg(warningText(warning)) +
                                       QLatin1Char('\n'));
             if (showProgress) drawProgress(done, total, failed);
@@ -196,11 +216,11 @@ int main(int argc, char** argv) {
         const ApplyRequest& request = planned.value.request;
         const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
         if (!applied.ok()) {
-            const QString written = QFileInfo::exists(request.file) ? request.file
-                                                                    : tasks[0].output;
+            const QString written =
+                QFileInfo::exists(request.file) ? request.file : tasks[0].output;
             print(stderr, QStringLiteral("ordelux-cli: ") +
                               CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
-                                  .arg(failureWords(applied.error), written) +
+                                  .arg(failureWords(applied.error), displayedPath(written)) +
                               QLatin1Char('\n'));
             return 1;
         }

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "cli/batch.h"
 #include "cli/cli_words.h"
@@ -55,12 +58,52 @@ int decodeShrink(const QString& input, const CliOptions& options) {
     return decodeShrink(readPictureHeader(input), options);
 }
 
+namespace {
+
+// Why an input cannot be read, before its load says it in the loader's own words; empty when
+// something is there.
+QString missingInput(const QString& input) {
+    switch (examinePath(input)) {
+        case PathKind::Missing:
+            return failureWords(LoadError::Missing);
+        case PathKind::TooLong:
+            return failureWords(LoadError::PathTooLong);
+        case PathKind::Unreachable:
+            return failureWords(LoadError::Unreachable);
+        default:
+            return {};
+    }
+}
+
+QString existsReason(const QString& output) {
+    return CliWords::tr("%1 exists (give --overwrite to replace it, or --skip-existing to keep it)")
+        .arg(displayedPath(output));
+}
+
+AtTheName atTheName(const CliOptions& options) {
+    if (options.replaceOwnFileOnly) return AtTheName::ReplaceOwnOnly;
+    return options.overwrite ? AtTheName::Replace : AtTheName::Keep;
+}
+
+}  // namespace
+
 Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
-                      const CliOptions& options, int threads, QList<WallpaperWarning>& warnings) {
+                      const CliOptions& options, int threads, QList<WallpaperWarning>& warnings,
+                      bool* skipped) {
     const WallpaperRecipe& recipe = options.recipe;
-    if (!options.overwrite && examinePath(output) != PathKind::Missing)
-        return Status::failure(
-            CliWords::tr("%1 exists (give --overwrite to replace it)").arg(output));
+    if (skipped) *skipped = false;
+    // Looked at first so that no work is done for a name that is taken; the writer's own check
+    // at the very end is the one that holds when two runs race.
+    if (atTheName(options) == AtTheName::Keep) {
+        const PathKind there = examinePath(output);
+        // Only a finished file counts as done; anything else there gets the writer's reason.
+        if (options.skipExisting && there == PathKind::File) {
+            if (skipped) *skipped = true;
+            return Status::success();
+        }
+        if (!options.skipExisting && !nothingAt(there))
+            return Status::failure(existsReason(output));
+    }
     if (options.format == "bmp" && !fitsInBmp(recipe.scr_w, recipe.scr_h))
         return Status::failure(CliWords::tr("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(recipe.scr_w)
@@ -70,8 +113,8 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
             CliWords::tr(
                 "this system cannot write %1 files (Qt's image format plugins are missing)")
                 .arg(QString::fromLatin1(options.format.toUpper())));
-    if (examinePath(input) == PathKind::Missing)
-        return Status::failure(CliWords::tr("no such file"));
+    if (const QString missing = missingInput(input); !missing.isEmpty())
+        return Status::failure(missing);
     // Where the steps allow, the photo is decoded in bands straight into the scaling and never
     // held whole; otherwise (and for every failure, told in the whole load's words) it is.
     std::optional<Wallpaper> streamed = streamedWallpaper(input, header, recipe, threads);
@@ -89,21 +132,58 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     loaded.value.picture = QImage();
     warnings = wallpaper.warnings;
     if (!wallpaper.ok()) return Status::failure(failureText(wallpaper));
-    const Status saved =
-        SavePicture(wallpaper.picture, output, options.format.constData(), options.quality);
+    bool nameTaken = false;
+    const Status saved = SavePicture(wallpaper.picture, output, options.format.constData(),
+                                     options.quality, atTheName(options), &nameTaken);
+    if (nameTaken) {
+        // Another run put its file there while this one worked.
+        if (!options.skipExisting) return Status::failure(existsReason(output));
+        if (skipped) *skipped = true;
+        return Status::success();
+    }
     if (!saved.ok())
-        return Status::failure(
-            CliWords::tr("cannot write %1: %2").arg(output, failureWords(saved.error)));
+        return Status::failure(CliWords::tr("cannot write %1: %2")
+                                   .arg(displayedPath(output), failureWords(saved.error)));
     return Status::success();
+}
+
+bool writesIntoFolder(const CliOptions& options) {
+    return options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
+}
+
+Status makeFolder(const QString& folder, unsigned mode) {
+    const int error = makeFolders(folder, mode);
+    if (error == 0) return Status::success();
+    QString why;
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            why = CliWords::tr("no permission to make a folder there");
+            break;
+        case ENOTDIR:
+            why = CliWords::tr("a file that is not a folder stands on its way");
+            break;
+        case EROFS:
+            why = CliWords::tr("the place is read-only");
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            why = CliWords::tr("the disk is full");
+            break;
+        case ENAMETOOLONG:
+            why = CliWords::tr("the path is too long");
+            break;
+        default:
+            why = QString::fromLocal8Bit(std::strerror(error));
+            break;
+    }
+    return Status::failure(
+        CliWords::tr("cannot make the folder %1: %2").arg(displayedPath(folder), why));
 }
 
 Result<QStringList> outputPaths(const CliOptions& options) {
     using R = Result<QStringList>;
-    const bool intoFolder =
-        options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
-    if (!intoFolder) return R::success({options.output});
-    if (examinePath(options.output) != PathKind::Directory && !QDir().mkpath(options.output))
-        return R::failure(CliWords::tr("cannot make the output folder %1").arg(options.output));
+    if (!writesIntoFolder(options)) return R::success({options.output});
     QStringList paths;
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
@@ -111,7 +191,8 @@ Result<QStringList> outputPaths(const CliOptions& options) {
                              formatExtension(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
-            return R::failure(CliWords::tr("two pictures would both be written to %1").arg(path));
+            return R::failure(
+                CliWords::tr("two pictures would both be written to %1").arg(displayedPath(path)));
         taken.insert(path);
         paths << path;
     }
@@ -139,6 +220,7 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
         // A place of its own that the desktop can still read after a restart.
         options.output = appliedWallpaperPath(options.format);
         options.overwrite = true;
+        options.replaceOwnFileOnly = true;
     }
     if (options.span) {
         const QRect box = boundingBox(screens);
@@ -158,24 +240,28 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
     const Result<QStringList> outputs = outputPaths(options);
     if (!outputs.ok()) return R::failure(outputs.error);
 
+    // One list of inputs for the whole run: a task's options never carry a copy of it (that
+    // made a batch's memory grow with the square of its length), and the list is only read.
+    const QStringList inputs = std::exchange(options.inputs, {});
     QList<WallpaperTask> tasks;
+    tasks.reserve(inputs.size() * (options.sizeSource == SizeSource::Screens ? screens.size() : 1));
     if (options.sizeSource != SizeSource::Screens) {
-        for (qsizetype i = 0; i < options.inputs.size(); ++i)
-            tasks.append({options.inputs[i], outputs.value[i], options});
+        for (qsizetype i = 0; i < inputs.size(); ++i)
+            tasks.append({inputs.at(i), outputs.value.at(i), options});
         return R::success(tasks);
     }
     QSet<QString> taken;
-    for (qsizetype i = 0; i < options.inputs.size(); ++i)
+    for (qsizetype i = 0; i < inputs.size(); ++i)
         for (const ScreenArea& screen : screens) {
             CliOptions forScreen = options;
             forScreen.recipe.scr_w = screen.rect.width();
             forScreen.recipe.scr_h = screen.rect.height();
-            const QString path = screenOutput(outputs.value[i], screen.name);
+            const QString path = screenOutput(outputs.value.at(i), screen.name);
             if (taken.contains(path))
-                return R::failure(
-                    CliWords::tr("two wallpapers would both be written to %1").arg(path));
+                return R::failure(CliWords::tr("two wallpapers would both be written to %1")
+                                      .arg(displayedPath(path)));
             taken.insert(path);
-            tasks.append({options.inputs[i], path, forScreen});
+            tasks.append({inputs.at(i), path, forScreen});
         }
     return R::success(tasks);
 }

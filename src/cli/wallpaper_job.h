@@ -19,11 +19,21 @@ int decodeShrink(const PictureHeader& header, const CliOptions& options);
 int decodeShrink(const QString& input, const CliOptions& options);
 
 // Loads the input, makes its wallpaper of options.recipe on up to `threads` threads and writes it
-// to the output path, atomically; an existing output is replaced only with options.overwrite.
+// to the output path, atomically; an existing output is replaced only with options.overwrite
+// (and, for --apply's own file, only when it is the user's). Otherwise it is kept, even when
+// another run writes it meanwhile: with options.skipExisting that counts as done (and sets
+// `skipped`), else it fails naming it.
 // `header` is the input's header, read once by the batch that weighed the picture with it.
 // What the steps found to warn of goes to `warnings`, also when the picture fails.
 Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
-                      const CliOptions& options, int threads, QList<WallpaperWarning>& warnings);
+                      const CliOptions& options, int threads, QList<WallpaperWarning>& warnings,
+                      bool* skipped = nullptr);
+
+// Whether the outputs go into the -o folder (several inputs, or -o names a folder).
+bool writesIntoFolder(const CliOptions& options);
+// Makes an output folder and those on its way (the last with these permissions less the
+// umask); the reason when it cannot be made.
+Status makeFolder(const QString& folder, unsigned mode = 0777);
 
 // The command line's words for a warning and for a failed wallpaper.
 QString warningText(WallpaperWarning warning);
@@ -31,10 +41,11 @@ QString failureText(const Wallpaper& wallpaper);
 
 // The output path of each input: the -o file for one input (or a file in the -o folder), a file
 // named after the input in the -o folder for several. Two inputs that would share an output
-// are refused.
+// are refused. The folder is not made here.
 Result<QStringList> outputPaths(const CliOptions& options);
 
-// One wallpaper to make: a picture, where it goes, and the options of its frame.
+// One wallpaper to make: a picture, where it goes, and the options of its frame (without the
+// run's list of inputs).
 struct WallpaperTask {
     QString input;
     QString output;

@@ -13,6 +13,8 @@ enum class LoadError {
     Directory,
     DanglingLink,
     Missing,
+    PathTooLong,  // the path, or one of its names, is longer than the system allows
+    Unreachable,  // a folder on the way cannot be entered, or is no folder
     NotOrdinary,
     NoReadPermission,
     Empty,
@@ -48,8 +50,12 @@ enum class SaveError {
     NameTooLong,
     LinkLoop,
     NoMemory,
-    Encoder,  // detail: the encoder's own message
-    System,   // detail: the system's own message
+    Encoder,       // detail: the encoder's own message
+    System,        // detail: the system's own message
+    NameTaken,     // a file to be kept is there (or came while the new one was written)
+    NotOwnFile,    // the file at the name belongs to another user
+    ForeignLink,   // detail: a link another user put in a shared folder, not followed
+    DanglingLink,  // a link to nothing, never followed into a new file
 };
 
 // What went wrong: a load's or a save's code with the values its words name, or a failure its

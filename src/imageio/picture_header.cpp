@@ -1,8 +1,11 @@
 // What a picture file declares, read without decoding: each format's handler reads its own.
 #include "imageio/picture_header.h"
 
+#include <unistd.h>
+
 #include <QFile>
 
+#include "imageio/file_path.h"
 #include "imageio/formats/format_handler.h"
 
 namespace ordelux {
@@ -14,8 +17,14 @@ PictureFormat pictureFormatOf(const QByteArray& start) {
 
 PictureHeader readPictureHeader(const QString& path) {
     PictureHeader header;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return header;
+    // Never opened by name alone: a pipe among a batch's inputs would hold the whole batch.
+    const OpenedFile opened = openOrdinaryFile(path);
+    if (opened.fd < 0) return header;
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return header;
+    }
     header.fileBytes = file.size();
     const QByteArray start = file.read(kFormatSignatureBytes);
     // The format as the loader tells it, so that a file it will refuse costs nothing here.

@@ -4,8 +4,11 @@
 // terms whether the data was whole.
 #include "imageio/picture_loader.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 
 #include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/decoders/qt_decoder.h"
@@ -26,7 +29,8 @@ using Loaded = Result<QImage>;
 
 Result<QByteArray> readWholeFile(const QString& path) {
     using R = Result<QByteArray>;
-    switch (examinePath(path)) {
+    const OpenedFile opened = openOrdinaryFile(path);
+    switch (opened.kind) {
         case PathKind::File:
             break;
         case PathKind::Directory:
@@ -35,15 +39,22 @@ Result<QByteArray> readWholeFile(const QString& path) {
             return R::failure(reason::kDanglingLink);
         case PathKind::Missing:
             return R::failure(reason::kMissing);
+        case PathKind::TooLong:
+            return R::failure(reason::kPathTooLong);
+        case PathKind::Unreachable:
+            return R::failure(reason::kUnreachable);
         case PathKind::Other:
             return R::failure(reason::kNotOrdinary);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errorNumberOf(file.errorString());
-        return R::failure(error == EACCES || error == EPERM
-                              ? reason::kNoReadPermission
-                              : reason::systemError(file.errorString()));
+    if (opened.fd < 0)
+        return R::failure(
+            opened.error == EACCES || opened.error == EPERM
+                ? reason::kNoReadPermission
+                : reason::systemError(QString::fromLocal8Bit(std::strerror(opened.error))));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return R::failure(reason::systemError(file.errorString()));
     }
     if (file.size() == 0) return R::failure(reason::kEmpty);
     if (file.size() > kMaxFileBytes) return R::failure(reason::kTooLargeFile);

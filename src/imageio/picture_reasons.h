@@ -13,6 +13,8 @@ namespace reason {
 inline const Failure kDirectory{LoadError::Directory};
 inline const Failure kDanglingLink{LoadError::DanglingLink};
 inline const Failure kMissing{LoadError::Missing};
+inline const Failure kPathTooLong{LoadError::PathTooLong};
+inline const Failure kUnreachable{LoadError::Unreachable};
 inline const Failure kNotOrdinary{LoadError::NotOrdinary};
 inline const Failure kNoReadPermission{LoadError::NoReadPermission};
 inline const Failure kEmpty{LoadError::Empty};

@@ -1,13 +1,14 @@
-// Writing wallpapers: a new file beside the old one, put in its place only once it is complete,
-// and the reason of a failure taken from the system's own error.
+// Writing wallpapers: a new file beside the old one, put in its place only once it is complete
+// (and, where a file is to be kept, only while the name is free), links followed by the
+// kernel's rule for shared folders, and the reason of a failure taken from the system's error.
 #include "imageio/picture_writer.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -18,15 +19,19 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 #include "core/picture_resolution.h"
+#include "imageio/decoders/qt_decoder.h"
+#include "imageio/file_path.h"
 #include "imageio/png_encoder.h"
+#include "imageio/temporary_files.h"
 
 namespace ordelux {
 
 namespace {
 
-// The system's or the encoder's own message, where none of the codes fits.
 Failure bmpLimit(QSize size) {
     Failure failure(SaveError::BmpLimit);
     failure.width = size.width();
@@ -34,6 +39,7 @@ Failure bmpLimit(QSize size) {
     return failure;
 }
 
+// The system's or the encoder's own message, or the link's name, where a code needs one.
 Failure withDetail(SaveError which, const QString& detail) {
     Failure failure(which);
     failure.detail = detail;
@@ -78,29 +84,126 @@ Failure reasonOf(int error, Place place) {
     }
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-// The file a path names once its symbolic links are followed, as a link to a wallpaper stays a
-// link; the path itself when nothing is there. The error of a lookup that failed otherwise.
-struct ResolvedPath {
-    QString path;
-    int error = 0;
-};
-ResolvedPath resolveLinks(const QString& path) {
-    QString current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat entry {};
-        if (::lstat(native(current).constData(), &entry) != 0)
-            return {current, errno == ENOENT ? 0 : errno};
-        if (!S_ISLNK(entry.st_mode)) return {current, 0};
-        const QString target = QFileInfo(current).symLinkTarget();
-        if (target.isEmpty()) return {current, EINVAL};
-        current = target;
+// A descriptor that closes itself.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
     }
-    return {current, ELOOP};
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks), kept here whatever
+// that setting is, since the writer follows the final link itself: in a sticky folder anyone
+// may write to, a link is followed only when it belongs to the runner or to the folder's owner.
+bool mayFollow(const struct stat& folder, const struct stat& link) {
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// A file open for writing, as a device for QImageWriter: every write goes straight to the file
+// Where a path leads: its folder held open and the name in it, every link on the way followed
+// by the rule above. The entry at the name when there is one.
+struct Destination {
+    Descriptor folder;
+    QByteArray name;
+    bool exists = false;
+    struct stat entry {};
+    Failure error;  // why the path leads nowhere a file could be written
+};
+
+QByteArray readLink(int folder, const QByteArray& name) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(folder, name.constData(), target.data(), target.size());
+    if (length <= 0 || length >= target.size()) return {};
+    target.truncate(length);
+    return target;
+}
+
+std::deque<QByteArray> namesOf(const QByteArray& path) {
+    std::deque<QByteArray> names;
+    for (const QByteArray& name : path.split('/'))
+        if (!name.isEmpty() && name != ".") names.push_back(name);
+    return names;
+}
+
+Destination walkTo(const QString& path) {
+    Destination to;
+    const auto refuse = [&to](Failure why) {
+        to.error = std::move(why);
+        return std::move(to);
+    };
+    const QByteArray native = nativePath(path);
+    if (native.isEmpty()) return refuse(SaveError::BadName);
+    std::deque<QByteArray> names = namesOf(native);
+    if (names.empty()) return refuse(SaveError::IsDirectory);
+    const auto openRoot = [&](bool absolute) {
+        to.folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    };
+    openRoot(native.startsWith('/'));
+    QByteArray walked = native.startsWith('/') ? QByteArray("/") : QByteArray();
+    struct stat folder {};
+    bool finalNameFromLink = false;
+    int links = 0;
+    while (!names.empty()) {
+        if (to.folder.get() < 0 || ::fstat(to.folder.get(), &folder) != 0)
+            return refuse(reasonOf(errno, Place::Folder));
+        const QByteArray name = names.front();
+        names.pop_front();
+        const bool last = names.empty();
+        struct stat entry {};
+        if (::fstatat(to.folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return refuse(reasonOf(errno, Place::Folder));
+            // A link to nothing is never followed into a new file.
+            if (finalNameFromLink) return refuse(SaveError::DanglingLink);
+            to.name = name;
+            return to;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            if (++links > 40) return refuse(reasonOf(ELOOP, Place::Folder));
+            if (!mayFollow(folder, entry))
+                return refuse(withDetail(SaveError::ForeignLink,
+                                         displayedPath(pathFromNative(walked + name))));
+            const QByteArray target = readLink(to.folder.get(), name);
+            if (target.isEmpty()) return refuse(reasonOf(EINVAL, Place::Folder));
+            const std::deque<QByteArray> more = namesOf(target);
+            names.insert(names.begin(), more.begin(), more.end());
+            if (target.startsWith('/')) {
+                openRoot(true);
+                walked = "/";
+            }
+            if (last) finalNameFromLink = true;
+            if (names.empty()) return refuse(SaveError::IsDirectory);  // a link to "/"
+            continue;
+        }
+        if (last) {
+            to.name = name;
+            to.exists = true;
+            to.entry = entry;
+            return to;
+        }
+        if (!S_ISDIR(entry.st_mode)) return refuse(reasonOf(ENOTDIR, Place::Folder));
+        to.folder.reset(::openat(to.folder.get(), name.constData(),
+                                 O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        walked += name + '/';
+    }
+    return to;
+}
+
+// A file open for writing, as a device for the encoders: every write goes straight to the file
 // and keeps the system's error of a failure.
 class FileWriteDevice : public QIODevice {
   public:
@@ -144,21 +247,36 @@ class FileWriteDevice : public QIODevice {
 // A new file of a name of its own in the folder, readable as the user's umask allows.
 struct NewFile {
     int fd = -1;
-    QString path;
+    QByteArray name;
     int error = 0;
 };
-NewFile createBeside(const QString& folder) {
+NewFile createBeside(int folder) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            QStringLiteral("/.ordelux-%1.tmp")
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        const QString path = folder + name;
-        const int fd =
-            ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return {fd, path, 0};
-        if (errno != EEXIST) return {-1, path, errno};
+        const QByteArray name =
+            QStringLiteral(".ordelux-%1.tmp")
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                .toLatin1();
+        const int fd = ::openat(folder, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return {fd, name, 0};
+        if (errno != EEXIST) return {-1, name, errno};
     }
     return {-1, {}, EEXIST};
+}
+
+// Puts the finished file at the name. Kept: only while the name is still free, in one step,
+// so that of two runs writing one name exactly one wins. The system's error, or 0.
+int putInPlace(int folder, const QByteArray& fresh, const QByteArray& name, AtTheName atTheName) {
+    if (atTheName != AtTheName::Keep)
+        return ::renameat(folder, fresh.constData(), folder, name.constData()) == 0 ? 0 : errno;
+    if (::renameat2(folder, fresh.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // A file system without that kind of rename: a second name for the file, made only when
+    // the name is free, then the temporary name dropped.
+    if (::linkat(folder, fresh.constData(), folder, name.constData(), 0) != 0) return errno;
+    ::unlinkat(folder, fresh.constData(), 0);
+    return 0;
 }
 
 // The size of the 24-bit BMP file of a picture.
@@ -208,7 +326,7 @@ void packRow(const QRgb* from, uchar* out, int width) {
 // the rows from the bottom up, each padded to four bytes. The whole file is never held in
 // memory. A piece of 128 KB stays in the processor's cache on its way to the file and is taken
 // from the heap, not from fresh pages the kernel must clear; the syscalls cost less than that.
-bool writeBmp(QIODevice& device, const QImage& picture) {
+bool writeBmp(FileWriteDevice& device, const QImage& picture) {
     const int width = picture.width();
     const int height = picture.height();
     const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
@@ -225,7 +343,8 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
     putLe(header + 34, std::uint32_t(rowBytes * height), 4);
     putLe(header + 38, std::uint32_t(picture.dotsPerMeterX()), 4);
     putLe(header + 42, std::uint32_t(picture.dotsPerMeterY()), 4);
-    if (device.write(header, sizeof header) != qint64(sizeof header)) return false;
+    if (device.write(header, sizeof header) != qint64(sizeof header) || device.error() != 0)
+        return false;
 
     constexpr qsizetype kPieceBytes = qsizetype(128) << 10;
     const int rowsPerPiece = int(std::max<qsizetype>(1, kPieceBytes / rowBytes));
@@ -241,13 +360,15 @@ bool writeBmp(QIODevice& device, const QImage& picture) {
             to += rowBytes;
         }
         const qint64 bytes = qint64(rows) * rowBytes;
-        if (device.write(piece.constData(), bytes) != bytes) return false;
+        if (device.write(piece.constData(), bytes) != bytes || device.error() != 0) return false;
     }
     return true;
 }
 
 // Writes the picture into the open file; no failure when it went well.
 Failure writeInto(int fd, const QImage& picture, const char* format, int quality) {
+    // The reason of a failure is the writer's own: the encoders' words are kept off the terminal.
+    const QtMessagesHeld quiet;
     FileWriteDevice device(fd);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) return SaveError::NoMemory;
@@ -261,7 +382,7 @@ Failure writeInto(int fd, const QImage& picture, const char* format, int quality
         return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
     }
     if (std::strcmp(format, "png") == 0) {
-        if (encodePng(opaque, device)) return {};
+        if (encodePng(opaque, device) && device.error() == 0) return {};
         if (device.error() != 0) return reasonOf(device.error(), Place::File);
         return SaveError::NoMemory;  // the encoder fails otherwise only short of memory
     }
@@ -285,56 +406,62 @@ bool fitsInBmp(int width, int height) {
     return bmpFileBytes(width, height) <= qint64(INT32_MAX);
 }
 
-Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality) {
+Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality,
+                   AtTheName atTheName, bool* nameTaken) {
+    if (nameTaken) *nameTaken = false;
     if (picture.isNull()) return Status::failure(SaveError::NothingToSave);
     if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
         return Status::failure(bmpLimit(picture.size()));
 
-    const ResolvedPath target = resolveLinks(path);
-    if (target.error != 0) return Status::failure(reasonOf(target.error, Place::Folder));
-    struct stat existing {};
-    const bool replacing = ::stat(native(target.path).constData(), &existing) == 0;
-    if (replacing) {
-        if (S_ISDIR(existing.st_mode)) return Status::failure(SaveError::IsDirectory);
+    const Destination to = walkTo(path);
+    if (to.error.failed()) return Status::failure(to.error);
+    const int folder = to.folder.get();
+    const QByteArray& name = to.name;
+    if (to.exists) {
+        if (S_ISDIR(to.entry.st_mode)) return Status::failure(SaveError::IsDirectory);
         // A device, a pipe or a socket is never turned into a file of pictures.
-        if (!S_ISREG(existing.st_mode)) return Status::failure(SaveError::NotOrdinary);
+        if (!S_ISREG(to.entry.st_mode)) return Status::failure(SaveError::NotOrdinary);
+        if (atTheName == AtTheName::Keep) {
+            if (nameTaken) *nameTaken = true;
+            return Status::failure(SaveError::NameTaken);
+        }
+        if (atTheName == AtTheName::ReplaceOwnOnly && to.entry.st_uid != ::geteuid())
+            return Status::failure(SaveError::NotOwnFile);
         // A file its owner made read-only stays as it is, though the folder would allow a new one.
-        if (::access(native(target.path).constData(), W_OK) != 0)
+        if (::faccessat(folder, name.constData(), W_OK, 0) != 0)
             return Status::failure(reasonOf(errno, Place::File));
     }
 
-    const QString folder = QFileInfo(target.path).absolutePath();
-    struct stat folderEntry {};
-    if (::stat(native(folder).constData(), &folderEntry) != 0)
-        return Status::failure(reasonOf(errno, Place::Folder));
-    if (!S_ISDIR(folderEntry.st_mode)) return Status::failure(SaveError::NotAFolder);
-
+    sweepStaleTemporaries(folder);
     NewFile fresh = createBeside(folder);
     if (fresh.fd < 0) {
         // The folder is there and its permissions allow a new file: the file system refuses.
-        const bool bitsAllow = ::access(native(folder).constData(), W_OK) == 0;
+        const bool bitsAllow = ::faccessat(folder, ".", W_OK, 0) == 0;
         if (fresh.error == ENOENT || ((fresh.error == EACCES || fresh.error == EPERM) && bitsAllow))
             return Status::failure(SaveError::NoFilesHere);
         return Status::failure(reasonOf(fresh.error, Place::Folder));
     }
-    const QByteArray freshName = native(fresh.path);
+    const RecordedTemporary recorded(folder, fresh.name);
     const auto giveUp = [&](const Failure& reason) {
         if (fresh.fd >= 0) ::close(fresh.fd);
-        ::unlink(freshName.constData());
+        ::unlinkat(folder, fresh.name.constData(), 0);
         return Status::failure(reason);
     };
 
     const Failure written = writeInto(fresh.fd, picture, format, quality);
     if (written.failed()) return giveUp(written);
-    if (replacing) ::fchmod(fresh.fd, existing.st_mode & 07777);  // the old file's permissions
+    if (to.exists) ::fchmod(fresh.fd, to.entry.st_mode & 07777);  // the old file's permissions
     // On the disk before it takes the old file's place; a file system without syncing is fine.
     if (::fsync(fresh.fd) != 0 && errno != EINVAL && errno != EROFS)
         return giveUp(reasonOf(errno, Place::File));
     const int closed = ::close(fresh.fd);
     fresh.fd = -1;
     if (closed != 0 && errno != EINTR) return giveUp(reasonOf(errno, Place::File));
-    if (::rename(freshName.constData(), native(target.path).constData()) != 0)
-        return giveUp(reasonOf(errno, Place::Folder));
+    if (const int error = putInPlace(folder, fresh.name, name, atTheName)) {
+        if (error == EEXIST && nameTaken) *nameTaken = true;
+        return giveUp(error == EEXIST ? Failure(SaveError::NameTaken)
+                                      : reasonOf(error, Place::Folder));
+    }
     return Status::success();
 }
 

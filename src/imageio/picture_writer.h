@@ -8,13 +8,24 @@
 
 namespace ordelux {
 
+// How a file already at the name is met.
+enum class AtTheName {
+    Replace,         // replaced by the new one
+    ReplaceOwnOnly,  // replaced only when it belongs to the runner
+    Keep,            // kept: the new file is put in only while the name is free (nameTaken)
+};
+
 // Writes the picture as a 24-bit BMP file (or a PNG file, format "png") at exactly this path,
 // atomically: an existing file keeps its old content unless the new one was written completely.
-// Symbolic links are followed. A folder, a device, a pipe or a socket at the path is refused and
-// left as it is; so is a file without write permission.
+// Symbolic links are followed as the kernel's protection of shared folders allows them (in a
+// sticky folder that anyone may write to, only the runner's own links and those of the folder's
+// owner); a link to nothing is never followed into a new file. A folder, a device, a pipe or a
+// socket at the path is refused and left as it is; so is a file without write permission.
 // Other formats of Qt's writers ("jpeg", "webp") take a quality 0 to 100 (-1: the writer's own).
+// `nameTaken`, when given, tells whether it failed because AtTheName::Keep found the name taken.
 Status SavePicture(const QImage& picture, const QString& path, const char* format = "bmp",
-                   int quality = -1);
+                   int quality = -1, AtTheName atTheName = AtTheName::Replace,
+                   bool* nameTaken = nullptr);
 
 // Whether SavePicture can write this format here: BMP and PNG are ours, the others need Qt's
 // image format plugins (asking for those loads every plugin, so it is done only for them).

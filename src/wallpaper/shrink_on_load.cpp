@@ -13,7 +13,10 @@ namespace {
 // What the Lanczos filter is left to reduce at the least, on both axes (see the header).
 constexpr double kLeastFilterReduction = 1.5;
 
-int sideAt(int side, int denominator) { return (side + denominator - 1) / denominator; }
+// In 64 bits: a side declared by a file may be as long as an int holds.
+int sideAt(int side, int denominator) {
+    return int((std::int64_t(side) + denominator - 1) / denominator);
+}
 
 }  // namespace
 

@@ -19,6 +19,12 @@ QString loadText(const Failure& failure) {
             return QStringLiteral("リンク先のファイルがありません。");
         case LoadError::Missing:
             return QStringLiteral("ファイルが見つかりません。");
+        case LoadError::PathTooLong:
+            return QStringLiteral("ファイル名かパスが長すぎます。");
+        case LoadError::Unreachable:
+            return QStringLiteral(
+                "途中のフォルダーに入れないか、フォルダーではないため、ファイルにたどり着けません"
+                "。");
         case LoadError::NotOrdinary:
             return QStringLiteral("通常のファイルではありません。");
         case LoadError::NoReadPermission:
@@ -118,6 +124,22 @@ QString saveText(const Failure& failure) {
         case SaveError::System:
             return QStringLiteral("思いがけないエラーで保存できませんでした（%1）。")
                 .arg(failure.detail);
+        case SaveError::NameTaken:
+            return QStringLiteral("同じ名前のファイルがすでにあります。");
+        case SaveError::NotOwnFile:
+            return QStringLiteral(
+                "同じ名前の、ほかのユーザーのファイルがあります。置き換えはしません。");
+        case SaveError::ForeignLink:
+            return QStringLiteral(
+                       "「%"
+                       "1」は、だれでも書き込める共有のフォルダーにほかのユーザーが置いたリンクです"
+                       "。"
+                       "たどらずに保存をやめました。")
+                .arg(failure.detail);
+        case SaveError::DanglingLink:
+            return QStringLiteral(
+                "同じ名前の、リンク先のないリンクがあります。リンクの先に新しいファイルは作りません"
+                "。");
     }
     return QString();
 }

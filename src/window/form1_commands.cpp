@@ -108,7 +108,7 @@ void Form1::Command3_Click() {
     dialog_.FileName = QString();
     dialog_.ShowOpen();
     const QString chosen = dialog_.FileName;
-    if (chosen.isEmpty() || examinePath(chosen) == PathKind::Missing) return;
+    if (chosen.isEmpty() || nothingAt(examinePath(chosen))) return;
     loadChosenPicture(chosen);
 }
 

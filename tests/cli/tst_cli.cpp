@@ -187,6 +187,10 @@ class TestCli : public QObject {
             << QStringList{"a.jpg", "-o", "x", "--place", "3000000000,0"} << "X,Y";
         QTest::newRow("negative taskbar")
             << QStringList{"a.jpg", "-o", "x", "--taskbar", "-1"} << "--taskbar";
+        QTest::newRow("taskbar beyond its limit, named as it is")
+            << QStringList{"a.jpg", "-o", "x", "--taskbar", "1000001"} << "0 to 1000000";
+        QTest::newRow("overwrite and skip-existing")
+            << QStringList{"a.jpg", "-o", "x", "--overwrite", "--skip-existing"} << "not both";
         QTest::newRow("jobs 0") << QStringList{"a.jpg", "-o", "x", "--jobs", "0"} << "--jobs";
         QTest::newRow("format tiff")
             << QStringList{"a.jpg", "-o", "x", "--format", "tiff"} << "bmp, png, jpeg or webp";
@@ -554,17 +558,23 @@ class TestCli : public QObject {
         }
     }
     // Under a memory limit that cannot hold the picture, the reason says so and nothing is
-    // written (no black wallpaper reported as done).
+    // written (no black wallpaper reported as done): the budget knows the address-space limit
+    // and refuses the picture up front; forced beyond the limit, the load finds no memory.
     void pictureBeyondTheMemoryLimit_data() {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("forcedBudget");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("English") << "C"
-                                 << "not enough memory";
-        QTest::newRow("Japanese") << "ja_JP.UTF-8"
-                                  << "メモリが足りません";
+        QTest::newRow("the budget within ulimit -v") << "C" << QString() << "more than the";
+        QTest::newRow("English, the budget forced beyond it") << "C"
+                                                              << "10G"
+                                                              << "not enough memory";
+        QTest::newRow("Japanese, the budget forced beyond it") << "ja_JP.UTF-8"
+                                                               << "10G"
+                                                               << "メモリが足りません";
     }
     void pictureBeyondTheMemoryLimit() {
         QFETCH(QString, locale);
+        QFETCH(QString, forcedBudget);
         QFETCH(QString, reason);
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer reserves far more address space than any limit allows");
@@ -575,7 +585,10 @@ class TestCli : public QObject {
         const QString output = folder.path("wall.bmp");
         // 200 MB: room for the program, not for the 256 MB the decoded picture takes.
         QProcess process;
-        process.setProcessEnvironment(inLocale(locale));
+        QProcessEnvironment environment = inLocale(locale);
+        environment.remove("ORDELUX_MEMORY_BUDGET");
+        if (!forcedBudget.isEmpty()) environment.insert("ORDELUX_MEMORY_BUDGET", forcedBudget);
+        process.setProcessEnvironment(environment);
         process.start("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$1\" -o \"$2\"",
                                   QStringLiteral(ORDELUX_CLI), input, output});
         QVERIFY(process.waitForFinished(120000));

@@ -23,12 +23,13 @@
 #include "crafted_pictures.h"
 #include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/file_path.h"
+#include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
-#include "window/failure_texts.h"
 #include "test_support.h"
+#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -673,6 +674,100 @@ class TestPictureLoader : public QObject {
             text::failureText(LoadPicture(folder.path("dangling.jpg")).error).contains("リンク"));
         QCOMPARE(examinePath("/dev/null"), PathKind::Other);
         QVERIFY(!LoadPicture("/dev/null").ok());
+    }
+    // Missing, too long and unreachable are three reasons, not one "no such file".
+    void pathsThatLeadNowhere_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("missing") << "missing" << int(PathKind::Missing) << int(LoadError::Missing);
+        QTest::newRow("a name longer than the system allows")
+            << "long name" << int(PathKind::TooLong) << int(LoadError::PathTooLong);
+        QTest::newRow("a path longer than the system allows")
+            << "long path" << int(PathKind::TooLong) << int(LoadError::PathTooLong);
+        QTest::newRow("a file on the way")
+            << "file on the way" << int(PathKind::Unreachable) << int(LoadError::Unreachable);
+        QTest::newRow("a folder on the way that cannot be entered")
+            << "closed folder" << int(PathKind::Unreachable) << int(LoadError::Unreachable);
+    }
+    void pathsThatLeadNowhere() {
+        QFETCH(QString, setup);
+        QFETCH(int, kind);
+        QFETCH(int, reason);
+        TempFolder folder;
+        QString path = folder.path("nowhere.bmp");
+        if (setup == "long name") {
+            path = folder.path(QString(300, QLatin1Char('n')) + ".bmp");
+        } else if (setup == "long path") {
+            path = folder.root() + QString("/x").repeated(2100) + ".bmp";
+        } else if (setup == "file on the way") {
+            writeBytes(folder.path("plain"), "text");
+            path = folder.path("plain/p.bmp");
+        } else if (setup == "closed folder") {
+            QVERIFY(QDir(folder.root()).mkdir("closed"));
+            path = folder.path("closed/p.bmp");
+            writeBytes(path, encoded(patternPicture(3, 3), "bmp"));
+            QVERIFY(QFile::setPermissions(folder.path("closed"), QFile::ReadOwner));
+            expectRefusedForOthers(folder, [&] {
+                return examinePath(path) == PathKind(kind) &&
+                               LoadPicture(path).error.load == LoadError(reason)
+                           ? 0
+                           : 1;
+            });
+            QVERIFY(QFile::setPermissions(folder.path("closed"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            return;
+        }
+        QCOMPARE(examinePath(path), PathKind(kind));
+        QCOMPARE(LoadPicture(path).error.load, LoadError(reason));
+    }
+
+    // A name is bytes: one that is no UTF-8 comes back byte for byte, loads, and shows its odd
+    // bytes as \xHH.
+    void namesAreBytes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a byte of Latin-1") << QByteArray("bad\xff.bmp") << "bad\\xff.bmp";
+        QTest::newRow("a cut UTF-8 sequence")
+            << QByteArray("cut\xe3\x81.bmp") << "cut\\xe3\\x81.bmp";
+        QTest::newRow("an overlong slash")
+            << QByteArray("over\xc0\xaf.bmp") << "over\\xc0\\xaf.bmp";
+        QTest::newRow("UTF-8 as it should be")
+            << QStringLiteral("日本語.bmp").toUtf8() << QStringLiteral("日本語.bmp");
+    }
+    void namesAreBytes() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        TempFolder folder;
+        const QByteArray native = QFile::encodeName(folder.root()) + '/' + name;
+        // Qt cannot remove names that are no text: removed here.
+        const auto remove = qScopeGuard([&native] { ::unlink(native.constData()); });
+        const QString path = pathFromNative(native);
+        QCOMPARE(nativePath(path), native);
+        QVERIFY(displayedPath(path).endsWith(shown));
+        const QImage picture = patternPicture(6, 4);
+        const QByteArray bytes = encoded(picture, "bmp");
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+        QCOMPARE(examinePath(path), PathKind::File);
+        const Result<QImage> loaded = LoadPicture(path);
+        QVERIFY(loaded.ok());
+        QCOMPARE_PICTURES(loaded.value, picture);
+        QCOMPARE(readPictureHeader(path).size, picture.size());
+    }
+
+    // A pipe is refused at once, by the loader and the header reader alike: opened without
+    // blocking, it is seen to be no file before a byte is read. (A fault hangs here.)
+    void aPipeNeverHolds() {
+        TempFolder folder;
+        const QString pipe = folder.path("pipe.jpg");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+        QCOMPARE(LoadPicture(pipe).error.load, LoadError::NotOrdinary);
+        QCOMPARE(readPictureHeader(pipe).format, PictureFormat::None);
+        QCOMPARE(openOrdinaryFile(pipe).fd, -1);
+        QCOMPARE(openOrdinaryFile(pipe).kind, PathKind::Other);
     }
     void unreadableFileNamesThePermission() {
         TempFolder folder;

@@ -17,16 +17,20 @@
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/picture_resolution.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_reasons.h"
 #include "imageio/picture_writer.h"
 #include "imageio_fixtures.h"
-#include "window/failure_texts.h"
 #include "test_support.h"
+#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -267,6 +271,193 @@ class TestPictureWriter : public QObject {
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &entry), 0);
         QCOMPARE(entry.st_mode & 0777, mode_t(0640));
         QCOMPARE(entriesOf(folder.root()), (QStringList{"link.bmp", "real.bmp"}));
+    }
+
+    // The kernel's rule for links in shared folders, whatever fs.protected_symlinks says here:
+    // in a sticky folder anyone may write to, only the runner's links and the folder owner's
+    // are followed; elsewhere every link is, as the window's save always followed them.
+    void linksInSharedFolders_data() {
+        QTest::addColumn<bool>("sticky");
+        QTest::addColumn<int>("linkOwner");    // -1: the runner
+        QTest::addColumn<int>("folderOwner");  // -1: the runner
+        QTest::addColumn<bool>("onTheWay");    // a link to a folder on the path, not at the name
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("the runner's own link in a shared folder")
+            << true << -1 << -1 << false << true;
+        QTest::newRow("another user's link in a shared folder")
+            << true << 65534 << -1 << false << false;
+        QTest::newRow("the folder owner's link in a shared folder")
+            << true << 65534 << 65534 << false << true;
+        QTest::newRow("another user's link in a folder that is not sticky")
+            << false << 65534 << -1 << false << true;
+        QTest::newRow("another user's link to a folder on the way")
+            << true << 65534 << -1 << true << false;
+    }
+    void linksInSharedFolders() {
+        QFETCH(bool, sticky);
+        QFETCH(int, linkOwner);
+        QFETCH(int, folderOwner);
+        QFETCH(bool, onTheWay);
+        QFETCH(bool, followed);
+        if ((linkOwner >= 0 || folderOwner >= 0) && geteuid() != 0)
+            QSKIP("a link of another user takes root to make");
+        TempFolder folder;
+        const QString shared = folder.path("shared");
+        QVERIFY(QDir(folder.root()).mkdir("shared"));
+        const QByteArray sharedName = QFile::encodeName(shared);
+        QCOMPARE(::chmod(sharedName.constData(), sticky ? 01777 : 0777), 0);
+        if (folderOwner >= 0)
+            QCOMPARE(::chown(sharedName.constData(), uid_t(folderOwner), gid_t(-1)), 0);
+        // The victim: a file of the runner's elsewhere, or a folder holding one.
+        QVERIFY(QDir(folder.root()).mkdir("mine"));
+        const QString victim = folder.path("mine/wall.bmp");
+        const QByteArray old = encoded(patternPicture(3, 3), "bmp");
+        writeBytes(victim, old);
+        const QString link = shared + (onTheWay ? "/into" : "/p.bmp");
+        QVERIFY(QFile::link(onTheWay ? folder.path("mine") : victim, link));
+        if (linkOwner >= 0)
+            QCOMPARE(::lchown(QFile::encodeName(link).constData(), uid_t(linkOwner), gid_t(-1)), 0);
+
+        const QImage picture = patternPicture(9, 4);
+        const Status saved = SavePicture(picture, onTheWay ? link + "/wall.bmp" : link);
+        if (followed) {
+            QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
+            QImage back;
+            QVERIFY(back.load(victim, "bmp"));
+            QCOMPARE_PICTURES(back, picture);
+        } else {
+            QVERIFY(!saved.ok());
+            QVERIFY2(saved.error.save == SaveError::ForeignLink && saved.error.detail == link,
+                     qPrintable(text::failureText(saved.error)));
+            QVERIFY(text::failureText(saved.error).contains(link));
+            QCOMPARE(fileBytes(victim), old);
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(entriesOf(folder.path("mine")), QStringList{"wall.bmp"});
+    }
+
+    // A link to nothing is never followed into a new file, whether the old file is to be kept
+    // or replaced; the link stays.
+    void aDanglingLinkIsNotFollowed_data() {
+        QTest::addColumn<int>("atTheName");
+        QTest::newRow("replacing") << int(AtTheName::Replace);
+        QTest::newRow("keeping") << int(AtTheName::Keep);
+    }
+    void aDanglingLinkIsNotFollowed() {
+        QFETCH(int, atTheName);
+        TempFolder folder;
+        QVERIFY(QFile::link(folder.path("elsewhere.bmp"), folder.path("link.bmp")));
+        const Status saved = SavePicture(patternPicture(4, 4), folder.path("link.bmp"), "bmp", -1,
+                                         AtTheName(atTheName));
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error.save == SaveError::DanglingLink,
+                 qPrintable(text::failureText(saved.error)));
+        // A dangling link is listed only among the system's entries.
+        QCOMPARE(
+            QDir(folder.root())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"link.bmp"});
+        QVERIFY(QFileInfo(folder.path("link.bmp")).isSymLink());
+    }
+
+    // Kept: a free name is written, a taken one (a file, or a link to one) is left and said so.
+    void aKeptNameIsNeverReplaced() {
+        TempFolder folder;
+        const QImage picture = patternPicture(5, 5);
+        bool taken = true;
+        QVERIFY(
+            SavePicture(picture, folder.path("new.bmp"), "bmp", -1, AtTheName::Keep, &taken).ok());
+        QVERIFY(!taken);
+        writeBytes(folder.path("old.bmp"), "old");
+        QVERIFY(QFile::link(folder.path("old.bmp"), folder.path("link.bmp")));
+        for (const char* name : {"old.bmp", "link.bmp"}) {
+            const Status saved =
+                SavePicture(picture, folder.path(name), "bmp", -1, AtTheName::Keep, &taken);
+            QCOMPARE(saved.error.save, SaveError::NameTaken);
+            QVERIFY(taken);
+        }
+        QCOMPARE(fileBytes(folder.path("old.bmp")), QByteArray("old"));
+        QCOMPARE(entriesOf(folder.root()), (QStringList{"link.bmp", "new.bmp", "old.bmp"}));
+    }
+
+    // Of many writers of one kept name at the same moment, exactly one wins, and its file is
+    // whole.
+    void racingWritersOneWins() {
+        for (int round = 0; round < 20; ++round) {
+            TempFolder folder;
+            const QString path = folder.path("wall.bmp");
+            std::atomic<int> wins{0}, taken{0};
+            std::vector<std::thread> writers;
+            for (int i = 0; i < 4; ++i)
+                writers.emplace_back([&, i] {
+                    bool nameTaken = false;
+                    const Status saved = SavePicture(solidPicture(200 + i, 100, Qt::red), path,
+                                                     "bmp", -1, AtTheName::Keep, &nameTaken);
+                    (saved.ok() ? wins : taken) += 1;
+                    if (!saved.ok() && !nameTaken)
+                        qWarning("%s", qPrintable(text::failureText(saved.error)));
+                });
+            for (std::thread& writer : writers) writer.join();
+            QCOMPARE(wins.load(), 1);
+            QCOMPARE(taken.load(), 3);
+            QImage back;
+            QVERIFY(back.load(path, "bmp"));
+            QCOMPARE(back.height(), 100);
+            QCOMPARE(entriesOf(folder.root()), QStringList{"wall.bmp"});
+        }
+    }
+
+    // Only a file of this user's may be replaced when the save asks for that.
+    void replacingOnlyTheRunnersOwnFile() {
+        if (geteuid() != 0) QSKIP("a file of another user takes root to make");
+        TempFolder folder;
+        const QString path = folder.path("wall.bmp");
+        writeBytes(path, "theirs");
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        const Status refused =
+            SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly);
+        QVERIFY2(refused.error.save == SaveError::NotOwnFile,
+                 qPrintable(text::failureText(refused.error)));
+        QCOMPARE(fileBytes(path), QByteArray("theirs"));
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+        QVERIFY(SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly).ok());
+    }
+
+    // What a run killed outright left: this user's temporary files of this program older than an
+    // hour go when a save writes into the folder; anything else stays.
+    void staleTemporariesAreSwept() {
+        TempFolder folder;
+        const auto agedBy = [&](const QString& name, int seconds) {
+            const QByteArray path = QFile::encodeName(folder.path(name));
+            timespec times[2];
+            clock_gettime(CLOCK_REALTIME, &times[0]);
+            times[0].tv_sec -= seconds;
+            times[1] = times[0];
+            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        };
+        const QString stale = ".ordelux-00112233445566aa.tmp";
+        const QString fresh = ".ordelux-00112233445566bb.tmp";
+        const QString notOurs = ".ordelux-notours.tmp";
+        const QString staleFolder = ".ordelux-00112233445566cc.tmp";
+        for (const QString& name : {stale, fresh, notOurs}) writeBytes(folder.path(name), "x");
+        QVERIFY(QDir(folder.root()).mkdir(staleFolder));
+        agedBy(stale, 2 * 3600);
+        agedBy(fresh, 10 * 60);
+        agedBy(notOurs, 2 * 3600);
+        agedBy(staleFolder, 2 * 3600);
+        QStringList kept{fresh, notOurs, staleFolder};
+        if (geteuid() == 0) {
+            const QString othersStale = ".ordelux-00112233445566dd.tmp";
+            writeBytes(folder.path(othersStale), "x");
+            QCOMPARE(::chown(QFile::encodeName(folder.path(othersStale)).constData(), 65534, 65534),
+                     0);
+            agedBy(othersStale, 2 * 3600);
+            kept << othersStale;
+        }
+        QVERIFY(SavePicture(patternPicture(4, 4), folder.path("wall.bmp")).ok());
+        kept << "wall.bmp";
+        kept.sort();
+        QCOMPARE(entriesOf(folder.root()), kept);
     }
 
     void fullDisk_data() {
