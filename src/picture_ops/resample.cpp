@@ -26,6 +26,15 @@ struct AxisTaps {
     int stride = 0;
 };
 
+// Where a pass writes its rows: the output's bits, taken once on one thread.
+struct RowsOut {
+    uchar* bits;
+    qsizetype stride;
+    int width;
+    explicit RowsOut(QImage& out)
+        : bits(out.bits()), stride(out.bytesPerLine()), width(out.width()) {}
+};
+
 namespace {
 
 constexpr double kLobes = 3.0;
@@ -185,22 +194,27 @@ int threadsFor(double work, int threads) {
     return std::clamp(int(work / 2e5), 1, std::max(1, threads));
 }
 
-// The rows [0, rows) of `in` filtered across into `out` from its row `at` on.
-void acrossRows(const QImage& in, int rows, QImage& out, int at, const AxisTaps& taps,
+// The rows [0, rows) of `in` filtered across into `out` from its row `at` on. The output's
+// rows are reached from its bits taken once: threads calling scanLine() on one picture would
+// each write its detach counter.
+void acrossRows(const QImage& in, int rows, const RowsOut& out, int at, const AxisTaps& taps,
                 int threads) {
-    const int outWidth = out.width();
-    inBands(
-        rows, threadsFor(double(rows) * outWidth * taps.stride, threads), [&](int from, int to) {
-            for (int y = from; y < to; ++y)
-                filterRow(reinterpret_cast<const std::uint32_t*>(in.constScanLine(y)),
-                          reinterpret_cast<std::uint32_t*>(out.scanLine(at + y)), outWidth, taps);
-        });
+    const int outWidth = out.width;
+    uchar* const bits = out.bits;
+    const qsizetype stride = out.stride;
+    inBands(rows, threadsFor(double(rows) * outWidth * taps.stride, threads),
+            [&](int from, int to) {
+                for (int y = from; y < to; ++y)
+                    filterRow(reinterpret_cast<const std::uint32_t*>(in.constScanLine(y)),
+                              reinterpret_cast<std::uint32_t*>(bits + (at + y) * stride), outWidth,
+                              taps);
+            });
 }
 
 QImage acrossPass(const QImage& in, int outWidth, int threads) {
     QImage out = blank(outWidth, in.height(), in.format(), in);
     if (out.isNull()) return out;
-    acrossRows(in, in.height(), out, 0, axisTaps(in.width(), outWidth), threads);
+    acrossRows(in, in.height(), RowsOut(out), 0, axisTaps(in.width(), outWidth), threads);
     return out;
 }
 
@@ -280,6 +294,7 @@ RowResampler::RowResampler(QSize from, QSize to, int threads)
     across_ = imageInHugePages(QSize(to.width(), from.height()), QImage::Format_RGB32);
     if (across_.isNull()) return;
     taps_ = std::make_shared<const AxisTaps>(axisTaps(from.width(), to.width()));
+    acrossRows_ = std::make_shared<const RowsOut>(across_);
     try {
         for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
     } catch (const std::system_error&) {
@@ -329,7 +344,7 @@ void RowResampler::help() {
             ready_.erase(ready_.begin());
         }
         const Band& b = bands_[std::size_t(band)];
-        acrossRows(b.rows, b.filled, across_, b.at, *taps_, 1);
+        acrossRows(b.rows, b.filled, *acrossRows_, b.at, *taps_, 1);
         {
             std::lock_guard lock(mutex_);
             free_.push_back(band);

@@ -24,6 +24,7 @@ int allCores();
 QImage resampled(const QImage& picture, QSize size, int threads = allCores());
 
 struct AxisTaps;
+struct RowsOut;
 
 // The resampler fed with the rows of an RGB32 picture as they come, top to bottom, for a
 // picture never held whole: bands of rows are filtered across by helper threads while the next
@@ -60,6 +61,7 @@ class RowResampler {
     int received_ = 0;  // rows added so far
     QImage across_;     // to's width, from's height
     std::shared_ptr<const AxisTaps> taps_;
+    std::shared_ptr<const RowsOut> acrossRows_;  // across_'s rows, for the helpers
     std::vector<Band> bands_;
     int current_ = -1;  // the band being filled
     std::vector<int> free_, ready_;
