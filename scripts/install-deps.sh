@@ -17,6 +17,7 @@ packages=(
   libjpeg62-turbo-dev
   libpng-dev
   libwebp-dev
+  libgif-dev
   # the PNG writer deflates with zlib
   zlib1g-dev
   libxcb1-dev
@@ -91,6 +92,9 @@ bench_packages=(
   imagemagick
   time
   linux-perf
+  # bench/differential.sh: the reference decoders that judge mutated pictures
+  pngcheck
+  webp
 )
 
 for flag in "$@"; do

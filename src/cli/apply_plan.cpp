@@ -42,8 +42,7 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     request.quality = options.quality;
     request.lockScreen = options.lockScreen;
     if (options.output.isEmpty()) {
-        options.output = appliedWallpaperPath(options.format);
-        if (needsNewNamePerChange(desktop)) options.output = stampedPath(options.output);
+        options.output = appliedWallpaperFile(options.format, desktop);
         options.overwrite = true;
         // Our own file, in a folder checked to be the user's alone: replaced only as theirs.
         options.replaceOwnFileOnly = true;
@@ -110,6 +109,11 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     request.span = options.span;
     request.screens = screens;
     return R::success(plan);
+}
+
+QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
+    const QString path = appliedWallpaperPath(format);
+    return needsNewNamePerChange(desktop) ? stampedPath(path) : path;
 }
 
 void removeEarlierAppliedFiles(const QStringList& current) {

@@ -28,6 +28,10 @@ struct AppliedPlan {
 Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<ScreenArea>& screens,
                                           DesktopKind desktop);
 
+// The file an applied wallpaper of this format is kept in when no -o names one: under the
+// user's data folder, with a new name for each change on a desktop that needs one.
+QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop);
+
 // Removes the files a new-name-per-change desktop was given before under the applied
 // wallpaper's folder, keeping `current`.
 void removeEarlierAppliedFiles(const QStringList& current);

@@ -5,27 +5,18 @@
 #include "cli/cli_words.h"
 #include "cli/desktop_wallpaper.h"
 #include "imageio/file_path.h"
+#include "imageio/picture_writer.h"
 
 namespace ordelux {
 
 namespace {
-
-// The formats that can be written, by every name they go by.
-std::optional<QByteArray> formatNamed(const QString& name) {
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("bmp")) return QByteArray("bmp");
-    if (lower == QLatin1String("png")) return QByteArray("png");
-    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) return QByteArray("jpeg");
-    if (lower == QLatin1String("webp")) return QByteArray("webp");
-    return std::nullopt;
-}
 
 // The format: --format, else the output file's extension, else BMP.
 Status readFormat(const GivenOptions& given, CliOptions& options) {
     const QString known = QStringLiteral("bmp, png, jpg, jpeg, webp");
     std::optional<QByteArray> chosen;
     if (given.given("format")) {
-        chosen = formatNamed(given.value("format"));
+        chosen = writtenFormatNamed(given.value("format"));
         if (!chosen)
             return Status::failure(CliWords::tr("--format takes bmp, png, jpeg or webp, not %1")
                                        .arg(given.value("format")));
@@ -37,7 +28,7 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
                               examinePath(options.output) != PathKind::Directory;
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
-        const auto named = formatNamed(suffix);
+        const auto named = writtenFormatNamed(suffix);
         if (named && chosen && *named != *chosen)
             return Status::failure(CliWords::tr("--format %1 does not match the name %2")
                                        .arg(QString::fromLatin1(*chosen), options.output));

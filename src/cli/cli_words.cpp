@@ -68,12 +68,6 @@ QString loadWords(const Failure& failure) {
                 .arg(height)
                 .arg(kMaxPictureLongSide)
                 .arg(kMaxPictureSide);
-        case LoadError::TooLargeGif:
-            return CliWords::tr(
-                       "the picture is too large (%1x%2 dots; a GIF loads below the area of %3x%3)")
-                .arg(width)
-                .arg(height)
-                .arg(kMaxPictureSide);
         case LoadError::System:
             return failure.detail;
     }

@@ -25,7 +25,6 @@ enum class LoadError {
     TooManyScans,     // count: the scans of the file; limit: the most that load
     OutOfMemory,      // width, height: the picture's, 0 while they are not known
     TooLargePicture,  // width, height: the picture's
-    TooLargeGif,      // width, height: the picture's
     System,           // detail: the system's own message
 };
 

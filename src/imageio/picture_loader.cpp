@@ -11,12 +11,12 @@
 #include <cstring>
 
 #include "imageio/decoders/jpeg_decoder.h"
-#include "imageio/decoders/qt_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/formats/format_handler.h"
 #include "imageio/opaque_picture.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_reasons.h"
+#include "imageio/qt_messages.h"
 
 namespace ordelux {
 

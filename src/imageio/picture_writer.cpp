@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -23,9 +24,9 @@
 #include <utility>
 
 #include "core/picture_resolution.h"
-#include "imageio/decoders/qt_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/png_encoder.h"
+#include "imageio/qt_messages.h"
 #include "imageio/temporary_files.h"
 
 namespace ordelux {
@@ -404,6 +405,19 @@ bool fitsInBmp(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     // Qt's writer and the file header hold the file size in a signed 32-bit field.
     return bmpFileBytes(width, height) <= qint64(INT32_MAX);
+}
+
+std::optional<QByteArray> writtenFormatNamed(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("bmp")) return QByteArray("bmp");
+    if (lower == QLatin1String("png")) return QByteArray("png");
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) return QByteArray("jpeg");
+    if (lower == QLatin1String("webp")) return QByteArray("webp");
+    return std::nullopt;
+}
+
+QByteArray savedFormatOf(const QString& path) {
+    return writtenFormatNamed(QFileInfo(path).suffix()).value_or(QByteArray("bmp"));
 }
 
 Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality,

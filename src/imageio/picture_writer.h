@@ -1,8 +1,10 @@
 // Writing wallpapers to disk: atomically, with the reason of a failure in the user's words.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <optional>
 
 #include "core/result.h"
 
@@ -30,6 +32,13 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
 // Whether SavePicture can write this format here: BMP and PNG are ours, the others need Qt's
 // image format plugins (asking for those loads every plugin, so it is done only for them).
 bool canWriteFormat(const QByteArray& format);
+
+// The format an extension (or a format's name) stands for, whatever its case: "bmp", "png",
+// "jpeg" (jpg, jpeg) or "webp"; none for any other.
+std::optional<QByteArray> writtenFormatNamed(const QString& name);
+
+// The format a file name asks for by its extension; BMP for a name without a known one.
+QByteArray savedFormatOf(const QString& path);
 
 // Whether a BMP of this size stays within the format's 32-bit size fields.
 bool fitsInBmp(int width, int height);

@@ -1,6 +1,7 @@
 // The dialog seam: file dialogs and message boxes, real for users and scripted in tests.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -15,6 +16,8 @@ class CommonDialog {
     QString Filter;
     // Set before a dialog is shown, read after it: the chosen path, unchanged on cancel.
     QString FileName;
+    // Set before a file dialog is shown: the folder it starts in.
+    QString InitDir;
 
     virtual void ShowOpen() = 0;
     virtual void ShowSave() = 0;
@@ -37,6 +40,13 @@ class QtCommonDialog : public CommonDialog {
   private:
     QWidget* parent_;
 };
+
+// The size of a file dialog on a screen with this much room: at least 900 x 600, half the screen
+// where that is more, and never more than nine tenths of it.
+QSize fileDialogSize(QSize available);
+
+// The user's pictures folder, or the home folder where there is none.
+QString picturesFolder();
 
 // "desc|*.a;*.b" in Qt's form "desc (*.a *.b)"; several entries become several filters.
 QString qtFilterOf(const QString& filter);

@@ -61,13 +61,6 @@ QString loadText(const Failure& failure) {
                 .arg(height)
                 .arg(kMaxPictureLongSide)
                 .arg(kMaxPictureSide);
-        case LoadError::TooLargeGif:
-            return QStringLiteral(
-                       "画像が大きすぎます（%1×%2 ドット）。GIF で読み込めるのは面積 %3×%3 "
-                       "ドット未満までです。")
-                .arg(width)
-                .arg(height)
-                .arg(kMaxPictureSide);
         case LoadError::System:
             return QStringLiteral("（%1）").arg(failure.detail);
     }

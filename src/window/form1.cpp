@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "imageio/picture_loader.h"
 #include "placement/presets.h"
+#include "window/desktop_setter.h"
 #include "window/event_pump.h"
 #include "window/form1_measures.h"
 #include "window/texts.h"
@@ -40,7 +42,9 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
           // At once: no question, no other handler, no teardown that could run one.
           std::fflush(nullptr);
           std::_Exit(0);
-      }) {
+      }),
+      decode_picture_([](const QString& path) { return LoadPicture(path); }),
+      set_on_desktop_(putOnThisDesktop) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(text::kInitialCaption);
     // The surface is black: paintEvent fills it, so the controls keep their own palette.
@@ -125,17 +129,7 @@ void Form1::createControls() {
     HScroll1->setValue(1);
     HScroll1->setFocusPolicy(Qt::NoFocus);
 
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
-    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
-    connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
-    connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
-    connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
-    connect(Command11, &QPushButton::clicked, this, &Form1::Command11_Click);
+    connectCommands();
     connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
     connect(HScroll2, &QScrollBar::valueChanged, this, &Form1::HScroll2_Change);

@@ -4,13 +4,16 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/result.h"
 #include "placement/key_adjustment.h"
 #include "surface/surface.h"
 #include "workspace/loaded_picture.h"
+#include "workspace/picture_history.h"
 #include "workspace/picture_steps.h"
 #include "workspace/work_state.h"
 
 class QElapsedTimer;
+class QKeySequence;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -41,6 +44,14 @@ class Form1 : public QWidget {
     // decode. Refused, false, whenever the load button could not be clicked.
     bool openPicture(const QString& path);
 
+    // How a load decodes its file (LoadPicture); tests put a decoder made slow on purpose here.
+    using PictureDecoder = std::function<Result<QImage>(const QString& path)>;
+    void setPictureDecoder(PictureDecoder decode) { decode_picture_ = std::move(decode); }
+    // How "壁紙に設定" puts the written file on the desktop, saying how; tests record it instead.
+    using DesktopSetter = std::function<Result<QString>(const QString& file)>;
+    void setDesktopSetter(DesktopSetter set) { set_on_desktop_ = std::move(set); }
+    const PictureHistory& history() const { return history_; }
+
     // The click and change handlers, as the controls call them.
     void Command1_Click();
     void Command2_Click();
@@ -61,6 +72,9 @@ class Form1 : public QWidget {
     void MenuFit_Click();
     void MenuFill_Click();
     void MenuRevert_Click();
+    void MenuUndo_Click();
+    void MenuRedo_Click();
+    void MenuSetWallpaper_Click();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +108,15 @@ class Form1 : public QWidget {
     bool loadChosenPicture(const QString& chosen);
     bool loadButtonUsable() const;
     void createSurfaceMenu();
+    void showSurfaceMenu(QPoint globalPos);
+    void connectCommands();
+    void runHandler(void (Form1::*handler)());
+    void runAsStep(void (Form1::*handler)());
+    void runBusyStep(void (Form1::*handler)());
+    bool runShortcut(const QKeySequence& keys);
+    bool stepsUsable() const;
+    QString openDialogFolder() const;
+    QString saveDialogFolder() const;
     void setTarget(const TargetPreset& target);
     QSize screenPixels() const;
     void scaleToFrame(Scaling scaling, const QString& title);
@@ -122,6 +145,10 @@ class Form1 : public QWidget {
     QPoint placed_at_;
     bool presenting_ = false;  // between MAX_DIS and RET_DIS
     LoadedPicture loaded_;     // for the menu's revert
+    PictureHistory history_{pictureHistoryBudget()};
+    QString last_save_folder_;  // of this run only
+    PictureDecoder decode_picture_;
+    DesktopSetter set_on_desktop_;
     SurfaceMenu* surface_menu_ = nullptr;
 
     QPushButton* Command1 = nullptr;

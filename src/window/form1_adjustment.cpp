@@ -19,6 +19,8 @@ namespace ordelux {
 using namespace form1_measures;
 
 void Form1::keyPressEvent(QKeyEvent* event) {
+    // The adjustment mode's keys are its own: no shortcut acts while it runs.
+    if (!presenting_ && runShortcut(QKeySequence(event->keyCombination()))) return;
     const int code = virtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
     if (code >= 0) Form_KeyDown(code);
 }

@@ -1,6 +1,8 @@
 // Form1's picture commands: the target size and the placements, load, save, stretch, crop
 // and the automatic border cut with its progress.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "picture_ops/compose.h"
 #include "placement/presets.h"
 #include "placement/quick_placement.h"
+#include "window/busy_work.h"
 #include "window/common_dialog.h"
 #include "window/event_pump.h"
 #include "window/failure_texts.h"
@@ -106,6 +109,7 @@ void Form1::Command6_Click() {
 void Form1::Command3_Click() {
     dialog_.Filter = text::kOpenFilter;
     dialog_.FileName = QString();
+    dialog_.InitDir = openDialogFolder();
     dialog_.ShowOpen();
     const QString chosen = dialog_.FileName;
     if (chosen.isEmpty() || nothingAt(examinePath(chosen))) return;
@@ -113,14 +117,18 @@ void Form1::Command3_Click() {
 }
 
 bool Form1::loadChosenPicture(const QString& chosen) {
-    Result<QImage> decoded = LoadPicture(chosen);
+    std::optional<BusyCursor> busy(std::in_place, *this);
+    Result<QImage> decoded = runWhilePainting([&] { return decode_picture_(chosen); });
     if (!decoded.ok()) {
+        busy.reset();  // the load has ended: the message shows the usual pointer
         // Nothing has changed yet: the state, caption, status line and commands stay.
-        dialog_.showError(text::kLoadFailedTitle, text::kLoadFailed.arg(chosen, text::failureText(decoded.error)));
+        dialog_.showError(text::kLoadFailedTitle,
+                          text::kLoadFailed.arg(chosen, text::failureText(decoded.error)));
         return false;
     }
     setPicture(state_, std::move(decoded.value));
     loaded_.remember(state_);
+    history_.clear();  // the steps were of the previous picture
     Label1->setText(text::kLoading);
     DoEvents();
     module_.file_name = chosen;
@@ -133,6 +141,7 @@ bool Form1::loadChosenPicture(const QString& chosen) {
 void Form1::Command4_Click() {
     dialog_.Filter = text::kSaveFilter;
     dialog_.FileName = QString();
+    dialog_.InitDir = saveDialogFolder();
     dialog_.ShowSave();
     const QString chosen = dialog_.FileName;
     if (chosen.isEmpty()) return;
@@ -141,21 +150,40 @@ void Form1::Command4_Click() {
         !dialog_.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion))
         return;
 
-    Label1->setText(text::kSaving);
-    DoEvents();
-    const std::int32_t width = state_.scr_w;
-    const std::int32_t height = state_.scr_h;
-    DoEvents();
-    const QImage wallpaper =
-        composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
-    DoEvents();
-    const Status saved = SavePicture(wallpaper, chosen);
+    Status saved;
+    {
+        const BusyCursor busy(*this);
+        Label1->setText(text::kSaving);
+        DoEvents();
+        const std::int32_t width = state_.scr_w;
+        const std::int32_t height = state_.scr_h;
+        DoEvents();
+        const QImage wallpaper =
+            composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
+        DoEvents();
+        saved = runWhilePainting(
+            [&] { return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData()); });
+    }
     if (!saved.ok()) {
         Label1->setText(text::kSaveStatusFailed);
-        dialog_.showError(text::kSaveFailedTitle, text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
+        dialog_.showError(text::kSaveFailedTitle,
+                          text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
         return;
     }
+    last_save_folder_ = QFileInfo(chosen).absolutePath();
     Label1->setText(text::kSaved);
+}
+
+// The open dialog starts where the picture came from, else in the user's pictures.
+QString Form1::openDialogFolder() const {
+    if (!module_.file_name.isEmpty()) return QFileInfo(module_.file_name).absolutePath();
+    return picturesFolder();
+}
+
+// The save dialog starts where this run saved last, else where the picture came from.
+QString Form1::saveDialogFolder() const {
+    if (!last_save_folder_.isEmpty()) return last_save_folder_;
+    return openDialogFolder();
 }
 
 void Form1::Command8_Click() { scaleToFrame(Scaling::Stretch, text::kStretch); }
@@ -174,7 +202,8 @@ void Form1::scaleToFrame(Scaling scaling, const QString& title) {
     SW_OFF();
     Label1->setText(text::kStretching);
     DoEvents();
-    const ScaleStep scaled = scaleToTarget(state_, scaling);
+    const ScaleStep scaled =
+        runWhilePainting([this, scaling] { return scaleToTarget(state_, scaling); });
     if (!scaled.ok()) {
         Label1->setText(statusBefore);
         SW_ON();

@@ -1,16 +1,24 @@
-// Form1's ways besides its buttons: a picture named at start or dropped on the window, and the
-// context menu of its surface.
+// Form1's ways besides its buttons: a picture named at start or dropped on the window, the
+// context menu of its surface, and setting the wallpaper on the desktop.
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
 #include <QUrl>
 
+#include "imageio/picture_writer.h"
+#include "picture_ops/compose.h"
 #include "placement/presets.h"
+#include "window/busy_work.h"
 #include "window/common_dialog.h"
+#include "window/desktop_setter.h"
+#include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
@@ -33,21 +41,35 @@ bool Form1::loadButtonUsable() const {
 
 void Form1::createSurfaceMenu() {
     surface_menu_ = new SurfaceMenu(this);
-    connect(surface_menu_->screenSize, &QAction::triggered, this, &Form1::MenuScreenSize_Click);
-    connect(surface_menu_->fit, &QAction::triggered, this, &Form1::MenuFit_Click);
-    connect(surface_menu_->fill, &QAction::triggered, this, &Form1::MenuFill_Click);
-    connect(surface_menu_->revert, &QAction::triggered, this, &Form1::MenuRevert_Click);
+    const auto entry = [this](QAction* action, auto run) {
+        connect(action, &QAction::triggered, this, run);
+    };
+    entry(surface_menu_->screenSize, [this] { MenuScreenSize_Click(); });
+    entry(surface_menu_->fit, [this] { runBusyStep(&Form1::MenuFit_Click); });
+    entry(surface_menu_->fill, [this] { runBusyStep(&Form1::MenuFill_Click); });
+    entry(surface_menu_->revert, [this] { runAsStep(&Form1::MenuRevert_Click); });
+    entry(surface_menu_->undo, [this] { MenuUndo_Click(); });
+    entry(surface_menu_->redo, [this] { MenuRedo_Click(); });
+    entry(surface_menu_->load, [this] { Command3->click(); });
+    entry(surface_menu_->save, [this] { Command4->click(); });
+    entry(surface_menu_->setWallpaper, [this] { MenuSetWallpaper_Click(); });
     setAcceptDrops(true);
 }
 
 void Form1::contextMenuEvent(QContextMenuEvent* event) {
-    // Offered exactly when the load could be: not under the lock, not in the adjustment mode.
     if (!loadButtonUsable()) {
         event->ignore();
         return;
     }
-    surface_menu_->prepare(screenPixels(), loaded_.has());
-    surface_menu_->popup(event->globalPos());
+    showSurfaceMenu(event->globalPos());
+}
+
+void Form1::showSurfaceMenu(QPoint globalPos) {
+    // Offered exactly when the load could be: not under the lock, not in the adjustment mode.
+    if (!loadButtonUsable()) return;
+    surface_menu_->prepare({screenPixels(), loaded_.has(), history_.canUndo(), history_.canRedo(),
+                            Command4->isEnabled()});
+    surface_menu_->popup(globalPos);
 }
 
 QSize Form1::screenPixels() const {
@@ -70,6 +92,39 @@ void Form1::MenuRevert_Click() {
     if (!loaded_.has()) return;
     loaded_.revert(state_);
     GRF();
+}
+
+// ---- the wallpaper on this desktop ----------------------------------------------------------
+
+// The wallpaper the save would write, kept under the user's data folder and set on the desktop
+// by the command line's own desktop code.
+void Form1::MenuSetWallpaper_Click() {
+    if (!loaded_.has()) return;
+    const QString file = windowWallpaperPath();
+    Status written;
+    Result<QString> applied;
+    {
+        const BusyCursor busy(*this);
+        written = runWhilePainting([&] {
+            const QString folder = QFileInfo(file).path();
+            if (!QDir().mkpath(folder)) return Status::failure(text::kFolderNotMade.arg(folder));
+            return SavePicture(composeWallpaper(state_.img, state_.scr_w, state_.scr_h,
+                                                state_.pos_x, state_.pos_y),
+                               file, "png");
+        });
+        if (written.ok()) applied = set_on_desktop_(file);
+    }
+    if (!written.ok()) {
+        dialog_.showError(text::kMenuSetWallpaper,
+                          text::kWallpaperNotWritten.arg(file, text::failureText(written.error)));
+        return;
+    }
+    if (!applied.ok()) {
+        dialog_.showError(text::kMenuSetWallpaper,
+                          text::kWallpaperNotSet.arg(file, text::failureText(applied.error)));
+        return;
+    }
+    Label1->setText(text::kWallpaperSet);
 }
 
 // ---- pictures dropped on the window ---------------------------------------------------------
@@ -101,6 +156,13 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::openDropped(const QList<QUrl>& urls, QPoint where) {
+    // A decode or a write runs on a worker: the drop's load waits for the next ordinary pump,
+    // as a click would.
+    if (waitingForWorker()) {
+        QMetaObject::invokeMethod(
+            this, [this, urls, where] { openDropped(urls, where); }, Qt::QueuedConnection);
+        return;
+    }
     if (!loadButtonUsable()) return;
     const QUrl& first = urls.first();
     if (!first.isLocalFile()) {

@@ -24,7 +24,10 @@ inline const QString kCrop = QStringLiteral("サイズ外カット");
 inline const QString kOpenFilter = QStringLiteral(
     "画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
     "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp");
-inline const QString kSaveFilter = QStringLiteral("画像ファイル|*.bmp");
+// The first entry is the one chosen; the format follows the name's extension, BMP without one.
+inline const QString kSaveFilter = QStringLiteral(
+    "画像ファイル|*.bmp|PNG 画像（.png）|*.png|JPEG 画像（.jpg・.jpeg）|*.jpg;*.jpeg"
+    "|WebP 画像（.webp）|*.webp");
 
 inline const QString kLoading = QStringLiteral("読み込み中....");
 inline const QString kSaving = QStringLiteral("保存中....");
@@ -52,6 +55,15 @@ inline const QString kMenuScreenSize = QStringLiteral("この画面のサイズ�
 inline const QString kMenuFit = QStringLiteral("全体を画面に合わせる");
 inline const QString kMenuFill = QStringLiteral("画面を埋める");
 inline const QString kMenuRevert = QStringLiteral("読み込んだ画像に戻す");
+inline const QString kMenuUndo = QStringLiteral("元に戻す");
+inline const QString kMenuRedo = QStringLiteral("やり直し");
+inline const QString kMenuSetWallpaper = QStringLiteral("壁紙に設定");
+inline const QString kWallpaperSet = QStringLiteral("壁紙に設定しました");
+inline const QString kWallpaperNotWritten =
+    QStringLiteral("壁紙のファイルを書けませんでした。\n%1\n\n%2");
+inline const QString kFolderNotMade = QStringLiteral("フォルダー %1 を作れませんでした。");
+inline const QString kWallpaperNotSet =
+    QStringLiteral("このデスクトップに壁紙を設定できませんでした。\n%1\n\n%2");
 inline const QString kScaledTooLarge =
     QStringLiteral("画像が大きくなりすぎるため、拡大できません（%1×%2 ドット）。");
 inline const QString kScaledNoMemory =

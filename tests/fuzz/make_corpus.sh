@@ -27,6 +27,41 @@ convert base.png -colors 16 -compress RLE BMP3:"$out/rle8.bmp"
 convert base.png -define bmp:subtype=RGB565 "$out/rgb565.bmp"
 convert base.png -define bmp:subtype=RGB555 "$out/rgb555.bmp"
 convert base.png -alpha set BMP:"$out/argb32.bmp"
+convert base.png -monochrome BMP3:"$out/mono.bmp"
+convert base.png -colors 16 BMP3:"$out/palette4.bmp"
+convert base.png BMP2:"$out/os2.bmp"
+convert base.png -define bmp:subtype=ARGB4444 "$out/argb4444.bmp"
+convert base.png -interlace GIF -colors 32 "$out/interlaced.gif"
+convert base.png -alpha set -channel A -fx 'i<8?0:1' +channel -colors 16 "$out/transparent.gif"
+# BMPs ImageMagick does not write: run lengths with deltas and line ends (8, 4 and 24 bits),
+# OS/2 2.x, 10-10-10-2 bit fields, rows top down, indices past the palette, an embedded PNG.
+python3 - "$out" <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+def bmp(name, info, palette, pixels):
+    offset = 14 + len(info) + len(palette)
+    with open(f"{out}/{name}", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels)
+def info(size, w, h, bits, compression=0, colours=0, masks=b""):
+    head = struct.pack("<IiiHHIIiiII", size, w, h, 1, bits, compression, 0, 2835, 2835, colours, 0)
+    return head + masks + b"\0" * (size - len(head) - len(masks)) if size > 40 else head + masks
+palette = b"".join(bytes([(i * 67) & 255, (i * 151) & 255, (i * 29) & 255, 0]) for i in range(16))
+rle = b"\x03\x12\x00\x04\x12\x34\x00\x02\x02\x00\x00\x00\x05\x21\x00\x02\x01\x01\x02\x07\x00\x01"
+bmp("rle4-deltas.bmp", info(40, 12, 6, 4, 2, 16), palette, rle)
+bmp("rle8-deltas.bmp", info(40, 12, 6, 8, 1, 16), palette, rle)
+bmp("rle24-os2.bmp", info(64, 12, 6, 24, 4), b"", b"\x04\x10\x20\x30\x00\x00\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\x00\x00\x02\x02\x01\x02\x40\x50\x60\x00\x01")
+rows = b"".join(struct.pack("<I", (x * 97 << 20) | (y * 300 << 10) | x * 40 | (x & 3) << 30) for y in range(5) for x in range(7))
+bmp("bitfields-1010102.bmp", info(56, 7, 5, 32, 3, 0, struct.pack("<IIII", 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000)), b"", rows)
+bmp("topdown-os2v2.bmp", info(64, 5, -3, 8, 0, 6), palette[:24], bytes(range(0, 40, 2))[:8] * 3)
+bmp("index-past-palette.bmp", info(40, 8, 2, 8, 0, 4), palette[:16], bytes(range(8)) * 2)
+png = b"\x89PNG\r\n\x1a\n"
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+png += chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(b"".join(b"\0" + bytes(range(y * 12, y * 12 + 12)) for y in range(3))))
+png += chunk(b"IEND", b"")
+bmp("embedded-png.bmp", struct.pack("<IiiHHIIiiII", 40, 4, 3, 1, 0, 5, len(png), 0, 0, 0, 0), b"", png)
+PY
 convert base.png -quality 70 "$out/lossy.webp"
 convert base.png -define webp:lossless=true "$out/lossless.webp"
 convert base.png -alpha set -channel A -evaluate set 50% +channel -quality 70 "$out/alpha.webp"

@@ -147,6 +147,19 @@ QList<qsizetype> jpegMarkers(const QByteArray& jpeg, int code) {
     return found;
 }
 
+QByteArray withBadHuffmanCodes(const QByteArray& jpeg) {
+    const qsizetype sos = jpegMarkers(jpeg, 0xDA).first();
+    const qsizetype data = sos + 2 + (quint8(jpeg[sos + 2]) << 8 | quint8(jpeg[sos + 3]));
+    qsizetype end = data;
+    while (end + 1 < jpeg.size() &&
+           !(quint8(jpeg[end]) == 0xFF && quint8(jpeg[end + 1]) != 0 &&
+             (quint8(jpeg[end + 1]) < 0xD0 || quint8(jpeg[end + 1]) > 0xD7)))
+        ++end;
+    QByteArray ones;
+    while (ones.size() + 2 <= end - data) ones += QByteArray("\xFF\x00", 2);
+    return jpeg.left(data) + ones + jpeg.mid(data + ones.size());
+}
+
 QByteArray withJpegSize(QByteArray jpeg, int width, int height) {
     const QList<qsizetype> frame = jpegMarkers(jpeg, 0xC0) + jpegMarkers(jpeg, 0xC2);
     const qsizetype at = frame.first();

@@ -22,6 +22,9 @@ QByteArray jpegWithRepeatedScan(const QImage& picture, int repeats);
 
 // Offsets of every marker (0xFF then a code) outside entropy-coded data, in file order.
 QList<qsizetype> jpegMarkers(const QByteArray& jpeg, int code);
+// A JPEG whose (first) scan's data is replaced, to its length, by bytes of all ones (0xFF
+// stuffed as FF 00): codes that no Huffman table holds.
+QByteArray withBadHuffmanCodes(const QByteArray& jpeg);
 // A JPEG whose frame header says another size, its data unchanged.
 QByteArray withJpegSize(QByteArray jpeg, int width, int height);
 

@@ -153,16 +153,19 @@ class TestPictureLoader : public QObject {
         QVERIFY(qAbs(qRed(png.value.pixel(0, 0)) - 128) <= 1);
         QCOMPARE(qGreen(png.value.pixel(0, 0)), 0);
     }
-    // Some cameras write a few stray bytes before the end marker; the picture is whole.
-    void strayBytesBeforeTheEndMarkerLoad() {
+    // Stray bytes before the end marker are what a decoder that lost its place in damaged data
+    // leaves behind: they refuse, as do stray bytes anywhere after the first scan began. (The
+    // few bytes libjpeg's bit reader takes in ahead of the marker it never reports.)
+    void strayBytesBeforeTheEndMarkerRefuse() {
         TempFolder folder;
         QByteArray jpeg = encoded(patternPicture(64, 48), "jpeg");
         QCOMPARE(jpeg.right(2), QByteArray("\xff\xd9"));
-        jpeg.insert(jpeg.size() - 2, QByteArray("\x00\x01\x02", 3));
+        jpeg.insert(jpeg.size() - 2, QByteArray(16, '\x02'));
         writeBytes(folder.path("camera.jpg"), jpeg);
         const Result<QImage> loaded = LoadPicture(folder.path("camera.jpg"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
-        QCOMPARE(loaded.value.size(), QSize(64, 48));
+        QVERIFY(!loaded.ok());
+        QVERIFY2(text::failureText(loaded.error).contains("データが壊れ"),
+                 qPrintable(text::failureText(loaded.error)));
     }
     void exifOrientationIsApplied() {
         TempFolder folder;
@@ -274,10 +277,8 @@ class TestPictureLoader : public QObject {
         QTest::newRow("JFIF revision 2 loads") << jfif2 << jpeg << "";
         QTest::newRow("stray bytes before a table load")
             << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDB).first()) << jpeg << "";
-        QTest::newRow("stray bytes before the end marker load")
-            << withStrayBytes(jpeg, jpeg.size() - 2) << jpeg << "";
-        QTest::newRow("stray bytes before a restart marker load")
-            << withStrayBytes(restarts, jpegMarkers(restarts, 0xD3).first()) << restarts << "";
+        QTest::newRow("stray bytes before the first scan load")
+            << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDA).first()) << jpeg << "";
         QTest::newRow("progressive loads") << progressive << progressive << "";
         QTest::newRow("arithmetic coding loads") << arithmetic << arithmetic << "";
 
@@ -292,6 +293,21 @@ class TestPictureLoader : public QObject {
         QTest::newRow("arithmetic coding cut short")
             << arithmetic.left(arithmetic.size() * 3 / 4) << QByteArray() << "途中";
         QTest::newRow("a restart marker lost") << lostRestart << QByteArray() << "データが壊れ";
+        QTest::newRow("stray bytes before the end marker")
+            << withStrayBytes(jpeg, jpeg.size() - 2, 16) << QByteArray() << "データが壊れ";
+        QTest::newRow("stray bytes before a restart marker")
+            << withStrayBytes(restarts, jpegMarkers(restarts, 0xD3).first(), 16) << QByteArray()
+            << "データが壊れ";
+        QTest::newRow("stray bytes before a progressive scan")
+            << withStrayBytes(progressive, jpegMarkers(progressive, 0xDA)[2], 16) << QByteArray()
+            << "データが壊れ";
+        // Every code all ones, which no Huffman table assigns: libjpeg-turbo's fast path would
+        // decode them silently as zeros.
+        QTest::newRow("bad Huffman codes, colour")
+            << withBadHuffmanCodes(jpeg) << QByteArray() << "データが壊れ";
+        QTest::newRow("bad Huffman codes, grey")
+            << withBadHuffmanCodes(jpegOf(patternPicture(200, 150), {.grey = true})) << QByteArray()
+            << "データが壊れ";
         QTest::newRow("16383 x 16383 declared over a few bytes")
             << withJpegSize(jpeg, 16383, 16383) << QByteArray() << "データが壊れ";
         QTest::newRow("40000 x 20000 declared")
@@ -372,6 +388,15 @@ class TestPictureLoader : public QObject {
         QByteArray trailing = png;  // bytes after the zlib stream, inside the data chunk
         trailing.remove(idat, 12 + idatLength);
         trailing.insert(idat, pngChunk("IDAT", png.mid(idat + 8, idatLength) + "extra"));
+        QByteArray badAdler = png;  // the zlib stream's own checksum wrong, the chunk's right
+        badAdler.remove(idat, 12 + idatLength);
+        QByteArray stream = png.mid(idat + 8, idatLength);
+        stream[stream.size() - 1] = char(stream[stream.size() - 1] ^ 0x01);
+        badAdler.insert(idat, pngChunk("IDAT", stream));
+        QByteArray badAdlerApart = png;  // the same, the checksum in a data chunk of its own
+        badAdlerApart.remove(idat, 12 + idatLength);
+        badAdlerApart.insert(idat, pngChunk("IDAT", stream.left(stream.size() - 4)) +
+                                       pngChunk("IDAT", stream.right(4)));
         QByteArray badDataCrc = png;
         badDataCrc[idat + 8 + idatLength] = char(badDataCrc[idat + 8 + idatLength] ^ 0x01);
         QByteArray huge = png;  // 16383 x 16383 declared over a 50 x 40 picture's data
@@ -390,6 +415,10 @@ class TestPictureLoader : public QObject {
         QTest::newRow("cut in half") << png.left(png.size() / 2) << false << "途中";
         QTest::newRow("end chunk missing") << png.left(png.size() - 12) << false << "途中";
         QTest::newRow("data chunk with a bad CRC") << badDataCrc << false << "データが壊れ";
+        QTest::newRow("image data with a wrong zlib checksum")
+            << badAdler << false << "データが壊れ";
+        QTest::newRow("wrong zlib checksum in a data chunk of its own")
+            << badAdlerApart << false << "データが壊れ";
         QTest::newRow("16383 x 16383 declared over little data") << huge << false << "途中";
     }
     void pngByMeaning() {
@@ -435,8 +464,8 @@ class TestPictureLoader : public QObject {
             << bmpHeader(16384, 16385) << "16384×16385";
         QTest::newRow("16384 x 16384 declared over no data") << bmpHeader(16384, 16384) << "途中";
         QTest::newRow("cut inside the header") << bmpHeader(10, 10).left(30) << "途中";
-        QTest::newRow("GIF of 16384 x 16384: Qt's reader stops short of it")
-            << uniformGif(16384, 16384) << "GIF で読み込めるのは面積 16384×16384 ドット未満";
+        QTest::newRow("GIF of 16384 x 16385: beyond the area")
+            << uniformGif(16384, 16385) << "16384×16385";
     }
     void bmpAndGifHeaders() {
         QFETCH(QByteArray, bytes);
@@ -470,12 +499,12 @@ class TestPictureLoader : public QObject {
         QCOMPARE(loaded.value.pixelColor(2, 1), colour);
     }
 
-    // Up to 16384 x 16384 dots less one row, a GIF loads whole.
+    // Up to 16384 x 16384 dots, the whole square, a GIF loads whole.
     void largestGifLoads() {
-        const Result<QImage> loaded = loadBytes(uniformGif(16384, 16383));
+        const Result<QImage> loaded = loadBytes(uniformGif(16384, 16384));
         QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
-        QCOMPARE(loaded.value.size(), QSize(16384, 16383));
-        QCOMPARE(loaded.value.pixel(16383, 16382), qRgb(0x20, 0x80, 0xC0));
+        QCOMPARE(loaded.value.size(), QSize(16384, 16384));
+        QCOMPARE(loaded.value.pixel(16383, 16383), qRgb(0x20, 0x80, 0xC0));
     }
 
     // WebP, lossless so that every pixel is known; transparency over black; cut short refused.

@@ -292,7 +292,13 @@ class TestWindow : public WindowFixture {
             [&] { real.ShowSave(); },
             [](QFileDialog* dialog) {
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("名前を付けて保存"));
-                QCOMPARE(dialog->nameFilters(), QStringList{"画像ファイル (*.bmp)"});
+                // The description's entry first and chosen; the others name what the extension
+                // writes.
+                QCOMPARE(dialog->nameFilters(),
+                         (QStringList{"画像ファイル (*.bmp)", "PNG 画像（.png） (*.png)",
+                                      "JPEG 画像（.jpg・.jpeg） (*.jpg *.jpeg)",
+                                      "WebP 画像（.webp） (*.webp)"}));
+                QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("画像ファイル"));
                 QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             });
         bool answer = true;
@@ -383,7 +389,10 @@ class TestWindow : public WindowFixture {
         const QString target = folder_->path("wallpaper");
         dialog_.saveAnswers << target;
         click("Command4");
-        QCOMPARE(dialog_.filtersShown.last(), QStringLiteral("画像ファイル|*.bmp|FileName="));
+        QCOMPARE(
+            dialog_.filtersShown.last(),
+            QStringLiteral("画像ファイル|*.bmp|PNG 画像（.png）|*.png|JPEG 画像（.jpg・.jpeg）|"
+                           "*.jpg;*.jpeg|WebP 画像（.webp）|*.webp|FileName="));
         QVERIFY(dialog_.questions.isEmpty());
         QCOMPARE(status(), QStringLiteral("保存終了"));
         QImage saved;

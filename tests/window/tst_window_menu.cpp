@@ -133,27 +133,41 @@ class TestWindowMenu : public WindowFixture {
         QFETCH(int, reason);
         askForMenu(QContextMenuEvent::Reason(reason));
         QVERIFY(menu()->isVisible());
-        const QList<QAction*> entries = menu()->actions();
-        QCOMPARE(entries.size(), 4);
+        QList<QAction*> entries = menu()->actions();
+        entries.removeIf([](QAction* entry) { return entry->isSeparator(); });
+        QCOMPARE(entries.size(), 9);
         QCOMPARE(entries[0]->text(), QStringLiteral("この画面のサイズ（１９２０×１２００）"));
         QCOMPARE(entries[1]->text(), QStringLiteral("全体を画面に合わせる"));
         QCOMPARE(entries[2]->text(), QStringLiteral("画面を埋める"));
         QCOMPARE(entries[3]->text(), QStringLiteral("読み込んだ画像に戻す"));
-        // Before a load only the target can be chosen, as with the slider.
-        QCOMPARE(entries[0]->isEnabled(), true);
-        QCOMPARE(entries[1]->isEnabled(), false);
-        QCOMPARE(entries[2]->isEnabled(), false);
-        QCOMPARE(entries[3]->isEnabled(), false);
+        QCOMPARE(entries[4]->text(), QStringLiteral("元に戻す"));
+        QCOMPARE(entries[5]->text(), QStringLiteral("やり直し"));
+        QCOMPARE(entries[6]->text(), QStringLiteral("読み込み"));
+        QCOMPARE(entries[7]->text(), QStringLiteral("保存"));
+        QCOMPARE(entries[8]->text(), QStringLiteral("壁紙に設定"));
+        // The keys that do the same, shown beside the entries.
+        QCOMPARE(entries[4]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
+        QCOMPARE(entries[5]->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+        QCOMPARE(entries[6]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+O")});
+        QCOMPARE(entries[7]->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+S")});
+        // Before a load only the target and the load can be chosen, as with the slider.
+        QStringList enabledEntries;
+        for (QAction* entry : entries)
+            if (entry->isEnabled()) enabledEntries << entry->objectName();
+        QCOMPARE(enabledEntries, (QStringList{"ScreenSizeEntry", "LoadEntry"}));
         QTest::keyClick(menu(), Qt::Key_Escape);
         QTRY_VERIFY(!menu()->isVisible());
         QCOMPARE(form_->workState().scr_w, 1024);
         QCOMPARE(enabledCommands(), (QStringList{"Command3", "Command7", "Slider1"}));
 
+        // After a load all but the steps, of which there are none yet.
         QVERIFY(form_->openPicture(savePicture("p.bmp", patternPicture(10, 10))));
         askForMenu(QContextMenuEvent::Reason(reason));
         QVERIFY(menu()->isVisible());
-        for (QAction* entry : menu()->actions())
-            QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
+        for (QAction* entry : entries)
+            QVERIFY2(entry->isEnabled() != (entry == menu()->undo || entry == menu()->redo),
+                     qPrintable(entry->text()));
         menu()->close();
     }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
 
 #include "test_support.h"
 #include "window/common_dialog.h"
@@ -28,20 +29,29 @@ class ScriptedDialog : public CommonDialog {
     QStringList filtersShown;
     QStringList questions;
     QStringList errors;
+    QStringList initialFolders;  // InitDir at each file dialog
+    // Run as a dialog shows, to look at the window meanwhile.
+    std::function<void()> onShowSave;
+    std::function<void()> onShowError;
 
     void ShowOpen() override { answer(openAnswers); }
-    void ShowSave() override { answer(saveAnswers); }
+    void ShowSave() override {
+        if (onShowSave) onShowSave();
+        answer(saveAnswers);
+    }
     bool askYesNo(const QString& title, const QString& text) override {
         questions << title + "|" + text;
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
     }
     void showError(const QString& title, const QString& text) override {
+        if (onShowError) onShowError();
         errors << title + "|" + text;
     }
 
   private:
     void answer(QStringList& answers) {
         filtersShown << Filter + "|FileName=" + FileName;
+        initialFolders << InitDir;
         const QString chosen = answers.isEmpty() ? QString() : answers.takeFirst();
         if (!chosen.isEmpty()) FileName = chosen;
     }

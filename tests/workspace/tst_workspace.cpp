@@ -6,6 +6,7 @@
 #include "workspace/grf.h"
 #include "workspace/loaded_picture.h"
 #include "workspace/number_text.h"
+#include "workspace/picture_history.h"
 #include "workspace/picture_steps.h"
 
 using namespace ordelux;
@@ -309,6 +310,106 @@ class TestWorkspace : public QObject {
         QCOMPARE(state.pos_y, 13);
         QCOMPARE_PICTURES(state.img, picture);
         QCOMPARE(state.img.cacheKey(), loaded.picture().cacheKey());
+    }
+
+    // ---- the history of the picture operations ----
+
+    void historyGoesBackAndForth() {
+        PictureHistory history(qint64(1) << 30);
+        WorkState state = stateWith(patternPicture(40, 30), 1024, 768, 0, 0);
+        const PictureStep loaded = stepOf(state);
+        state.pos_x = 10;  // a placement
+        history.record(loaded, state);
+        const PictureStep placed = stepOf(state);
+        setPicture(state, solidPicture(8, 6, Qt::red));  // a stretch, say
+        state.pos_y = -3;
+        history.record(placed, state);
+        const PictureStep scaled = stepOf(state);
+        QCOMPARE(history.undoCount(), 2);
+
+        QVERIFY(history.undo(state));
+        QVERIFY(sameStep(stepOf(state), placed));
+        QCOMPARE(state.img_w, 40);  // the size goes with the picture
+        QCOMPARE(state.img_h, 30);
+        QVERIFY(history.undo(state));
+        QVERIFY(sameStep(stepOf(state), loaded));
+        QVERIFY(!history.undo(state));
+        QVERIFY(sameStep(stepOf(state), loaded));
+        QVERIFY(history.redo(state));
+        QVERIFY(history.redo(state));
+        QVERIFY(sameStep(stepOf(state), scaled));
+        QCOMPARE(state.img_w, 8);
+        QVERIFY(!history.redo(state));
+        // A new step after an undo ends the redo.
+        QVERIFY(history.undo(state));
+        state.pos_x = 99;
+        history.record(placed, state);
+        QVERIFY(!history.canRedo());
+        QCOMPARE(history.undoCount(), 2);
+    }
+
+    // No step without a change, also when the picture is a new copy of the same pixels.
+    void unchangedStateIsNoStep_data() {
+        QTest::addColumn<bool>("copyPicture");
+        QTest::addColumn<bool>("changePixel");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<bool>("isStep");
+        QTest::newRow("same picture, same place") << false << false << false << false;
+        QTest::newRow("copy of the same pixels") << true << false << false << false;
+        QTest::newRow("one pixel differs") << true << true << false << true;
+        QTest::newRow("moved") << false << false << true << true;
+    }
+    void unchangedStateIsNoStep() {
+        QFETCH(bool, copyPicture);
+        QFETCH(bool, changePixel);
+        QFETCH(bool, moves);
+        QFETCH(bool, isStep);
+        PictureHistory history(qint64(1) << 30);
+        WorkState state = stateWith(patternPicture(20, 10), 640, 480, 5, 5);
+        const PictureStep before = stepOf(state);
+        if (copyPicture) {
+            QImage copy = state.img.copy();
+            if (changePixel) copy.setPixel(19, 9, qRgb(1, 2, 3));
+            setPicture(state, copy);
+        }
+        if (moves) state.pos_y += 1;
+        history.record(before, state);
+        QCOMPARE(history.canUndo(), isStep);
+    }
+
+    // Each distinct picture is counted once, the working one not at all; over the budget the
+    // oldest steps go first.
+    void historyKeepsWithinItsBudget() {
+        const QImage big = solidPicture(100, 100, Qt::blue);  // 40,000 bytes
+        const qint64 pictureBytes = big.sizeInBytes();
+        PictureHistory history(2 * pictureBytes + pictureBytes / 2);
+        WorkState state = stateWith(big, 1024, 768, 0, 0);
+        // Placements share the picture: a hundred of them cost nothing.
+        for (int i = 1; i <= 100; ++i) {
+            const PictureStep before = stepOf(state);
+            state.pos_x = i;
+            history.record(before, state);
+        }
+        QCOMPARE(history.undoCount(), 100);
+        QCOMPARE(history.heldBytes(state), 0);
+        // Three new pictures: the history would hold the blue one and two more, one too many,
+        // so the blue one's steps, the oldest, go.
+        for (int i = 0; i < 3; ++i) {
+            const PictureStep before = stepOf(state);
+            setPicture(state, solidPicture(100, 100, QColor(i, 0, 0)));
+            history.record(before, state);
+        }
+        QVERIFY(history.heldBytes(state) <= 2 * pictureBytes + pictureBytes / 2);
+        QCOMPARE(history.heldBytes(state), 2 * pictureBytes);
+        // What is left: the two newer pictures; the blue one and its placements are gone.
+        QCOMPARE(history.undoCount(), 2);
+        QVERIFY(history.undo(state));
+        QVERIFY(history.undo(state));
+        QCOMPARE(QColor(state.img.pixel(0, 0)), QColor(0, 0, 0));
+        QVERIFY(!history.undo(state));
+        // Going back keeps the steps to redo within the budget too.
+        QCOMPARE(history.redoCount(), 2);
+        QVERIFY(history.heldBytes(state) <= 2 * pictureBytes + pictureBytes / 2);
     }
 };
 

@@ -160,10 +160,6 @@
         <translation>画像が大きすぎます（%1×%2 ドット）。読み込めるのは一辺 %3 ドットまで、面積 %4×%4 ドット分までです。</translation>
     </message>
     <message>
-        <source>the picture is too large (%1x%2 dots; a GIF loads below the area of %3x%3)</source>
-        <translation>画像が大きすぎます（%1×%2 ドット）。GIF で読み込めるのは面積 %3×%3 ドット未満までです。</translation>
-    </message>
-    <message>
         <source>there is no picture to save</source>
         <translation>保存する画像がありません。</translation>
     </message>

@@ -19,8 +19,9 @@ struct JpegPicture {
 };
 
 // Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own
-// end marker and no warning told of lost data; warnings that lose nothing (unusual scan
-// parameters, unknown Adobe transform or JFIF revision, stray bytes before a marker) load.
+// end marker and no warning told of lost data (a bad Huffman code among them); warnings
+// that lose nothing (unusual scan parameters, unknown Adobe transform or JFIF revision, stray
+// bytes before the first scan) load.
 // Greyscale and CMYK (Adobe's inverted form) come out as RGB. The reason of a refusal is in the
 // user's words: cut short, corrupt, too many scans, too large, or out of memory.
 // With options.rows, the rows go to the sink and the result holds no image.

@@ -66,7 +66,18 @@ class PngSession {
         PngSession* session = of(png);
         session->stop(session->allocationFailed_ ? Verdict::OutOfMemory : Verdict::Damaged);
     }
-    static void warning(png_structp, png_const_charp) {}
+    // Warnings lose nothing, but for those on the pixels themselves: a zlib error met once the
+    // rows are read (a wrong checksum of the stream, in a data chunk of its own) tells that
+    // the pixels are not what was written. Bytes after the stream lose nothing.
+    static void warning(png_structp png, png_const_charp message) {
+        const QByteArray text(message);
+        if (text.startsWith("IDAT") && !text.contains("Extra compressed data") &&
+            !text.contains("Too much image data"))
+            of(png)->imageDataDamaged_ = true;
+        // A transparency chunk libpng drops (a bad checksum, values out of range) would change
+        // the picture: it is damage too.
+        if (text.startsWith("tRNS")) of(png)->imageDataDamaged_ = true;
+    }
     static png_voidp allocate(png_structp png, png_alloc_size_t size) {
         void* memory = std::malloc(size);
         if (!memory) static_cast<PngSession*>(png_get_mem_ptr(png))->allocationFailed_ = true;
@@ -110,6 +121,7 @@ class PngSession {
         if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
         png_read_image(png_, rows_.data());
         png_read_end(png_, nullptr);
+        if (imageDataDamaged_) stop(Verdict::Damaged);
         return true;
     }
     bool takePicture(bool alpha) {
@@ -131,6 +143,7 @@ class PngSession {
     png_infop info_ = nullptr;
     Verdict verdict_ = Verdict::Whole;
     bool allocationFailed_ = false;
+    bool imageDataDamaged_ = false;
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;
     std::optional<PictureMemory> memory_;

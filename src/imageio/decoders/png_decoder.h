@@ -11,7 +11,8 @@ namespace ordelux {
 // Decodes a whole PNG file held in memory (its structure walked beforehand) into RGB32, or
 // ARGB32 when it has transparency; 16-bit channels are rounded to 8 bits. Nothing of libpng
 // reaches the terminal: a warning (an odd colour profile, a bad checksum of a text chunk,
-// a chunk twice) loads, an error refuses with the reason in the user's words.
+// a chunk twice) loads, an error refuses with the reason in the user's words, and so does any
+// zlib error in the image data, even one libpng lets pass as a warning.
 Result<QImage> decodePng(const QByteArray& data);
 
 }  // namespace ordelux

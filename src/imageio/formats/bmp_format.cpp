@@ -1,91 +1,111 @@
-// BMP: a header that is truly a BMP header, the declared size, whole pixel data, the decode and
-// the widening of 16-bit colours.
+// BMP: a header that is truly a BMP header (every size from OS/2's to the 124-byte one), the
+// declared size, pixel data that is all there and stays inside the picture, and the decode by
+// our own decoder (embedded JPEG and PNG by theirs).
 #include "imageio/formats/bmp_format.h"
 
-#include <array>
-#include <bit>
 #include <cstdlib>
 
-#include "imageio/decoders/qt_decoder.h"
+#include "imageio/decoders/bmp_decoder.h"
 #include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
+#include "imageio/picture_reasons.h"
 
 namespace ordelux {
 
 namespace {
 
 constexpr qsizetype kInfoAt = 14;  // the header after the 14-byte file header
+constexpr qsizetype kMasksAt = kInfoAt + 40;
+
+enum Compression : std::uint32_t {
+    kPlain = 0,
+    kRunLength8 = 1,
+    kRunLength4 = 2,
+    kBitFields = 3,  // OS/2: Huffman, which is not read
+    kJpeg = 4,       // with 24 bits a pixel: OS/2's 24-bit run lengths
+    kPng = 5,
+    kAlphaBitFields = 6,
+};
 
 struct BmpHeader {
+    std::uint32_t fileSize = 0;  // as the file header declares it; 0 when not given
+    std::uint32_t pixelsAt = 0;
     std::uint32_t headerSize = 0;
     std::int64_t width = 0;
     std::int64_t height = 0;  // negative: rows top down
     int planes = 0;
     int bits = 0;
-    std::uint32_t compression = 0;
-    bool complete = false;  // the file holds all of the fields above
+    std::uint32_t compression = kPlain;
+    std::uint32_t imageBytes = 0;
+    std::uint32_t coloursUsed = 0;
+    bool complete = false;  // the file holds the whole header
+    // OS/2's headers: 12 bytes (1.x, three-byte palette entries) or 16 to 64 bytes (2.x).
+    bool core() const { return headerSize == 12; }
+    bool os2() const { return core() || headerSize == 16 || headerSize == 64; }
 };
 
+bool knownHeaderSize(std::uint32_t size) {
+    return size == 12 || size == 16 || size == 40 || size == 52 || size == 56 || size == 64 ||
+           size == 108 || size == 124;
+}
+
+// The fields the header holds; those of a shorter header keep their defaults.
 BmpHeader readHeader(const QByteArray& d) {
     BmpHeader h;
     if (d.size() < kInfoAt + 4) return h;
+    h.fileSize = le32(d, 2);
+    h.pixelsAt = le32(d, 10);
     h.headerSize = le32(d, kInfoAt);
-    if (h.headerSize == 12) {
-        if (d.size() < 26) return h;
+    if (h.core()) {
+        if (d.size() < kInfoAt + 12) return h;
         h.width = le16(d, 18);
         h.height = std::int16_t(le16(d, 20));
         h.planes = int(le16(d, 22));
         h.bits = int(le16(d, 24));
     } else {
-        if (d.size() < 34) return h;
+        if (d.size() < kInfoAt + std::min<qsizetype>(h.headerSize, 40)) return h;
         h.width = std::int32_t(le32(d, 18));
         h.height = std::int32_t(le32(d, 22));
         h.planes = int(le16(d, 26));
         h.bits = int(le16(d, 28));
-        h.compression = le32(d, 30);
+        if (h.headerSize >= 40) {
+            h.compression = le32(d, 30);
+            h.imageBytes = le32(d, 34);
+            h.coloursUsed = le32(d, 46);
+        }
     }
     h.complete = true;
     return h;
 }
 
-bool knownHeaderSize(std::uint32_t size) {
-    return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 ||
-           size == 124;
-}
-
-bool validDepthAndCompression(int bits, std::uint32_t compression) {
-    switch (compression) {
-        case 0:  // uncompressed
-            return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        case 1:
-            return bits == 8;  // RLE8
-        case 2:
-            return bits == 4;  // RLE4
-        case 3:
-        case 6:
-            return bits == 16 || bits == 32;  // bit fields
+bool validDepthAndCompression(const BmpHeader& h) {
+    const int bits = h.bits;
+    switch (h.compression) {
+        case kPlain:
+            return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+                   bits == 32;
+        case kRunLength8:
+            return bits == 8;
+        case kRunLength4:
+            return bits == 4;
+        case kBitFields:
+            return !h.os2() && (bits == 16 || bits == 32);
+        case kJpeg:
+            return h.os2() ? bits == 24 : true;  // RLE24, or a JPEG whose depth is its own
+        case kPng:
+            return !h.os2();
+        case kAlphaBitFields:
+            return !h.os2() && (bits == 16 || bits == 32);
         default:
-            return false;  // embedded JPEG or PNG, which Qt does not read
+            return false;
     }
 }
 
-// Whether an RLE-compressed BMP reaches its end-of-bitmap mark inside the file.
-bool rleComplete(const QByteArray& d, qsizetype p, bool fourBit) {
-    while (p + 1 < d.size()) {
-        const int count = std::uint8_t(d[p]);
-        const int code = std::uint8_t(d[p + 1]);
-        p += 2;
-        if (count != 0) continue;    // a run of one colour
-        if (code == 1) return true;  // end of bitmap
-        if (code == 0) continue;     // end of line
-        if (code == 2) {             // delta
-            p += 2;
-            continue;
-        }
-        const qsizetype bytes = fourBit ? (code + 1) / 2 : code;  // absolute run, word aligned
-        p += bytes + (bytes & 1);
-    }
-    return false;
+// OS/2 wrote 24-bit run lengths under its 40-byte header too; a JPEG says no depth of its own.
+bool runLength24(const BmpHeader& h) { return h.compression == kJpeg && h.bits == 24; }
+
+bool embedded(const BmpHeader& h) {
+    return !h.os2() && (h.compression == kPng || (h.compression == kJpeg && !runLength24(h)));
 }
 
 // Whether the bytes after "BM" form a BMP header: a known header size, one plane, a valid bit
@@ -94,65 +114,105 @@ bool detectBmp(const QByteArray& d) {
     if (!d.startsWith("BM") || d.size() < kInfoAt + 4 || !knownHeaderSize(le32(d, kInfoAt)))
         return false;
     const BmpHeader h = readHeader(d);
-    return !h.complete || (h.planes == 1 && validDepthAndCompression(h.bits, h.compression));
+    return !h.complete || (h.planes == 1 && validDepthAndCompression(h));
 }
 
-DeclaredPicture examineBmp(const BmpHeader& h, const QByteArray& d) {
-    DeclaredPicture declared;
-    if (!h.complete || d.size() < kInfoAt + qsizetype(h.headerSize)) {
-        declared.completeness = Completeness::CutShort;
-        return declared;
+// The masks of 16- and 32-bit pixels: given after a 40-byte header or inside a longer one with
+// bit-field compression, otherwise 5-5-5 or 8-8-8 without alpha.
+std::array<std::uint32_t, 4> masksOf(const BmpHeader& h, const QByteArray& d) {
+    if (h.compression == kBitFields || h.compression == kAlphaBitFields) {
+        const bool alpha = h.compression == kAlphaBitFields || h.headerSize >= 56;
+        return {le32(d, kMasksAt), le32(d, kMasksAt + 4), le32(d, kMasksAt + 8),
+                alpha ? le32(d, kMasksAt + 12) : 0};
     }
-    declared.width = h.width;
-    declared.height = std::abs(h.height);
-    if (h.width <= 0 || h.height == 0) {
-        declared.completeness = Completeness::Damaged;
-        return declared;
-    }
-    // Beyond the limits the size alone refuses it; within them no product below can overflow.
-    if (!pictureSizeAllowed(declared.width, declared.height)) return declared;
-    const std::int64_t pixelsAt = le32(d, 10);
-    if (h.compression == 1 || h.compression == 2) {
-        if (!rleComplete(d, pixelsAt, h.compression == 2))
-            declared.completeness = Completeness::CutShort;
-        return declared;
-    }
-    const std::int64_t rowBytes = (h.width * h.bits + 31) / 32 * 4;
-    if (pixelsAt + rowBytes * declared.height > d.size())
-        declared.completeness = Completeness::CutShort;
-    return declared;
+    if (h.bits == 16) return {0x7C00, 0x03E0, 0x001F, 0};
+    return {0xFF0000, 0x00FF00, 0x0000FF, 0};
 }
 
-// Qt widens the 5 and 6 bits of a 16-bit BMP's channels by shifting, so white comes out grey
-// (F8F8F8): this stretches them over the full 0-255 range. Other BMPs are left as they are.
-void widenShortChannels(const BmpHeader& h, const QByteArray& d, QImage& decoded) {
-    if (!h.complete || h.bits != 16) return;
-    std::array<std::uint32_t, 3> masks{0x7C00, 0x03E0, 0x001F};  // 5-5-5 without bit fields
-    if (h.compression == 3 || h.compression == 6) {
-        if (d.size() < 66) return;
-        masks = {le32(d, 54), le32(d, 58), le32(d, 62)};
+BmpEncoding encodingOf(const BmpHeader& h) {
+    switch (h.compression) {
+        case kRunLength8:
+            return BmpEncoding::RunLength8;
+        case kRunLength4:
+            return BmpEncoding::RunLength4;
+        case kJpeg:
+            return BmpEncoding::RunLength24;  // embedded pictures never come here
+        default:
+            break;
     }
-    // Qt gives a channel of n bits as its value shifted up by 8 - n: map each such value onto
-    // the full range.
-    std::array<std::array<std::uint8_t, 256>, 3> widen{};
-    bool any = false;
-    for (std::size_t c = 0; c < 3; ++c) {
-        const int bits = std::popcount(masks[c] & 0xFFFFu);
-        for (int v = 0; v < 256; ++v) widen[c][std::size_t(v)] = std::uint8_t(v);
-        if (bits < 1 || bits > 7) continue;
-        any = true;
-        const int top = (1 << bits) - 1;
-        for (int v = 0; v < 256; ++v)
-            widen[c][std::size_t(v)] = std::uint8_t(((v >> (8 - bits)) * 255 + top / 2) / top);
-    }
-    if (!any || decoded.depth() != 32) return;
-    for (int y = 0; y < decoded.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(decoded.scanLine(y));
-        for (int x = 0; x < decoded.width(); ++x) {
-            const QRgb p = line[x];
-            line[x] = qRgba(widen[0][qRed(p)], widen[1][qGreen(p)], widen[2][qBlue(p)], qAlpha(p));
+    if (h.bits <= 8) return BmpEncoding::Indexed;
+    return h.bits == 24 ? BmpEncoding::Bgr24 : BmpEncoding::Masked;
+}
+
+// The layout of a BMP whose header is complete and whose size is within the limits; the
+// verdict says whether the file holds what the header points at.
+Completeness layoutOf(const BmpHeader& h, const QByteArray& d, BmpLayout& layout) {
+    layout.width = int(h.width);
+    layout.height = int(std::abs(h.height));
+    layout.topDown = h.height < 0;
+    layout.bits = h.bits;
+    layout.encoding = encodingOf(h);
+    layout.pixelsAt = qsizetype(h.pixelsAt);
+    const bool masksAfterHeader =
+        h.headerSize == 40 && (h.compression == kBitFields || h.compression == kAlphaBitFields);
+    const qsizetype paletteAt =
+        kInfoAt + h.headerSize + (masksAfterHeader ? (h.compression == kBitFields ? 12 : 16) : 0);
+    if (paletteAt > d.size()) return Completeness::CutShort;
+    if (layout.pixelsAt < paletteAt) return Completeness::Damaged;  // pixels inside the header
+    if (layout.pixelsAt > d.size()) return Completeness::CutShort;
+    if (layout.encoding == BmpEncoding::Masked) layout.masks = masksOf(h, d);
+    if (h.bits <= 8) {
+        // As many entries as declared (all 2^bits when none is said), but never into the pixel
+        // data: OS/2's first header says its palette's length only by where the pixels start.
+        const int entryBytes = h.core() ? 3 : 4;
+        const std::int64_t full = std::int64_t(1) << h.bits;
+        std::int64_t entries =
+            h.coloursUsed != 0 ? std::min<std::int64_t>(h.coloursUsed, full) : full;
+        entries = std::min<std::int64_t>(entries, (layout.pixelsAt - paletteAt) / entryBytes);
+        layout.palette.reserve(std::size_t(entries));
+        for (std::int64_t i = 0; i < entries; ++i) {
+            const qsizetype at = paletteAt + qsizetype(i) * entryBytes;
+            layout.palette.push_back(
+                qRgb(std::uint8_t(d[at + 2]), std::uint8_t(d[at + 1]), std::uint8_t(d[at])));
         }
     }
+    return Completeness::Whole;
+}
+
+// A file that ends before the length its file header declares lost its end; one that goes on
+// past it has bytes that belong to no part of the picture, put in somewhere.
+Completeness lengthVerdict(const BmpHeader& h, const QByteArray& d) {
+    if (h.fileSize == 0 || h.fileSize == std::uint64_t(d.size())) return Completeness::Whole;
+    return h.fileSize > std::uint64_t(d.size()) ? Completeness::CutShort : Completeness::Damaged;
+}
+
+Completeness completenessOf(BmpDataVerdict verdict) {
+    switch (verdict) {
+        case BmpDataVerdict::Whole:
+            return Completeness::Whole;
+        case BmpDataVerdict::CutShort:
+            return Completeness::CutShort;
+        case BmpDataVerdict::Damaged:
+            break;
+    }
+    return Completeness::Damaged;
+}
+
+// A JPEG or PNG inside a BMP, decoded by its own handler; it must be what the header says.
+Result<QImage> loadEmbedded(const BmpHeader& h, const QByteArray& d,
+                            const PictureLoadOptions& options) {
+    const PictureFormat expected =
+        h.compression == kJpeg ? PictureFormat::Jpeg : PictureFormat::Png;
+    const qsizetype length = h.imageBytes != 0
+                                 ? std::min<qsizetype>(h.imageBytes, d.size() - h.pixelsAt)
+                                 : d.size() - h.pixelsAt;
+    const QByteArray picture = QByteArray::fromRawData(d.constData() + h.pixelsAt, length);
+    if (pictureFormatOf(picture.left(kFormatSignatureBytes)) != expected)
+        return Result<QImage>::failure(reason::kCorrupt);
+    Result<QImage> decoded = handlerOf(expected).load(picture, options);
+    if (decoded.ok() && decoded.value.size() != QSize(int(h.width), int(std::abs(h.height))))
+        return Result<QImage>::failure(reason::kCorrupt);
+    return decoded;
 }
 
 // The header alone: a picture decoded at four bytes a pixel and made opaque in place.
@@ -164,16 +224,33 @@ void readBmpHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
                             int(std::min<std::int64_t>(std::abs(h.height), INT32_MAX)));
 }
 
-// The header is read once: the structure walk and the widening both judge by it.
-Result<QImage> loadBmp(const QByteArray& data, const PictureLoadOptions&) {
+// The header is read once; the structure is judged whole before the picture's memory is taken.
+Result<QImage> loadBmp(const QByteArray& data, const PictureLoadOptions& options) {
     const BmpHeader h = readHeader(data);
-    const DeclaredPicture declared = examineBmp(h, data);
+    DeclaredPicture declared;
+    declared.width = h.width;
+    declared.height = std::abs(h.height);
+    if (!h.complete || data.size() < kInfoAt + qsizetype(h.headerSize))
+        declared.completeness = Completeness::CutShort;
+    else if (h.width <= 0 || h.height == 0)
+        declared.completeness = Completeness::Damaged;
     if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
-    Result<QImage> decoded =
-        decodeWithQt("bmp", data, QSize(int(declared.width), int(declared.height)));
-    if (decoded.ok()) widenShortChannels(h, data, decoded.value);
-    return decoded;
+    // Within the limits: no product below can overflow.
+    if (h.pixelsAt > std::uint64_t(data.size()))
+        declared.completeness = Completeness::CutShort;
+    else if (embedded(h))
+        return loadEmbedded(h, data, options);
+    BmpLayout layout;
+    if (declared.completeness == Completeness::Whole)
+        declared.completeness = layoutOf(h, data, layout);
+    if (declared.completeness == Completeness::Whole)
+        declared.completeness = completenessOf(examineBmpData(data, layout));
+    if (declared.completeness == Completeness::Whole)
+        declared.completeness = lengthVerdict(h, data);
+    if (const Failure refusal = refusalOf(declared); refusal.failed())
+        return Result<QImage>::failure(refusal);
+    return decodeBmp(data, layout);
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "imageio/decoders/qt_decoder.h"
+#include "imageio/decoders/gif_decoder.h"
 #include "imageio/formats/picture_structure.h"
-#include "imageio/picture_limits.h"
-#include "imageio/picture_reasons.h"
 
 namespace ordelux {
 
@@ -61,7 +59,7 @@ DeclaredPicture examineGif(const QByteArray& d) {
         }
         const std::int64_t frameWidth = le16(d, p + 5);
         const std::int64_t frameHeight = le16(d, p + 7);
-        // A frame reaching past the logical screen widens the picture, as Qt decodes it.
+        // A frame reaching past the logical screen widens the screen, as Qt's reader did.
         declared.width = std::max<std::int64_t>(declared.width, le16(d, p + 1) + frameWidth);
         declared.height = std::max<std::int64_t>(declared.height, le16(d, p + 3) + frameHeight);
         if (declared.width == 0 || declared.height == 0 || frameWidth == 0 || frameHeight == 0) {
@@ -95,9 +93,9 @@ DeclaredPicture examineGif(const QByteArray& d) {
 
 bool detectGif(const QByteArray& d) { return d.startsWith("GIF87a") || d.startsWith("GIF89a"); }
 
-// The logical screen; the frames are widened from a byte a pixel.
+// The logical screen; the first frame is decoded straight to four bytes a pixel.
 void readGifHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
-    header.loadBytesPerPixel = 5;
+    header.loadBytesPerPixel = 4;
     if (start.size() >= 10) header.size = QSize(int(le16(start, 6)), int(le16(start, 8)));
 }
 
@@ -105,11 +103,7 @@ Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions&) {
     const DeclaredPicture declared = examineGif(data);
     if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
-    // Qt's GIF decoder stops one dot short of the square: its true limit is named.
-    if (declared.width * declared.height >= kMaxPicturePixels)
-        return Result<QImage>::failure(
-            reason::tooLarge(LoadError::TooLargeGif, declared.width, declared.height));
-    return decodeWithQt("gif", data, QSize(int(declared.width), int(declared.height)));
+    return decodeGif(data, QSize(int(declared.width), int(declared.height)));
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// GIF decoding over giflib: the first frame on its logical screen.
+#include "imageio/decoders/gif_decoder.h"
+
+#include <gif_lib.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "imageio/picture_memory.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+constexpr QRgb kBlack = 0xFF000000u;
+
+// The file's bytes as giflib reads them; a read past the end tells a file cut short.
+struct GifSource {
+    const QByteArray& data;
+    qsizetype at = 0;
+    bool ranOut = false;
+};
+
+int readBytes(GifFileType* gif, GifByteType* out, int wanted) {
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    const qsizetype left = source->data.size() - source->at;
+    const int given = int(std::min<qsizetype>(wanted, left));
+    if (given < wanted) source->ranOut = true;
+    std::memcpy(out, source->data.constData() + source->at, std::size_t(given));
+    source->at += given;
+    return given;
+}
+
+// giflib's decoder, closed whatever way the decode ends.
+class GifFile {
+  public:
+    explicit GifFile(GifSource& source) { gif_ = DGifOpen(&source, readBytes, &error_); }
+    ~GifFile() {
+        if (gif_) DGifCloseFile(gif_, &error_);
+    }
+    GifFile(const GifFile&) = delete;
+    GifFile& operator=(const GifFile&) = delete;
+    GifFileType* operator->() const { return gif_; }
+    explicit operator bool() const { return gif_ != nullptr; }
+    int openError() const { return error_; }
+
+  private:
+    GifFileType* gif_ = nullptr;
+    int error_ = 0;
+};
+
+// The rows of a frame in the order the file gives them: interlaced frames come in four passes.
+std::vector<int> rowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    rows.reserve(std::size_t(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) rows.push_back(y);
+        return rows;
+    }
+    constexpr std::array<int, 4> kStart{0, 4, 2, 1};
+    constexpr std::array<int, 4> kStep{8, 8, 4, 2};
+    for (std::size_t pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass]) rows.push_back(y);
+    return rows;
+}
+
+Result<QImage> failureOf(int error, const GifSource& source, QSize size) {
+    if (error == D_GIF_ERR_NOT_ENOUGH_MEM)
+        return Result<QImage>::failure(reason::outOfMemory(size));
+    if (source.ranOut) return Result<QImage>::failure(reason::kIncomplete);
+    return Result<QImage>::failure(reason::kCorrupt);
+}
+
+}  // namespace
+
+Result<QImage> decodeGif(const QByteArray& data, QSize screen) {
+    GifSource source{data};
+    GifFile gif(source);
+    if (!gif) return failureOf(gif.openError(), source, QSize());
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.operator->(), &record) == GIF_ERROR)
+            return failureOf(gif->Error, source, QSize());
+        if (record == TERMINATE_RECORD_TYPE) return Result<QImage>::failure(reason::kUnknownFormat);
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.operator->(), &code, &block) == GIF_ERROR)
+                return failureOf(gif->Error, source, QSize());
+            // The last graphic control block before the frame says which index is transparent.
+            if (code == GRAPHICS_EXT_FUNC_CODE && block) {
+                GraphicsControlBlock control{};
+                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                    transparent = control.TransparentColor;
+            }
+            while (block)
+                if (DGifGetExtensionNext(gif.operator->(), &block) == GIF_ERROR)
+                    return failureOf(gif->Error, source, QSize());
+            continue;
+        }
+        if (record == IMAGE_DESC_RECORD_TYPE) break;
+        return Result<QImage>::failure(reason::kCorrupt);
+    }
+    if (DGifGetImageDesc(gif.operator->()) == GIF_ERROR)
+        return failureOf(gif->Error, source, QSize());
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!colours || frame.Width <= 0 || frame.Height <= 0 ||
+        frame.Left + frame.Width > screen.width() || frame.Top + frame.Height > screen.height())
+        return Result<QImage>::failure(reason::kCorrupt);
+    std::array<QRgb, 256> palette;
+    palette.fill(kBlack);
+    for (int i = 0; i < std::min(colours->ColorCount, 256); ++i)
+        palette[std::size_t(i)] =
+            qRgb(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
+    if (transparent >= 0 && transparent < 256) palette[std::size_t(transparent)] = kBlack;
+
+    PictureMemory memory(screen, QImage::Format_RGB32);
+    if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(screen));
+    QImage& image = memory.image();
+    image.fill(kBlack);
+    std::vector<GifPixelType> line;
+    try {
+        line.resize(std::size_t(frame.Width));
+    } catch (const std::bad_alloc&) {
+        return Result<QImage>::failure(reason::outOfMemory(screen));
+    }
+    for (const int y : rowOrder(frame.Height, frame.Interlace)) {
+        if (DGifGetLine(gif.operator->(), line.data(), frame.Width) == GIF_ERROR)
+            return failureOf(gif->Error, source, screen);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(frame.Top + y)) + frame.Left;
+        for (int x = 0; x < frame.Width; ++x) out[x] = palette[line[std::size_t(x)]];
+    }
+    return Result<QImage>::success(std::move(image));
+}
+
+}  // namespace ordelux
