@@ -33,6 +33,8 @@ versions+=" (its libvips $(node -p "require('sharp').versions.vips")), ImageMagi
 versions+=" $(convert -version | head -n 1 | awk '{ print $3 }'), libjpeg-turbo djpeg"
 versions+=" $(dpkg-query -W -f='${Version}' libjpeg-turbo-progs | sed 's/^[0-9]*://; s/-.*//'), Node.js $(node --version)"
 machine="$cpus processors of $(nproc --all) ($model), pinned to $pin; $rounds pairs a job"
+# How busy the machine was: a shared machine's load makes single times noisy.
+load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 echo "machine: $machine"
 echo "peers: $versions"
 
@@ -164,7 +166,8 @@ if [ $readme = 1 ]; then
     echo "Each job runs ours and the peer in turn, a warm-up pair then $rounds pairs, every command"
     echo "on the same processors; a ratio is ours ÷ the peer's, the median of the pairs' ratios"
     echo "(below 1: ours is faster or smaller). Peak memory is the largest resident set of the"
-    echo "process. The machine is shared with other work, so single times are noisy: read ratios."
+    echo "process. The machine is shared with other work (load average $load_at_start at the start, $(cut -d' ' -f1 /proc/loadavg)"
+    echo "at the end, on $(nproc --all) processors), so single times are noisy: read ratios."
     echo "The batch photos are Debian's mate-backgrounds brought to 6000×4000 (each also mirrored)."
     echo
     echo "| job | peer | time, ours / peer | time ratio | peak memory | memory ratio | notes |"

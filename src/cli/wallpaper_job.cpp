@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "imageio/picture_limits.h"
 #include "imageio/picture_writer.h"
 #include "wallpaper/shrink_on_load.h"
+#include "wallpaper/streamed_wallpaper.h"
 
 namespace ordelux {
 
@@ -111,20 +111,28 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
         return Status::failure(CliWords::tr("a BMP of %1x%2 exceeds the format's limits")
                                    .arg(recipe.scr_w)
                                    .arg(recipe.scr_h));
-    if (!QImageWriter::supportedImageFormats().contains(options.format))
+    if (!canWriteFormat(options.format))
         return Status::failure(
             CliWords::tr(
                 "this system cannot write %1 files (Qt's image format plugins are missing)")
                 .arg(QString::fromLatin1(options.format.toUpper())));
     if (const QString missing = missingInput(input); !missing.isEmpty())
         return Status::failure(missing);
-    Result<PictureForWallpaper> loaded =
-        loadForWallpaper(input, decodeShrink(header, options), header.size);
-    if (!loaded.ok())
-        return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
+    // Where the steps allow, the photo is decoded in bands straight into the scaling and never
+    // held whole; otherwise (and for every failure, told in the whole load's words) it is.
+    std::optional<Wallpaper> streamed = streamedWallpaper(input, header, recipe, threads);
+    Result<PictureForWallpaper> loaded = Result<PictureForWallpaper>::success({});
+    if (!streamed) {
+        loaded = loadForWallpaper(input, decodeShrink(header, options), header.size);
+        if (!loaded.ok())
+            return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
+    }
     const Wallpaper wallpaper =
-        makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
-    loaded.value.picture = QImage();  // the decoded photo is not needed while the file is written
+        streamed ? std::move(*streamed)
+                 : makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
+    // The decoded photo is let go while the file is written, unless the wallpaper is a part of
+    // it (then only that is written: the photo's memory was needed for the steps anyway).
+    loaded.value.picture = QImage();
     warnings = loaded.value.warnings + wallpaper.warnings;
     if (!wallpaper.ok()) return Status::failure(failureText(wallpaper));
     bool nameTaken = false;

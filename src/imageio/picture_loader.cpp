@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/file_path.h"
 #include "imageio/formats/format_handler.h"
 #include "imageio/opaque_picture.h"
@@ -69,6 +70,18 @@ Result<QByteArray> readWholeFile(const QString& path) {
 }
 
 }  // namespace
+
+Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink) {
+    const QtMessagesHeld quiet;
+    const Result<QByteArray> file = readWholeFile(path);
+    if (!file.ok()) return Result<bool>::failure(file.error);
+    if (pictureFormatOf(file.value.left(kFormatSignatureBytes)) != PictureFormat::Jpeg)
+        return Result<bool>::success(false);
+    const Result<JpegPicture> decoded =
+        decodeJpeg(file.value, JpegDecodeOptions{denominator, &sink});
+    if (!decoded.ok()) return Result<bool>::failure(decoded.error);
+    return Result<bool>::success(!decoded.value.declined);
+}
 
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options) {
     const QtMessagesHeld quiet;

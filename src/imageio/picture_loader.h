@@ -10,10 +10,22 @@
 
 namespace ordelux {
 
+// Takes a picture's rows as they are decoded, top to bottom, instead of a whole picture.
+class PictureRowSink {
+  public:
+    virtual ~PictureRowSink() = default;
+    // The size of the picture to come; false when there is no memory for what the sink makes.
+    virtual bool begin(QSize size) = 0;
+    // `count` rows of RGB32 pixels from row `at` on; they live until the call returns.
+    virtual void rows(int at, const QRgb* const* rows, int count) = 0;
+};
+
 // How a JPEG is decoded. A denominator of 2, 4 or 8 shrinks the picture while it is decoded
 // (each side divided, rounded up), which costs a fraction of the full decode; 1 is full size.
+// With `rows`, the rows go there as they are decoded and no picture is made.
 struct JpegDecodeOptions {
     int scaleDenominator = 1;
+    PictureRowSink* rows = nullptr;
 };
 
 // What loaded, but not quite as the file said.
@@ -37,6 +49,13 @@ struct PictureLoadOptions {
 // beyond the size limits, and one that cannot be had in memory; the error says why in the user's
 // words.
 Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options = {});
+
+// A JPEG's rows at 1/denominator, given to the sink as they are decoded, for a picture whose
+// whole decoded form need not be held. True when the rows went to the sink, as LoadPicture would
+// have decoded them; false when the file is not a JPEG, names a turn or carries a colour
+// profile (LoadPicture's picture would differ from its rows): then nothing was decoded. A file
+// LoadPicture refuses is refused with its reason; rows may have gone to the sink before.
+Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink);
 
 // The decoding part of LoadPicture, over a whole file's bytes already in memory.
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options = {});

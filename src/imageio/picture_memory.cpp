@@ -3,8 +3,10 @@
 
 #include <sys/mman.h>
 
+#include <QColorSpace>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace ordelux {
@@ -14,10 +16,17 @@ namespace {
 constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
+// The bytes rounded up to whole huge pages: a picture's last, partly used huge page is asked
+// for too, or its tail (up to 2 MB, a quarter of a 1920 x 1080 canvas) comes in 4 KB pages, a
+// page fault each.
+std::size_t wholeHugePages(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
 // An anonymous mapping with room for `bytes` from a huge-page boundary on, the kernel asked to
 // back it with huge pages. `start` is null when the memory could not be had.
 struct Mapping {
-    explicit Mapping(std::size_t bytes) : length(bytes + kHugePage) {
+    explicit Mapping(std::size_t bytes) : length(wholeHugePages(bytes) + kHugePage) {
         address =
             ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (address == MAP_FAILED) {
@@ -27,7 +36,7 @@ struct Mapping {
         start = reinterpret_cast<uchar*>(
             (reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) / kHugePage * kHugePage);
 #ifdef MADV_HUGEPAGE
-        ::madvise(start, bytes, MADV_HUGEPAGE);
+        ::madvise(start, wholeHugePages(bytes), MADV_HUGEPAGE);
 #endif
     }
     ~Mapping() {
@@ -107,6 +116,35 @@ QImage imageInHugePages(QSize size, QImage::Format format) {
     const auto mapping = std::make_shared<Mapping>(layout.bytes);
     if (!mapping->start) return {};
     return imageOver(mapping, size, format, layout.bytesPerLine);
+}
+
+QImage copyInHugePages(const QImage& picture, const QRect& part) {
+    const QRect inside = part & picture.rect();
+    if (picture.depth() != 32 || inside != part || part.isEmpty()) return picture.copy(part);
+    QImage copy = imageInHugePages(part.size(), picture.format());
+    if (copy.isNull()) return {};
+    const std::size_t rowBytes = std::size_t(part.width()) * 4;
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(copy.scanLine(y),
+                    picture.constScanLine(part.top() + y) + qsizetype(part.left()) * 4, rowBytes);
+    // What QImage::copy keeps besides the pixels.
+    copy.setDotsPerMeterX(picture.dotsPerMeterX());
+    copy.setDotsPerMeterY(picture.dotsPerMeterY());
+    copy.setDevicePixelRatio(picture.devicePixelRatio());
+    copy.setColorSpace(picture.colorSpace());
+    for (const QString& key : picture.textKeys()) copy.setText(key, picture.text(key));
+    return copy;
+}
+
+QImage sharedPart(const QImage& picture, const QRect& part) {
+    auto* keeper = new QImage(picture);
+    const uchar* origin = keeper->constScanLine(part.top()) + qsizetype(part.left()) * 4;
+    QImage shared(
+        origin, part.width(), part.height(), keeper->bytesPerLine(), keeper->format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, keeper);
+    shared.setDotsPerMeterX(picture.dotsPerMeterX());
+    shared.setDotsPerMeterY(picture.dotsPerMeterY());
+    return shared;
 }
 
 bool pictureFitsInMemory(QSize size, QImage::Format format) {

@@ -32,6 +32,15 @@ class PictureMemory {
 // picture costs more than the work done on it. Others come from Qt. Null without the memory.
 QImage imageInHugePages(QSize size, QImage::Format format);
 
+// A part of a picture as a picture of its own, as QImage::copy makes it, a large one of 32
+// bits a pixel in huge pages: a copy of 25 MB otherwise costs 6,000 page faults. Null without
+// the memory.
+QImage copyInHugePages(const QImage& picture, const QRect& part);
+
+// A part inside a picture of 32 bits a pixel as a picture over the same pixels, holding the
+// picture: read-only, so a write to it copies the part first and never reaches the picture.
+QImage sharedPart(const QImage& picture, const QRect& part);
+
 // Whether a picture of this size and format could be had in memory now; it is given back at
 // once. Tells a decoder that failed for want of memory from one that failed on its data.
 bool pictureFitsInMemory(QSize size, QImage::Format format);

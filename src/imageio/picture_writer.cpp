@@ -13,6 +13,9 @@
 #include <QIODevice>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -224,12 +227,22 @@ class FileWriteDevice : public QIODevice {
             }
             done += wrote;
         }
+        written_ += done;
+        // The disk starts on each written megabyte while the next is made: the sync before the
+        // rename then waits for the last piece only. A hint; where it fails, the sync does all.
+        if (written_ - started_ >= kStartEvery) {
+            ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
         return done;
     }
 
   private:
+    static constexpr qint64 kStartEvery = qint64(1) << 20;
     int fd_;
     int error_ = 0;
+    qint64 written_ = 0;  // bytes in the file
+    qint64 started_ = 0;  // bytes the disk was asked to take
 };
 
 // A new file of a name of its own in the folder, readable as the user's umask allows.
@@ -276,9 +289,44 @@ void putLe(char* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = char(value >> (8 * i) & 0xff);
 }
 
-// The 24-bit BMP of an RGB32 picture, written in large pieces as it is converted: one header,
-// then the rows from the bottom up, each padded to four bytes. The whole file is never held in
-// memory, and the few writes cost far less than a write per row.
+// One row of RGB32 pixels as the BMP's B, G, R bytes (a pixel is B, G, R, A in memory).
+void packRowBytes(const QRgb* from, uchar* out, int x, int width) {
+    for (out += 3 * qsizetype(x); x < width; ++x, out += 3) {
+        out[0] = uchar(qBlue(from[x]));
+        out[1] = uchar(qGreen(from[x]));
+        out[2] = uchar(qRed(from[x]));
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four pixels at a time with one byte shuffle: a sixth of the instructions of the bytes one by
+// one, on the 2 million pixels of every wallpaper. Each store writes 16 bytes of which 12 are
+// the pixels; the 4 beyond are written again by the next four, so the last stores stop 6 pixels
+// before the end and the rest goes byte by byte.
+__attribute__((target("ssse3"))) void packRowShuffled(const QRgb* from, uchar* out, int width) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + 3 * qsizetype(x)),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), order));
+    packRowBytes(from, out, x, width);
+}
+#endif
+
+void packRow(const QRgb* from, uchar* out, int width) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels copied as their bytes");
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return packRowShuffled(from, out, width);
+#endif
+    packRowBytes(from, out, 0, width);
+}
+
+// The 24-bit BMP of an RGB32 picture, written in pieces as it is converted: one header, then
+// the rows from the bottom up, each padded to four bytes. The whole file is never held in
+// memory. A piece of 128 KB stays in the processor's cache on its way to the file and is taken
+// from the heap, not from fresh pages the kernel must clear; the syscalls cost less than that.
 bool writeBmp(FileWriteDevice& device, const QImage& picture) {
     const int width = picture.width();
     const int height = picture.height();
@@ -299,22 +347,15 @@ bool writeBmp(FileWriteDevice& device, const QImage& picture) {
     if (device.write(header, sizeof header) != qint64(sizeof header) || device.error() != 0)
         return false;
 
-    constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+    constexpr qsizetype kPieceBytes = qsizetype(128) << 10;
     const int rowsPerPiece = int(std::max<qsizetype>(1, kPieceBytes / rowBytes));
     QByteArray piece(rowBytes * std::min(rowsPerPiece, height), Qt::Uninitialized);
     for (int row = height - 1; row >= 0;) {
         char* to = piece.data();
         const int rows = std::min(rowsPerPiece, row + 1);
         for (int i = 0; i < rows; ++i, --row) {
-            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
             auto* out = reinterpret_cast<uchar*>(to);
-            // A pixel is B, G, R, A in memory: four bytes stored, the next pixel overwriting A.
-            static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels copied as their bytes");
-            for (int x = 0; x + 1 < width; ++x) std::memcpy(out + 3 * x, from + x, 4);
-            const QRgb last = from[width - 1];
-            out[3 * (width - 1)] = uchar(qBlue(last));
-            out[3 * (width - 1) + 1] = uchar(qGreen(last));
-            out[3 * (width - 1) + 2] = uchar(qRed(last));
+            packRow(reinterpret_cast<const QRgb*>(picture.constScanLine(row)), out, width);
             std::memset(out + 3 * qsizetype(width), 0,
                         std::size_t(rowBytes - 3 * qsizetype(width)));
             to += rowBytes;
@@ -354,6 +395,11 @@ Failure writeInto(int fd, const QImage& picture, const char* format, int quality
 }
 
 }  // namespace
+
+bool canWriteFormat(const QByteArray& format) {
+    if (format == "bmp" || format == "png") return true;
+    return QImageWriter::supportedImageFormats().contains(format);
+}
 
 bool fitsInBmp(int width, int height) {
     if (width <= 0 || height <= 0) return false;

@@ -29,6 +29,10 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
                    int quality = -1, AtTheName atTheName = AtTheName::Replace,
                    bool* nameTaken = nullptr);
 
+// Whether SavePicture can write this format here: BMP and PNG are ours, the others need Qt's
+// image format plugins (asking for those loads every plugin, so it is done only for them).
+bool canWriteFormat(const QByteArray& format);
+
 // The format an extension (or a format's name) stands for, whatever its case: "bmp", "png",
 // "jpeg" (jpg, jpeg) or "webp"; none for any other.
 std::optional<QByteArray> writtenFormatNamed(const QString& name);

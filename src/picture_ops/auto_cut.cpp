@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imageio/picture_memory.h"
 #include "picture_ops/resample.h"
 #include "core/row_bands.h"
 
@@ -273,12 +274,15 @@ QImage cutToEdges(const QImage& picture, const CutEdges& edges) {
     const bool mostIsKept =
         qint64(width) * height * 4 >= qint64(picture.width()) * picture.height();
     if (!mostIsKept || picture.depth() != 32)
-        return picture.copy(edges.left, edges.top, width, height);
-    auto* keeper = new QImage(picture);
-    const uchar* origin = keeper->constScanLine(edges.top) + qsizetype(edges.left) * 4;
-    return QImage(
-        origin, width, height, keeper->bytesPerLine(), keeper->format(),
-        [](void* shared) { delete static_cast<QImage*>(shared); }, keeper);
+        return copyInHugePages(picture, QRect(edges.left, edges.top, width, height));
+    return cutSharing(picture, edges);
+}
+
+QImage cutSharing(const QImage& picture, const CutEdges& edges) {
+    const QRect kept(edges.left, edges.top, edges.right - edges.left + 1,
+                     edges.bottom - edges.top + 1);
+    if (picture.depth() != 32) return picture.copy(kept);
+    return sharedPart(picture, kept);
 }
 
 }  // namespace ordelux

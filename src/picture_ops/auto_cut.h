@@ -62,5 +62,9 @@ std::optional<CutEdges> scanEdges(const QImage& picture, float tolerance, AutoCu
 
 // The kept rectangle of the picture. When most of it is kept, the result shares its pixels.
 QImage cutToEdges(const QImage& picture, const CutEdges& edges);
+// The kept rectangle sharing the picture's pixels (and holding the picture) whatever its size,
+// for a caller that holds the picture anyway while it uses the cut; a picture not of 32 bits a
+// pixel is copied.
+QImage cutSharing(const QImage& picture, const CutEdges& edges);
 
 }  // namespace ordelux

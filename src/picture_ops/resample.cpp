@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,24 @@
 #include "core/row_bands.h"
 
 namespace ordelux {
+
+// For every output position along one axis: the first input sample it reads, how many, and
+// their weights (which sum exactly to kWeightOne).
+struct AxisTaps {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<std::int16_t> weights;  // `stride` per output position
+    int stride = 0;
+};
+
+// Where a pass writes its rows: the output's bits, taken once on one thread.
+struct RowsOut {
+    uchar* bits;
+    qsizetype stride;
+    int width;
+    explicit RowsOut(QImage& out)
+        : bits(out.bits()), stride(out.bytesPerLine()), width(out.width()) {}
+};
 
 namespace {
 
@@ -31,15 +50,6 @@ double lanczos3(double x) {
     const double pix = M_PI * x;
     return kLobes * std::sin(pix) * std::sin(pix / kLobes) / (pix * pix);
 }
-
-// For every output position along one axis: the first input sample it reads, how many, and
-// their weights (which sum exactly to kWeightOne).
-struct AxisTaps {
-    std::vector<int> first;
-    std::vector<int> count;
-    std::vector<std::int16_t> weights;  // `stride` per output position
-    int stride = 0;
-};
 
 AxisTaps axisTaps(int inLength, int outLength) {
     const double scale = double(inLength) / outLength;
@@ -184,16 +194,27 @@ int threadsFor(double work, int threads) {
     return std::clamp(int(work / 2e5), 1, std::max(1, threads));
 }
 
-QImage acrossPass(const QImage& in, int outWidth, int threads) {
-    QImage out = blank(outWidth, in.height(), in.format(), in);
-    if (out.isNull()) return out;
-    const AxisTaps taps = axisTaps(in.width(), outWidth);
-    inBands(in.height(), threadsFor(double(in.height()) * outWidth * taps.stride, threads),
+// The rows [0, rows) of `in` filtered across into `out` from its row `at` on. The output's
+// rows are reached from its bits taken once: threads calling scanLine() on one picture would
+// each write its detach counter.
+void acrossRows(const QImage& in, int rows, const RowsOut& out, int at, const AxisTaps& taps,
+                int threads) {
+    const int outWidth = out.width;
+    uchar* const bits = out.bits;
+    const qsizetype stride = out.stride;
+    inBands(rows, threadsFor(double(rows) * outWidth * taps.stride, threads),
             [&](int from, int to) {
                 for (int y = from; y < to; ++y)
                     filterRow(reinterpret_cast<const std::uint32_t*>(in.constScanLine(y)),
-                              reinterpret_cast<std::uint32_t*>(out.scanLine(y)), outWidth, taps);
+                              reinterpret_cast<std::uint32_t*>(bits + (at + y) * stride), outWidth,
+                              taps);
             });
+}
+
+QImage acrossPass(const QImage& in, int outWidth, int threads) {
+    QImage out = blank(outWidth, in.height(), in.format(), in);
+    if (out.isNull()) return out;
+    acrossRows(in, in.height(), RowsOut(out), 0, axisTaps(in.width(), outWidth), threads);
     return out;
 }
 
@@ -211,6 +232,21 @@ QImage downPass(const QImage& in, int outHeight, int threads) {
     return out;
 }
 
+// The order that reads fewer samples: each pass costs its output size times its taps.
+bool goesAcrossFirst(QSize from, QSize to) {
+    const double tapsAcross = std::max(1.0, double(from.width()) / to.width());
+    const double tapsDown = std::max(1.0, double(from.height()) / to.height());
+    const double acrossFirst = double(from.height()) * to.width() * tapsAcross +
+                               double(to.width()) * to.height() * tapsDown;
+    const double downFirst = double(to.height()) * from.width() * tapsDown +
+                             double(to.width()) * to.height() * tapsAcross;
+    return acrossFirst <= downFirst;
+}
+
+// Rows filtered across by a helper at a time: 32 rows of an 8000-dot picture are 1 MB, and a
+// band for each helper and two more keep the decoder from waiting.
+constexpr int kBandRows = 32;
+
 }  // namespace
 
 int allCores() { return usableCpus(); }
@@ -221,13 +257,6 @@ QImage resampled(const QImage& picture, QSize size, int threads) {
                              picture.format() == QImage::Format_ARGB32 ||
                              picture.format() == QImage::Format_ARGB32_Premultiplied;
     QImage image = keepsFormat ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    // The order that reads fewer samples: each pass costs its output size times its taps.
-    const double tapsAcross = std::max(1.0, double(image.width()) / size.width());
-    const double tapsDown = std::max(1.0, double(image.height()) / size.height());
-    const double acrossFirst = double(image.height()) * size.width() * tapsAcross +
-                               double(size.width()) * size.height() * tapsDown;
-    const double downFirst = double(size.height()) * image.width() * tapsDown +
-                             double(size.width()) * size.height() * tapsAcross;
     const auto across = [&] {
         if (size.width() != image.width()) image = acrossPass(image, size.width(), threads);
     };
@@ -235,7 +264,7 @@ QImage resampled(const QImage& picture, QSize size, int threads) {
         if (!image.isNull() && size.height() != image.height())
             image = downPass(image, size.height(), threads);
     };
-    if (acrossFirst <= downFirst) {
+    if (goesAcrossFirst(image.size(), size)) {
         across();
         down();
     } else {
@@ -243,6 +272,105 @@ QImage resampled(const QImage& picture, QSize size, int threads) {
         across();
     }
     return image;
+}
+
+bool RowResampler::streams(QSize from, QSize to) {
+    return !from.isEmpty() && !to.isEmpty() && from.width() != to.width() &&
+           goesAcrossFirst(from, to);
+}
+
+RowResampler::RowResampler(QSize from, QSize to, int threads)
+    : to_(to), threads_(std::max(1, threads)) {
+    if (!streams(from, to)) return;
+    // The decoder is one thread; the helpers filter what it made, the others' share.
+    const int helpers = std::max(1, threads_ - 1);
+    bands_.resize(std::size_t(helpers + 2));
+    for (std::size_t i = 0; i < bands_.size(); ++i) {
+        bands_[i].rows = imageInHugePages(QSize(from.width(), std::min(kBandRows, from.height())),
+                                          QImage::Format_RGB32);
+        if (bands_[i].rows.isNull()) return;
+        free_.push_back(int(i));
+    }
+    across_ = imageInHugePages(QSize(to.width(), from.height()), QImage::Format_RGB32);
+    if (across_.isNull()) return;
+    taps_ = std::make_shared<const AxisTaps>(axisTaps(from.width(), to.width()));
+    acrossRows_ = std::make_shared<const RowsOut>(across_);
+    try {
+        for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+        if (helpers_.empty()) across_ = QImage();  // no helper at all: nothing would filter
+    }
+}
+
+RowResampler::~RowResampler() { stopHelpers(); }
+
+void RowResampler::add(const QRgb* const* rows, int count) {
+    if (!ok()) return;
+    const std::size_t rowBytes = std::size_t(bands_[0].rows.width()) * 4;
+    for (int i = 0; i < count && received_ < across_.height(); ++i) {
+        if (current_ < 0) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !free_.empty(); });
+            current_ = free_.back();
+            free_.pop_back();
+            bands_[std::size_t(current_)].at = received_;
+            bands_[std::size_t(current_)].filled = 0;
+        }
+        Band& band = bands_[std::size_t(current_)];
+        std::memcpy(band.rows.scanLine(band.filled++), rows[i], rowBytes);
+        ++received_;
+        if (band.filled == band.rows.height()) hand(current_);
+    }
+}
+
+void RowResampler::hand(int band) {
+    {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(band);
+    }
+    current_ = -1;
+    changed_.notify_all();
+}
+
+// A helper: filters each band handed to it into the narrower picture, then frees the band.
+void RowResampler::help() {
+    for (;;) {
+        int band;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stop_ || !ready_.empty(); });
+            if (ready_.empty()) return;  // stopped, and nothing left
+            band = ready_.front();
+            ready_.erase(ready_.begin());
+        }
+        const Band& b = bands_[std::size_t(band)];
+        acrossRows(b.rows, b.filled, *acrossRows_, b.at, *taps_, 1);
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(band);
+        }
+        changed_.notify_all();
+    }
+}
+
+void RowResampler::stopHelpers() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
+}
+
+QImage RowResampler::finish() {
+    if (!ok()) return {};
+    if (current_ >= 0) hand(current_);
+    stopHelpers();  // each band handed over is filtered before they end
+    bands_.clear();
+    QImage out = std::move(across_);
+    if (to_.height() != out.height()) out = downPass(out, to_.height(), threads_);
+    return out;
 }
 
 }  // namespace ordelux

@@ -3,6 +3,11 @@
 
 #include <QImage>
 #include <QSize>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace ordelux {
 
@@ -17,5 +22,53 @@ int allCores();
 // the same size comes back pixel for pixel. The result is RGB32 (ARGB32 pictures keep their
 // format); work is split over up to `threads` threads (at least 1).
 QImage resampled(const QImage& picture, QSize size, int threads = allCores());
+
+struct AxisTaps;
+struct RowsOut;
+
+// The resampler fed with the rows of an RGB32 picture as they come, top to bottom, for a
+// picture never held whole: bands of rows are filtered across by helper threads while the next
+// rows come, and the narrower picture that makes is filtered down at the end. Only where
+// resampled() also goes across first (streams()): then the result is resampled()'s, pixel for
+// pixel.
+class RowResampler {
+  public:
+    // Whether a picture of `from` scaled to `to` can be made this way.
+    static bool streams(QSize from, QSize to);
+    RowResampler(QSize from, QSize to, int threads = allCores());
+    ~RowResampler();
+    RowResampler(const RowResampler&) = delete;
+    RowResampler& operator=(const RowResampler&) = delete;
+    // False when the memory could not be had.
+    bool ok() const { return !across_.isNull(); }
+    // The next `count` rows of the picture.
+    void add(const QRgb* const* rows, int count);
+    // The scaled picture once every row was added; null without the memory.
+    QImage finish();
+
+  private:
+    struct Band {
+        QImage rows;
+        int at = 0;      // the picture's row of its first
+        int filled = 0;  // rows in it
+    };
+    void hand(int band);  // to the helpers, full or last
+    void help();
+    void stopHelpers();
+
+    QSize to_;
+    int threads_;
+    int received_ = 0;  // rows added so far
+    QImage across_;     // to's width, from's height
+    std::shared_ptr<const AxisTaps> taps_;
+    std::shared_ptr<const RowsOut> acrossRows_;  // across_'s rows, for the helpers
+    std::vector<Band> bands_;
+    int current_ = -1;  // the band being filled
+    std::vector<int> free_, ready_;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> helpers_;
+};
 
 }  // namespace ordelux

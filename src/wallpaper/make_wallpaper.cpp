@@ -32,8 +32,10 @@ QImage trimmedPicture(const QImage& picture, const WallpaperRecipe& recipe, int 
     SilentCutObserver observer;
     const auto edges =
         scanEdges(state.img, autoCutTolerance(*recipe.autoCutValue), observer, threads);
+    // The picture is held until the wallpaper is made: the cut shares its pixels, whatever part
+    // is kept, instead of copying them into fresh memory.
     if (edges)
-        cutToEdges(state, *edges);
+        setPicture(state, cutSharing(state.img, *edges));
     else
         warnOnce(warnings, WallpaperWarning::NoBorderToCut);
     return state.img;
@@ -67,23 +69,29 @@ QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRe
     if (recipe.backgroundColour != qRgb(0, 0, 0))
         return wallpaperOnColour(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y,
                                  recipe.backgroundColour);
-    return composeWallpaper(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
+    return composeWallpaperSharing(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
 }
 
 // The steps after the auto cut, for one frame of the recipe's size; nothing made on failure.
+// A picture `alreadyScaled` comes out of the scaling: its step is skipped.
 Wallpaper makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
-                    QSize fullSize, QList<WallpaperWarning>& warnings) {
+                    QSize fullSize, QList<WallpaperWarning>& warnings, bool alreadyScaled = false) {
     WorkState state;
     setPicture(state, trimmed);
     state.scr_w = recipe.scr_w;
     state.scr_h = recipe.scr_h;
     const QSize frame(state.scr_w, state.scr_h);
-    // A thin picture filling a wide frame would ask for gigabytes: refused as the window does.
-    const ScaleStep scaled = scaleToTarget(state, recipe.scaling, fullSize, threads);
-    if (scaled.outcome == ScaleStep::Outcome::TooLarge)
-        return failed(WallpaperFailure::ScaledTooLarge, scaled.size);
-    if (scaled.outcome == ScaleStep::Outcome::NoMemory)
-        return failed(WallpaperFailure::NoMemory, frame);
+    if (alreadyScaled) {
+        if (recipe.scaling == Scaling::Stretch) state.pos_x = state.pos_y = 0;
+    } else {
+        // A thin picture filling a wide frame would ask for gigabytes: refused as the window
+        // does.
+        const ScaleStep scaled = scaleToTarget(state, recipe.scaling, fullSize, threads);
+        if (scaled.outcome == ScaleStep::Outcome::TooLarge)
+            return failed(WallpaperFailure::ScaledTooLarge, scaled.size);
+        if (scaled.outcome == ScaleStep::Outcome::NoMemory)
+            return failed(WallpaperFailure::NoMemory, frame);
+    }
     place(state, recipe);
     if (recipe.crop && !cropToFrame(state))
         warnOnce(warnings, WallpaperWarning::NothingInsideFrame);
@@ -116,6 +124,14 @@ Wallpaper makeSpanned(const QImage& trimmed, const WallpaperRecipe& recipe, int 
 }
 
 }  // namespace
+
+Wallpaper makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe,
+                                  int threads) {
+    QList<WallpaperWarning> warnings;
+    Wallpaper made = makeFrame(scaled, recipe, threads, QSize(), warnings, true);
+    made.warnings = warnings;
+    return made;
+}
 
 Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
                         QSize fullSize) {

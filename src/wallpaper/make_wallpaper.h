@@ -25,7 +25,9 @@ enum class WallpaperFailure {
 };
 
 struct Wallpaper {
-    QImage picture;  // scr_w x scr_h; null on failure
+    // scr_w x scr_h; null on failure. It may share the given picture's pixels (holding them):
+    // it is made to be written and let go.
+    QImage picture;
     WallpaperFailure failure = WallpaperFailure::None;
     QSize failedSize;
     // What the steps found to warn of, each at most once, in their order; on failure too.
@@ -42,5 +44,10 @@ struct Wallpaper {
 // auto cut of this one picture may use.
 Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
                         QSize fullSize = QSize());
+
+// The steps after the scaling (place, crop, compose) for a picture already scaled as the recipe
+// asks, of one frame without an auto cut or a blurred backdrop: what makeWallpaper makes of the
+// picture before its scaling.
+Wallpaper makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe, int threads);
 
 }  // namespace ordelux

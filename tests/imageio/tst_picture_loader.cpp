@@ -72,6 +72,35 @@ class TestPictureLoader : public QObject {
         QVERIFY(imageInHugePages(QSize(3, 0), format).isNull());
     }
 
+    // A part copied into huge pages is what QImage::copy makes of it: pixels, format and what a
+    // picture carries besides; a part reaching outside, or of another depth, is Qt's copy.
+    void copyInHugePagesIsQtsCopy_data() {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("large part") << QImage::Format_RGB32 << QRect(13, 7, 1500, 900);
+        QTest::newRow("large, with alpha") << QImage::Format_ARGB32 << QRect(0, 1, 1601, 1000);
+        QTest::newRow("small part") << QImage::Format_RGB32 << QRect(5, 3, 40, 30);
+        QTest::newRow("reaching outside") << QImage::Format_RGB32 << QRect(900, 500, 1200, 1600);
+        QTest::newRow("not 32 bits") << QImage::Format_RGB888 << QRect(1, 2, 1500, 1000);
+    }
+    void copyInHugePagesIsQtsCopy() {
+        QFETCH(QImage::Format, format);
+        QFETCH(QRect, part);
+        QImage picture = patternPicture(1700, 1100).convertToFormat(format);
+        picture.setDotsPerMeterX(2835);
+        picture.setDotsPerMeterY(3937);
+        picture.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
+        const QImage expected = picture.copy(part);
+        const QImage copy = copyInHugePages(picture, part);
+        QCOMPARE(copy.format(), expected.format());
+        QCOMPARE(copy.dotsPerMeterX(), 2835);
+        QCOMPARE(copy.dotsPerMeterY(), 3937);
+        QCOMPARE(copy.text(QStringLiteral("Comment")), QStringLiteral("kept"));
+        QCOMPARE(copy, expected);
+        picture.fill(Qt::red);  // the copy holds pixels of its own
+        QCOMPARE(copy, expected);
+    }
+
     void loadsEveryFormat_data() {
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QString>("name");

@@ -52,11 +52,12 @@ class TestPictureWriter : public QObject {
         QCOMPARE(entriesOf(folder.root()), QStringList{"wallpaper"});
     }
 
-    // The file is the one Qt's own BMP writer makes, whatever the row padding, and a picture
-    // taller than one written piece comes out whole.
+    // The file is the one Qt's own BMP writer makes, whatever the row padding and however a row
+    // splits into the four pixels packed at once and the rest, and a picture taller than one
+    // written piece comes out whole.
     void bmpIsWhatQtWrites_data() {
         QTest::addColumn<QSize>("size");
-        for (const int width : {1, 2, 3, 4, 5})
+        for (const int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17})
             QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(width))) << QSize(width, 3);
         QTest::newRow("many pieces") << QSize(1001, 1300);
     }

@@ -116,15 +116,30 @@ class TestPictureOps : public QObject {
         QTest::newRow("wholly right") << 10 << 10 << 64 << 0;
         QTest::newRow("wholly above") << 10 << 10 << 0 << -10;
         QTest::newRow("far outside") << 10 << 10 << -2147483647 << 2147483647;
+        QTest::newRow("least offsets") << 10 << 10 << int(INT32_MIN) << int(INT32_MIN);
+        QTest::newRow("covering, shifted") << 90 << 70 << -12 << -7;
+        QTest::newRow("covering, the last dots") << 90 << 70 << -26 << -22;
+        QTest::newRow("one dot short on the right") << 90 << 70 << -27 << -22;
+        QTest::newRow("one dot short below") << 90 << 70 << -26 << -23;
+        QTest::newRow("exactly the frame") << 64 << 48 << 0 << 0;
     }
+    // The wallpaper that may share the picture's pixels is the same, dot for dot and in its
+    // resolution, and drawing on it never reaches the picture.
     void compose() {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, x);
         QFETCH(int, y);
         const QImage picture = patternPicture(width, height);
+        const QImage expected = placedOnBlack(picture, 64, 48, x, y);
         const QImage wallpaper = composeWallpaper(picture, 64, 48, x, y);
-        QCOMPARE_PICTURES(wallpaper, placedOnBlack(picture, 64, 48, x, y));
+        QCOMPARE_PICTURES(wallpaper, expected);
+        QImage shared = composeWallpaperSharing(picture, 64, 48, x, y);
+        QCOMPARE_PICTURES(shared, expected);
+        QCOMPARE(shared.dotsPerMeterX(), wallpaper.dotsPerMeterX());
+        QCOMPARE(shared.dotsPerMeterY(), wallpaper.dotsPerMeterY());
+        shared.fill(Qt::red);
+        QCOMPARE_PICTURES(picture, patternPicture(width, height));
     }
 
     void stretchReducesByAveraging() {
@@ -266,6 +281,7 @@ class TestPictureOps : public QObject {
         QCOMPARE(observer.pumps, 4 + observer.examined.size());
         const QImage cut = cutToEdges(picture, *edges);
         QCOMPARE_PICTURES(cut, solidPicture(80, 60, Qt::white));
+        QCOMPARE_PICTURES(cutSharing(picture, *edges), cut);
     }
     // At tolerance 255 a black edge line next to a white one still differs: a white line of n
     // dots measures 255 (n + 1) / n in rows and the right scan, exactly 255 in the left scan.

@@ -1,10 +1,15 @@
 // The wallpaper's steps in their order (trim, scale, place, crop, compose), its warnings and
 // failures, and shrink on load; every expected picture drawn pixel by pixel.
+#include <QColorSpace>
+#include <QFile>
 #include <QImageWriter>
+#include <vector>
 
+#include "picture_ops/resample.h"
 #include "test_support.h"
 #include "wallpaper/make_wallpaper.h"
 #include "wallpaper/shrink_on_load.h"
+#include "wallpaper/streamed_wallpaper.h"
 
 using namespace ordelux;
 
@@ -276,6 +281,129 @@ class TestWallpaper : public QObject {
         QCOMPARE(whole.value.picture.size(), QSize(240, 121));
         QVERIFY(!whole.value.fullSize.isValid());
         QVERIFY(!loadForWallpaper(folder.path("missing.jpg"), 2, QSize()).ok());
+    }
+
+    // Streamed, a JPEG's wallpaper is the whole-picture path's, pixel for pixel: shrunk on load
+    // or not, each scaling, placed, on a colour, tiled; decoded rows come in batches of one or
+    // two and fill bands unevenly.
+    void streamedIsTheWholePicturesWallpaper_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<WallpaperRecipe>("recipe");
+        WallpaperRecipe fill = frameOf(300, 170);
+        fill.scaling = Scaling::Fill;
+        fill.placement = Placement::Centre;
+        QTest::newRow("fill, shrunk on load") << QSize(1203, 801) << fill;
+        QTest::newRow("fill, whole") << QSize(397, 203) << fill;
+        WallpaperRecipe fit = frameOf(310, 300);
+        fit.scaling = Scaling::Fit;
+        fit.placement = Placement::Centre;
+        fit.backgroundColour = qRgb(0x20, 0x40, 0x60);
+        QTest::newRow("fit on a colour") << QSize(900, 333) << fit;
+        WallpaperRecipe stretch = frameOf(250, 400);
+        stretch.scaling = Scaling::Stretch;
+        QTest::newRow("stretch, taller") << QSize(640, 101) << stretch;
+        WallpaperRecipe tile = frameOf(200, 150);
+        tile.scaling = Scaling::Fit;
+        tile.placement = Placement::At;
+        tile.place_x = 7;
+        tile.place_y = -3;
+        tile.tile = true;
+        QTest::newRow("fit, tiled") << QSize(700, 350) << tile;
+    }
+    void streamedIsTheWholePicturesWallpaper() {
+        QFETCH(QSize, size);
+        QFETCH(WallpaperRecipe, recipe);
+        TempFolder folder;
+        const QString path = folder.path("p.jpg");
+        QVERIFY(QImageWriter(path, "jpeg").write(patternPicture(size.width(), size.height())));
+        const PictureHeader header = readPictureHeader(path);
+        QVERIFY(streamsWallpaper(header, recipe));
+        const int denominator = loadDenominator(recipe, true, header.size);
+        const Result<PictureForWallpaper> loaded = loadForWallpaper(path, denominator, header.size);
+        QVERIFY(loaded.ok());
+        const Wallpaper whole =
+            makeWallpaper(loaded.value.picture, recipe, 3, loaded.value.fullSize);
+        for (const int threads : {1, 3}) {
+            const std::optional<Wallpaper> streamed =
+                streamedWallpaper(path, header, recipe, threads);
+            QVERIFY(streamed.has_value());
+            QVERIFY(streamed->ok());
+            QCOMPARE_PICTURES(streamed->picture, whole.picture);
+        }
+    }
+
+    // The rows of a picture fed to the resampler in any batches make resampled()'s picture,
+    // wherever it streams; where resampled() would go down first, it does not stream.
+    void rowResamplerIsResampled_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("reduced") << QSize(531, 317) << QSize(200, 120);
+        QTest::newRow("narrower, as tall") << QSize(300, 77) << QSize(101, 77);
+        QTest::newRow("enlarged") << QSize(40, 30) << QSize(61, 71);
+        QTest::newRow("one row") << QSize(90, 1) << QSize(33, 5);
+    }
+    void rowResamplerIsResampled() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        const QImage picture = patternPicture(from.width(), from.height());
+        QVERIFY(RowResampler::streams(from, to));
+        for (const int threads : {1, 4}) {
+            RowResampler resampler(from, to, threads);
+            QVERIFY(resampler.ok());
+            std::vector<const QRgb*> rows;
+            for (int y = 0, batch = 1; y < from.height(); y += batch, batch = batch % 3 + 1) {
+                rows.clear();
+                for (int i = 0; i < batch && y + i < from.height(); ++i)
+                    rows.push_back(reinterpret_cast<const QRgb*>(picture.constScanLine(y + i)));
+                resampler.add(rows.data(), int(rows.size()));
+            }
+            QCOMPARE_PICTURES(resampler.finish(), resampled(picture, to, threads));
+        }
+        QVERIFY(!RowResampler::streams(QSize(100, 1000), QSize(90, 100)));  // down first
+        QVERIFY(!RowResampler::streams(QSize(100, 80), QSize(100, 40)));    // as wide
+    }
+
+    // Not streamed: what needs every pixel or the whole picture (the auto cut, the blurred
+    // backdrop), a JPEG that names a turn or carries a colour profile, no scaling, and other
+    // formats; the whole-picture path makes those.
+    void streamedOnlyWhereTheStepsAllow() {
+        TempFolder folder;
+        const QString plain = folder.path("plain.jpg");
+        QVERIFY(QImageWriter(plain, "jpeg").write(patternPicture(800, 600)));
+        WallpaperRecipe fill = frameOf(200, 100);
+        fill.scaling = Scaling::Fill;
+        const PictureHeader header = readPictureHeader(plain);
+        QVERIFY(streamsWallpaper(header, fill));
+        WallpaperRecipe cut = fill;
+        cut.autoCutValue = 40;
+        QVERIFY(!streamedWallpaper(plain, header, cut, 2));
+        WallpaperRecipe blur = fill;
+        blur.backdrop = Backdrop::Blur;
+        QVERIFY(!streamedWallpaper(plain, header, blur, 2));
+        WallpaperRecipe none = fill;
+        none.scaling = Scaling::None;
+        QVERIFY(!streamedWallpaper(plain, header, none, 2));
+        PictureHeader turned = header;
+        turned.orientation = 6;
+        QVERIFY(!streamedWallpaper(plain, turned, fill, 2));
+
+        QImage profiled = patternPicture(800, 600);
+        profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString withProfile = folder.path("profile.jpg");
+        QVERIFY(QImageWriter(withProfile, "jpeg").write(profiled));
+        QVERIFY(fileBytes(withProfile).contains(QByteArray("ICC_PROFILE", 12)));
+        QVERIFY(!streamedWallpaper(withProfile, readPictureHeader(withProfile), fill, 2));
+
+        const QString png = folder.path("p.png");
+        QVERIFY(patternPicture(800, 600).save(png));
+        QVERIFY(!streamedWallpaper(png, readPictureHeader(png), fill, 2));
+        // A damaged JPEG is left to the whole load, which tells why.
+        const QString cutShort = folder.path("short.jpg");
+        QFile file(cutShort);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileBytes(plain).left(3000));
+        file.close();
+        QVERIFY(!streamedWallpaper(cutShort, readPictureHeader(cutShort), fill, 2));
     }
 };
 

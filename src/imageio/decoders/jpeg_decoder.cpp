@@ -79,6 +79,9 @@ class JpegSession {
 
     Result<JpegPicture> run() {
         if (decode()) {
+            if (!memory_)
+                return Result<JpegPicture>::success(
+                    JpegPicture{{}, orientation_, ColourVerdict::Srgb, declined_});
             QImage& image = memory_->image();
             // The profile's colours to sRGB where the samples lie; CMYK comes as its inks.
             const SampleLayout layout = cmyk_ ? SampleLayout::Cmyk8Inverted
@@ -191,6 +194,12 @@ class JpegSession {
         const bool cmyk =
             cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
         cmyk_ = cmyk;
+        // Rows for a sink only where they are the loaded picture's as decoded: no turn, no
+        // colours to convert.
+        if (options_.rows && (orientation_ != 1 || hasColourProfile() || cmyk)) {
+            declined_ = true;
+            return true;
+        }
         cinfo_.out_color_space = cmyk ? JCS_CMYK : kRgb32Layout;
         const int denominator = options_.scaleDenominator;
         if (denominator == 2 || denominator == 4 || denominator == 8) {
@@ -205,6 +214,20 @@ class JpegSession {
         // The first rows come before the picture's memory: a header declaring a huge picture
         // over a few bytes of data costs nothing.
         const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+        if (options_.rows) {
+            // Rows to the sink, each batch from the row buffer.
+            const QSize size(int(cinfo_.output_width), int(cinfo_.output_height));
+            if (!options_.rows->begin(size)) stop(Verdict::OutOfMemory);
+            toSink(0, int(first));
+            while (cinfo_.output_scanline < cinfo_.output_height) {
+                const int at = int(cinfo_.output_scanline);
+                const JDIMENSION got =
+                    jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+                toSink(at, int(got));
+            }
+            jpeg_finish_decompress(&cinfo_);
+            return true;
+        }
         if (!takePicture()) stop(Verdict::OutOfMemory);
         deliver(0, int(first));
         // CMYK has four bytes a pixel too: every row is decoded straight into the picture.
@@ -255,6 +278,18 @@ class JpegSession {
         colour_.icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
         std::free(profile);
     }
+    // Decoded rows in the row buffer, RGB32 already (CMYK is never streamed), to the sink.
+    void toSink(int at, int count) {
+        options_.rows->rows(at, reinterpret_cast<const QRgb* const*>(rows_.data()), count);
+    }
+    bool hasColourProfile() const {
+        static constexpr char kIcc[] = "ICC_PROFILE";  // with its 0 byte
+        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next)
+            if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= sizeof kIcc &&
+                std::memcmp(marker->data, kIcc, sizeof kIcc) == 0)
+                return true;
+        return false;
+    }
     void readOrientation() {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
             if (marker->marker != JPEG_APP0 + 1) continue;
@@ -279,6 +314,7 @@ class JpegSession {
     int orientation_ = 1;
     bool cmyk_ = false;
     ColourDescription colour_;
+    bool declined_ = false;
     std::vector<JSAMPLE> rowMemory_;
     std::vector<JSAMPROW> rows_;
     std::optional<PictureMemory> memory_;

@@ -15,6 +15,9 @@ struct JpegPicture {
     QImage image;  // Format_RGB32, in sRGB
     int orientation = 1;
     ColourVerdict colour = ColourVerdict::Srgb;  // what became of its ICC profile
+    // Rows were asked for, but the file names a turn or carries a colour profile: nothing was
+    // decoded, as the rows would not be the loaded picture's.
+    bool declined = false;
 };
 
 // Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own
@@ -23,6 +26,7 @@ struct JpegPicture {
 // bytes before the first scan) load.
 // Greyscale and CMYK (Adobe's inverted form) come out as RGB. The reason of a refusal is in the
 // user's words: cut short, corrupt, too many scans, too large, or out of memory.
+// With options.rows, the rows go to the sink and the result holds no image.
 Result<JpegPicture> decodeJpeg(const QByteArray& data, const JpegDecodeOptions& options = {});
 
 }  // namespace ordelux
