@@ -2,6 +2,8 @@
 // parser takes its options from the same table), and the help text laid out from them.
 #include "cli/cli_help.h"
 
+#include <algorithm>
+
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
 
@@ -199,7 +201,7 @@ QString cliUsage() {
                 text += line + QLatin1Char('\n');
                 line.clear();
             }
-            line = line.leftJustified(kColumn - 1);
+            line += QString(std::max(0, kColumn - 1 - columns(line)), QLatin1Char(' '));
             int width = kColumn - 1;
             bool lineStart = true;
             for (const Piece& piece : linePieces(words(o.description()))) {
