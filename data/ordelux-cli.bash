@@ -46,7 +46,7 @@ _ordelux_cli() {
     mapfile -t COMPREPLY < <(compgen -d -- "$cur")
     while IFS= read -r path; do
         case ${path,,} in
-            *.gif | *.bmp | *.jpg | *.jpeg | *.png | *.webp) COMPREPLY+=("$path") ;;
+            *.gif | *.bmp | *.jpg | *.jpeg | *.png | *.webp | *.heic | *.heif | *.avif | *.jxl | *.tif | *.tiff) COMPREPLY+=("$path") ;;
         esac
     done < <(compgen -f -- "$cur")
 }

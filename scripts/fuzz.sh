@@ -17,6 +17,7 @@ mkdir -p "$work" tests/fuzz/crashes
 cd build-fuzz
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp
 # Inputs of up to 64 KB: huge declared sizes still come from headers; allocation failures are
 # answered with null, so that the memory paths are walked too.
 /usr/bin/time -f "cpu: %U s user, %S s system, %e s wall" \

@@ -18,6 +18,11 @@ packages=(
   libpng-dev
   libwebp-dev
   libgif-dev
+  # colour profiles to sRGB; HEIC and AVIF, JPEG XL, TIFF
+  liblcms2-dev
+  libheif-dev
+  libjxl-dev
+  libtiff-dev
   # the PNG writer deflates with zlib
   zlib1g-dev
   libxcb1-dev
@@ -42,6 +47,13 @@ test_packages=(
   x11-utils
   wmctrl
   imagemagick
+  # the new formats' encoders and independent decoders, and real colour profiles
+  libheif-examples
+  libavif-bin
+  libjxl-tools
+  libtiff-tools
+  colord-data
+  libgs-common
   # checks every chunk of the PNG files the writer makes
   pngcheck
   xserver-xorg-core
@@ -82,12 +94,22 @@ fuzz_packages=(
   time
   libjpeg-turbo-progs
   imagemagick
+  # the HEIC, AVIF, JPEG XL and TIFF seeds
+  libheif-examples
+  libavif-bin
+  libjxl-tools
 )
 
 # The benchmarks and their peers.
 bench_packages=(
   libvips-tools
   hyperfine
+  # the HEIC of the HEIF bench, the profiles of the colour table
+  libheif-examples
+  libavif-bin
+  libjxl-tools
+  colord-data
+  libgs-common
   libjpeg-turbo-progs
   imagemagick
   time

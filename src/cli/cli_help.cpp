@@ -184,7 +184,7 @@ QString cliUsage() {
         "usage: ordelux-cli [options] PICTURE... -o OUTPUT\n"
         "       ordelux-cli [options] PICTURE --apply\n"
         "Makes a wallpaper of an exact screen size from each picture (GIF, BMP, JPEG, PNG, "
-        "WebP).\n");
+        "WebP, HEIC/HEIF, AVIF, JPEG XL, TIFF).\n");
     for (const OptionGroup& group : optionGroups()) {
         text += QLatin1Char('\n') + words(group.title) + QStringLiteral(":\n");
         for (const QCommandLineOption& o : group.options) {

@@ -44,8 +44,8 @@ QString loadWords(const Failure& failure) {
             return CliWords::tr("the file is too large");
         case LoadError::UnknownFormat:
             return CliWords::tr(
-                "not a picture file, or a format that is not supported (GIF, BMP, JPEG, PNG and "
-                "WebP load)");
+                "not a picture file, or a format that is not supported (GIF, BMP, JPEG, PNG, WebP, "
+                "HEIC/HEIF, AVIF, JPEG XL and TIFF load)");
         case LoadError::Incomplete:
             return CliWords::tr("the file is cut short or damaged");
         case LoadError::Corrupt:

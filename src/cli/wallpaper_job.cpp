@@ -25,6 +25,9 @@ QString warningText(WallpaperWarning warning) {
             return CliWords::tr("auto cut found no border to cut; kept the whole picture");
         case WallpaperWarning::NothingInsideFrame:
             return CliWords::tr("nothing of the picture lies inside the frame; not cropped");
+        case WallpaperWarning::ColourProfileIgnored:
+            return CliWords::tr(
+                "its colour profile is damaged or unusable; its colours were taken as sRGB");
     }
     return {};
 }
@@ -122,7 +125,7 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     const Wallpaper wallpaper =
         makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
     loaded.value.picture = QImage();  // the decoded photo is not needed while the file is written
-    warnings = wallpaper.warnings;
+    warnings = loaded.value.warnings + wallpaper.warnings;
     if (!wallpaper.ok()) return Status::failure(failureText(wallpaper));
     bool nameTaken = false;
     const Status saved = SavePicture(wallpaper.picture, output, options.format.constData(),

@@ -9,11 +9,11 @@
 
 namespace ordelux {
 
-enum class PictureFormat { None, Gif, Bmp, Jpeg, Png, WebP };
+enum class PictureFormat { None, Gif, Bmp, Jpeg, Png, WebP, Heif, Jxl, Tiff };
 
 // What a picture file's header declares: the stored size (before any EXIF turn; invalid when
-// unknown), the bytes a pixel takes at the peak of its load, its EXIF orientation (1 to 8;
-// JPEG only), and the file's length in bytes.
+// unknown), the bytes a pixel takes at the peak of its load, its orientation (1 to 8;
+// a JPEG's EXIF or a TIFF's tag), and the file's length in bytes.
 struct PictureHeader {
     PictureFormat format = PictureFormat::None;
     QSize size;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "picture_ops/resample.h"
-#include "picture_ops/row_bands.h"
+#include "core/row_bands.h"
 
 namespace ordelux {
 

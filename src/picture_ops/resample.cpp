@@ -12,7 +12,7 @@
 
 #include "core/usable_cpus.h"
 #include "imageio/picture_memory.h"
-#include "picture_ops/row_bands.h"
+#include "core/row_bands.h"
 
 namespace ordelux {
 

@@ -11,8 +11,9 @@ namespace ordelux {
 
 // A step that found nothing to do and left the picture as it was.
 enum class WallpaperWarning {
-    NoBorderToCut,       // the auto cut found no edge: the whole picture is kept
-    NothingInsideFrame,  // nothing of the picture lies inside the frame: not cropped
+    NoBorderToCut,         // the auto cut found no edge: the whole picture is kept
+    NothingInsideFrame,    // nothing of the picture lies inside the frame: not cropped
+    ColourProfileIgnored,  // the load: a damaged or unusable profile, the colours taken as sRGB
 };
 
 // Why there is no wallpaper.

@@ -56,9 +56,13 @@ Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominato
     using R = Result<PictureForWallpaper>;
     PictureLoadOptions load;
     load.scaleDenominator = denominator;
+    PictureForWallpaper out;
+    load.warn = [&out](PictureWarning warning) {
+        if (warning == PictureWarning::ColourProfileIgnored)
+            out.warnings << WallpaperWarning::ColourProfileIgnored;
+    };
     Result<QImage> loaded = LoadPicture(path, load);
     if (!loaded.ok()) return R::failure(loaded.error);
-    PictureForWallpaper out;
     if (denominator != 1) out.fullSize = fullSizeOf(loaded.value.size(), declared, denominator);
     out.picture = std::move(loaded.value);
     return R::success(std::move(out));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/result.h"
+#include "wallpaper/make_wallpaper.h"
 #include "wallpaper/wallpaper_recipe.h"
 
 namespace ordelux {
@@ -38,6 +39,7 @@ QSize fullSizeOf(QSize decoded, QSize declared, int denominator);
 struct PictureForWallpaper {
     QImage picture;
     QSize fullSize;
+    QList<WallpaperWarning> warnings;  // what the load warned of
 };
 
 // Loads the picture at 1/denominator (`declared`: the stored size its header gives).

@@ -36,7 +36,7 @@ QString loadText(const Failure& failure) {
         case LoadError::UnknownFormat:
             return QStringLiteral(
                 "画像ファイルではないか、対応していない形式です。"
-                "読み込めるのは GIF、BMP、JPEG、PNG、WebP です。");
+                "読み込めるのは GIF、BMP、JPEG、PNG、WebP、HEIC/HEIF、AVIF、JPEG XL、TIFF です。");
         case LoadError::Incomplete:
             return QStringLiteral("ファイルが途中で切れているか、壊れています。");
         case LoadError::Corrupt:

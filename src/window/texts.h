@@ -23,7 +23,8 @@ inline const QString kCrop = QStringLiteral("サイズ外カット");
 // refusal does.
 inline const QString kOpenFilter = QStringLiteral(
     "画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
-    "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp");
+    "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP・HEIC・AVIF・JPEG XL・TIFF）"
+    "|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp;*.heic;*.heif;*.avif;*.jxl;*.tif;*.tiff");
 // The first entry is the one chosen; the format follows the name's extension, BMP without one.
 inline const QString kSaveFilter = QStringLiteral(
     "画像ファイル|*.bmp|PNG 画像（.png）|*.png|JPEG 画像（.jpg・.jpeg）|*.jpg;*.jpeg"

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The last byte also picks a shrink factor, so that scaled decoding is walked too.
     PictureLoadOptions options;
     options.scaleDenominator = size > 0 ? 1 << (data[size - 1] & 3) : 1;
+    options.warn = [](PictureWarning) {};  // the warning path is walked too
     const Result<QImage> loaded = decodePicture(bytes, options);
     // A success is always a whole opaque picture.
     if (loaded.ok() && (loaded.value.isNull() || loaded.value.format() != QImage::Format_RGB32))

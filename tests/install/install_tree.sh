@@ -52,9 +52,15 @@ echo "ok: the desktop entry validates: Exec, Icon, Graphics, Name and Comment in
 # Every format the installed program loads is offered to "open with".
 mimetypes=";$(desktop_value "$desktop" MimeType)"
 loaded=0
-for format in gif bmp jpg png webp; do
+for format in gif bmp jpg png webp tif heic avif jxl; do
   sample="$work/sample.$format"
-  convert -size 40x30 gradient:red-blue "$sample"
+  convert -size 40x30 gradient:red-blue "$work/source.png"
+  case $format in
+    heic) heif-enc -q 80 "$work/source.png" -o "$sample" >/dev/null ;;
+    avif) avifenc "$work/source.png" "$sample" >/dev/null ;;
+    jxl) cjxl "$work/source.png" "$sample" >/dev/null 2>&1 ;;
+    *) convert "$work/source.png" "$sample" ;;
+  esac
   type=$(file --brief --mime-type "$sample")
   if "$root/bin/ordelux-cli" --quiet "$sample" -o "$work/out.bmp" --overwrite >/dev/null 2>&1; then
     [[ $mimetypes == *";$type;"* ]] || fail "$format loads but $type is not in MimeType"
@@ -63,8 +69,9 @@ for format in gif bmp jpg png webp; do
     echo "note: $format ($type) does not load today"
   fi
 done
-[ $loaded -ge 4 ] || fail "only $loaded formats load: the samples are not what they seem"
-for type in image/gif image/bmp image/jpeg image/png image/webp; do
+[ $loaded -ge 8 ] || fail "only $loaded formats load: the samples are not what they seem"
+for type in image/gif image/bmp image/jpeg image/png image/webp image/tiff image/heic image/heif \
+  image/avif image/jxl; do
   [[ $mimetypes == *";$type;"* ]] || fail "$type is not in MimeType"
 done
 echo "ok: MimeType names every format that loads"

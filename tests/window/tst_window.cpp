@@ -182,10 +182,13 @@ class TestWindow : public WindowFixture {
         const QImage picture = patternPicture(30, 20);
         const QString path = savePicture("photo.bmp", picture);
         load(path);
-        QCOMPARE(dialog_.filtersShown,
-                 QStringList{"画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
-                             "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）"
-                             "|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp|FileName="});
+        QCOMPARE(
+            dialog_.filtersShown,
+            QStringList{
+                "画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg"
+                "|読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP・HEIC・AVIF・JPEG XL・TIFF）"
+                "|*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.webp;*.heic;*.heif;*.avif;*.jxl;*.tif;*.tiff|"
+                "FileName="});
         QCOMPARE(form_->windowTitle(), path);
         QCOMPARE(form_->module().file_name, path);
         QCOMPARE(form_->workState().img_w, 30);
@@ -271,15 +274,18 @@ class TestWindow : public WindowFixture {
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("開く"));
                 QCOMPARE(dialog->nameFilters(),
                          (QStringList{"画像ファイル (*.gif *.bmp *.jpg *.jpeg)",
-                                      "読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP） "
-                                      "(*.gif *.bmp *.jpg *.jpeg *.png *.webp)"}));
+                                      "読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP・HEIC・AVI"
+                                      "F・JPEG XL・TIFF） "
+                                      "(*.gif *.bmp *.jpg *.jpeg *.png *.webp *.heic *.heif *.avif "
+                                      "*.jxl *.tif *.tiff)"}));
                 // What the list of types shows: the descriptions, the first chosen.
                 auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
                 QVERIFY(types);
                 QCOMPARE(types->count(), 2);
                 QCOMPARE(types->itemText(0), QStringLiteral("画像ファイル"));
                 QCOMPARE(types->itemText(1),
-                         QStringLiteral("読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP）"));
+                         QStringLiteral("読み込めるすべての画像（GIF・BMP・JPEG・PNG・WebP・HEIC・A"
+                                        "VIF・JPEG XL・TIFF）"));
                 QCOMPARE(types->currentIndex(), 0);
                 QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("画像ファイル"));
             });

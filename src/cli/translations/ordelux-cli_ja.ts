@@ -120,8 +120,8 @@
         <translation>ファイルが大きすぎます。</translation>
     </message>
     <message>
-        <source>not a picture file, or a format that is not supported (GIF, BMP, JPEG, PNG and WebP load)</source>
-        <translation>画像ファイルではないか、対応していない形式です。読み込めるのは GIF、BMP、JPEG、PNG、WebP です。</translation>
+        <source>not a picture file, or a format that is not supported (GIF, BMP, JPEG, PNG, WebP, HEIC/HEIF, AVIF, JPEG XL and TIFF load)</source>
+        <translation>画像ファイルではないか、対応していない形式です。読み込めるのは GIF、BMP、JPEG、PNG、WebP、HEIC/HEIF、AVIF、JPEG XL、TIFF です。</translation>
     </message>
     <message>
         <source>the file is cut short or damaged</source>
@@ -274,6 +274,10 @@
     <message>
         <source>nothing of the picture lies inside the frame; not cropped</source>
         <translation>画像が枠の中にまったくありません。カットしませんでした</translation>
+    </message>
+    <message>
+        <source>its colour profile is damaged or unusable; its colours were taken as sRGB</source>
+        <translation>カラープロファイルが壊れているか使えません。色は sRGB として読み込みました</translation>
     </message>
     <message>
         <source>%1 exists (give --overwrite to replace it)</source>

@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -30,7 +31,7 @@ bool losesNothing(int code) {
         case JWRN_ADOBE_XFORM:      // unknown Adobe transform: the usual one is assumed
         case JWRN_JFIF_MAJOR:       // a newer JFIF revision
         case JWRN_EXTRANEOUS_DATA:  // stray bytes before a marker: judged by where they are
-        case JWRN_BOGUS_ICC:        // an unreadable colour profile, which is not used
+        case JWRN_BOGUS_ICC:        // an unreadable colour profile: the picture is taken as sRGB
             return true;
         default:
             return false;
@@ -78,7 +79,15 @@ class JpegSession {
 
     Result<JpegPicture> run() {
         if (decode()) {
-            JpegPicture picture{std::move(memory_->image()), orientation_};
+            QImage& image = memory_->image();
+            // The profile's colours to sRGB where the samples lie; CMYK comes as its inks.
+            const SampleLayout layout = cmyk_ ? SampleLayout::Cmyk8Inverted
+                                        : cinfo_.jpeg_color_space == JCS_GRAYSCALE
+                                            ? SampleLayout::Rgb32Grey
+                                            : SampleLayout::Rgb32;
+            const ColourVerdict colour =
+                convertToSrgb({image.constBits(), image.bytesPerLine(), layout}, colour_, image);
+            JpegPicture picture{std::move(image), orientation_, colour};
             return Result<JpegPicture>::success(std::move(picture));
         }
         switch (verdict_) {
@@ -127,6 +136,7 @@ class JpegSession {
         if (level >= 0) return;
         const int code = cinfo->err->msg_code;
         JpegSession* session = of(cinfo);
+        if (code == JWRN_BOGUS_ICC) session->colour_.unreadable = true;
         if (!losesNothing(code) || (code == JWRN_EXTRANEOUS_DATA && session->scanning_))
             session->stop(Verdict::Damaged);
     }
@@ -172,12 +182,15 @@ class JpegSession {
     bool decode() {
         if (setjmp(jump_)) return false;
         jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile's chunks
         jpeg_read_header(&cinfo_, TRUE);
         scanning_ = true;  // the header reading stops at the first scan
         if (!pictureSizeAllowed(cinfo_.image_width, cinfo_.image_height)) stop(Verdict::TooLarge);
         readOrientation();
+        readProfile();
         const bool cmyk =
             cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+        cmyk_ = cmyk;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : kRgb32Layout;
         const int denominator = options_.scaleDenominator;
         if (denominator == 2 || denominator == 4 || denominator == 8) {
@@ -193,12 +206,11 @@ class JpegSession {
         // over a few bytes of data costs nothing.
         const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
         if (!takePicture()) stop(Verdict::OutOfMemory);
-        deliver(0, int(first), cmyk);
+        deliver(0, int(first));
+        // CMYK has four bytes a pixel too: every row is decoded straight into the picture.
         while (cinfo_.output_scanline < cinfo_.output_height) {
-            const int at = int(cinfo_.output_scanline);
-            if (!cmyk) pointRowsAtPicture(at, batch);
-            const JDIMENSION got = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
-            if (cmyk) deliver(at, int(got), true);
+            pointRowsAtPicture(int(cinfo_.output_scanline), batch);
+            jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
         }
         jpeg_finish_decompress(&cinfo_);
         return true;
@@ -226,21 +238,22 @@ class JpegSession {
             rows_[std::size_t(i)] = image.scanLine(std::min(at + i, image.height() - 1));
     }
     // Rows decoded into the row buffer, written to the picture from row `at` on.
-    void deliver(int at, int count, bool cmyk) {
+    void deliver(int at, int count) {
         QImage& image = memory_->image();
         for (int i = 0; i < count; ++i) {
             const JSAMPLE* in = rows_[std::size_t(i)];
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(at + i));
-            if (!cmyk) {
-                std::memcpy(out, in, std::size_t(image.width()) * 4);
-                continue;
-            }
-            // Adobe writes CMYK inverted: each channel is how much of the colour stays.
-            for (int x = 0; x < image.width(); ++x, in += 4) {
-                const int k = in[3];
-                out[x] = qRgb(in[0] * k / 255, in[1] * k / 255, in[2] * k / 255);
-            }
+            std::memcpy(out, in, std::size_t(image.width()) * 4);
         }
+    }
+    // The ICC profile, its chunks put in order by libjpeg; a broken set of chunks warns
+    // (JWRN_BOGUS_ICC) and is marked unreadable by emitMessage.
+    void readProfile() {
+        JOCTET* profile = nullptr;
+        unsigned int length = 0;
+        if (!jpeg_read_icc_profile(&cinfo_, &profile, &length) || !profile) return;
+        colour_.icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
+        std::free(profile);
     }
     void readOrientation() {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
@@ -264,6 +277,8 @@ class JpegSession {
     std::size_t given_ = 0;  // bytes of the file handed to libjpeg so far
     bool scanning_ = false;
     int orientation_ = 1;
+    bool cmyk_ = false;
+    ColourDescription colour_;
     std::vector<JSAMPLE> rowMemory_;
     std::vector<JSAMPROW> rows_;
     std::optional<PictureMemory> memory_;

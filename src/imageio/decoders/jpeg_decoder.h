@@ -5,14 +5,16 @@
 #include <QImage>
 
 #include "core/result.h"
+#include "imageio/colour_profile.h"
 #include "imageio/picture_loader.h"
 
 namespace ordelux {
 
 // A decoded JPEG, not yet turned by its EXIF orientation (1 to 8).
 struct JpegPicture {
-    QImage image;  // Format_RGB32
+    QImage image;  // Format_RGB32, in sRGB
     int orientation = 1;
+    ColourVerdict colour = ColourVerdict::Srgb;  // what became of its ICC profile
 };
 
 // Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own

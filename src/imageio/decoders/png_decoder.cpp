@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -35,22 +36,22 @@ class PngSession {
     PngSession(const PngSession&) = delete;
     PngSession& operator=(const PngSession&) = delete;
 
-    Result<QImage> run() {
-        if (!png_ || !info_) return Result<QImage>::failure(reason::outOfMemory(QSize()));
-        if (decode()) return Result<QImage>::success(std::move(memory_->image()));
+    Result<SrgbPicture> run() {
+        if (!png_ || !info_) return Result<SrgbPicture>::failure(reason::outOfMemory(QSize()));
+        if (decode()) return toSrgb();
         switch (verdict_) {
             case Verdict::CutShort:
-                return Result<QImage>::failure(reason::kIncomplete);
+                return Result<SrgbPicture>::failure(reason::kIncomplete);
             case Verdict::TooLarge:
-                return Result<QImage>::failure(tooLargeReason(width_, height_));
+                return Result<SrgbPicture>::failure(tooLargeReason(width_, height_));
             case Verdict::OutOfMemory:
-                return Result<QImage>::failure(
+                return Result<SrgbPicture>::failure(
                     reason::outOfMemory(QSize(int(width_), int(height_))));
             case Verdict::Whole:
             case Verdict::Damaged:
                 break;
         }
-        return Result<QImage>::failure(reason::kCorrupt);
+        return Result<SrgbPicture>::failure(reason::kCorrupt);
     }
 
   private:
@@ -77,6 +78,9 @@ class PngSession {
         // A transparency chunk libpng drops (a bad checksum, values out of range) would change
         // the picture: it is damage too.
         if (text.startsWith("tRNS")) of(png)->imageDataDamaged_ = true;
+        // A profile libpng rejects is worded as a warning about the iCCP chunk; the profile is
+        // then dropped, and the picture taken as sRGB.
+        if (text.startsWith("iCCP")) of(png)->profileRejected_ = true;
     }
     static png_voidp allocate(png_structp png, png_alloc_size_t size) {
         void* memory = std::malloc(size);
@@ -105,10 +109,18 @@ class PngSession {
         const int colourType = png_get_color_type(png_, info_);
         const bool alpha =
             (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
+        grey_ = !(colourType & PNG_COLOR_MASK_COLOR);
+        readColour();
+        // 16-bit samples with colours to convert keep their 16 bits until they are converted.
+        deep_ = png_get_bit_depth(png_, info_) == 16 && !describesSrgb(colour_);
         png_set_expand(png_);  // palettes, small greys and transparency keys to full channels
-        png_set_scale_16(png_);
+        if (!deep_) png_set_scale_16(png_);
         png_set_gray_to_rgb(png_);
-        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        if (deep_) {
+            // R, G, B, A in native 16-bit words, as Qt's RGBA64.
+            if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) png_set_swap(png_);
+            if (!alpha) png_set_filler(png_, 0xFFFF, PNG_FILLER_AFTER);
+        } else if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             png_set_bgr(png_);
             if (!alpha) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
         } else {
@@ -117,7 +129,9 @@ class PngSession {
         }
         png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);
-        if (png_get_rowbytes(png_, info_) != std::size_t(width_) * 4) stop(Verdict::Damaged);
+        if (png_get_rowbytes(png_, info_) != std::size_t(width_) * (deep_ ? 8 : 4))
+            stop(Verdict::Damaged);
+        alpha_ = alpha;
         if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
         png_read_image(png_, rows_.data());
         png_read_end(png_, nullptr);
@@ -125,8 +139,9 @@ class PngSession {
         return true;
     }
     bool takePicture(bool alpha) {
-        memory_.emplace(QSize(int(width_), int(height_)),
-                        alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        memory_.emplace(QSize(int(width_), int(height_)), deep_   ? QImage::Format_RGBA64
+                                                          : alpha ? QImage::Format_ARGB32
+                                                                  : QImage::Format_RGB32);
         if (!memory_->ok()) return false;
         try {
             rows_.resize(std::size_t(height_));
@@ -137,6 +152,49 @@ class PngSession {
         return true;
     }
 
+    // iCCP first; without it sRGB, or gAMA with or without cHRM, as browsers read them.
+    void readColour() {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 length = 0;
+        if (png_get_iCCP(png_, info_, &name, &compression, &profile, &length) && profile &&
+            length > 0) {
+            colour_.icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
+            return;
+        }
+        if (profileRejected_) {
+            colour_.unreadable = true;
+            return;
+        }
+        int intent = 0;
+        if (png_get_sRGB(png_, info_, &intent)) return;
+        double gamma = 0;
+        if (!png_get_gAMA(png_, info_, &gamma)) return;
+        colour_.gamma = gamma;
+        std::array<double, 8> c{};
+        if (png_get_cHRM(png_, info_, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
+            colour_.chromaticities = c;
+    }
+    Result<SrgbPicture> toSrgb() {
+        QImage& samples = memory_->image();
+        if (!deep_) {
+            const ColourVerdict verdict =
+                convertToSrgb({samples.constBits(), samples.bytesPerLine(),
+                               grey_ ? SampleLayout::Rgb32Grey : SampleLayout::Rgb32},
+                              colour_, samples);
+            return Result<SrgbPicture>::success({std::move(samples), verdict});
+        }
+        PictureMemory out(samples.size(), alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (!out.ok()) return Result<SrgbPicture>::failure(reason::outOfMemory(samples.size()));
+        const ColourVerdict verdict =
+            convertToSrgb({samples.constBits(), samples.bytesPerLine(),
+                           grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16},
+                          colour_, out.image());
+        memory_.reset();  // the 16-bit samples are not needed any more
+        return Result<SrgbPicture>::success({std::move(out.image()), verdict});
+    }
+
     const QByteArray& data_;
     std::size_t at_ = 0;
     png_structp png_ = nullptr;
@@ -144,6 +202,11 @@ class PngSession {
     Verdict verdict_ = Verdict::Whole;
     bool allocationFailed_ = false;
     bool imageDataDamaged_ = false;
+    bool profileRejected_ = false;
+    bool grey_ = false;
+    bool alpha_ = false;
+    bool deep_ = false;
+    ColourDescription colour_;
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;
     std::optional<PictureMemory> memory_;
@@ -152,7 +215,7 @@ class PngSession {
 
 }  // namespace
 
-Result<QImage> decodePng(const QByteArray& data) {
+Result<SrgbPicture> decodePng(const QByteArray& data) {
     PngSession session(data);
     return session.run();
 }

@@ -5,14 +5,17 @@
 #include <QImage>
 
 #include "core/result.h"
+#include "imageio/colour_profile.h"
 
 namespace ordelux {
 
 // Decodes a whole PNG file held in memory (its structure walked beforehand) into RGB32, or
-// ARGB32 when it has transparency; 16-bit channels are rounded to 8 bits. Nothing of libpng
+// ARGB32 when it has transparency, in sRGB: through its iCCP profile, or where it has none its
+// cHRM and gAMA (an sRGB chunk, or none of them, leaves the samples as they are). 16-bit
+// channels are rounded to 8 bits, after their colours were converted. Nothing of libpng
 // reaches the terminal: a warning (an odd colour profile, a bad checksum of a text chunk,
 // a chunk twice) loads, an error refuses with the reason in the user's words, and so does any
 // zlib error in the image data, even one libpng lets pass as a warning.
-Result<QImage> decodePng(const QByteArray& data);
+Result<SrgbPicture> decodePng(const QByteArray& data);
 
 }  // namespace ordelux

@@ -71,9 +71,27 @@ Result<QImage> firstFrame(const QByteArray& d, QSize size) {
     return Result<QImage>::success(std::move(image));
 }
 
-}  // namespace
+// The ICCP chunk of an extended file; none in a simple one.
+ColourDescription colourOf(const QByteArray& d) {
+    ColourDescription colour;
+    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
+                         std::size_t(d.size())};
+    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
+                                                                       WebPDemuxDelete);
+    if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
+        return colour;
+    WebPChunkIterator chunk{};
+    if (WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) {
+        colour.icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes),
+                                qsizetype(chunk.chunk.size));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    } else {
+        colour.unreadable = true;  // flagged, but not there
+    }
+    return colour;
+}
 
-Result<QImage> decodeWebP(const QByteArray& d) {
+Result<QImage> decodePixels(const QByteArray& d) {
     // The container's length covers the whole file: a shorter file lost its end.
     if (d.size() < 12 || std::int64_t(le32(d, 4)) + 8 > d.size())
         return Result<QImage>::failure(reason::kIncomplete);
@@ -93,6 +111,17 @@ Result<QImage> decodeWebP(const QByteArray& d) {
     status = decodeInto(bytes, length, image, 0, 0, size.width(), size.height());
     if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, size));
     return Result<QImage>::success(std::move(image));
+}
+
+}  // namespace
+
+Result<SrgbPicture> decodeWebP(const QByteArray& d) {
+    Result<QImage> decoded = decodePixels(d);
+    if (!decoded.ok()) return Result<SrgbPicture>::failure(decoded.error);
+    QImage& image = decoded.value;
+    const ColourVerdict verdict = convertToSrgb(
+        {image.constBits(), image.bytesPerLine(), SampleLayout::Rgb32}, colourOf(d), image);
+    return Result<SrgbPicture>::success({std::move(image), verdict});
 }
 
 }  // namespace ordelux

@@ -6,18 +6,29 @@
 
 #include "imageio/formats/bmp_format.h"
 #include "imageio/formats/gif_format.h"
+#include "imageio/formats/heif_format.h"
 #include "imageio/formats/jpeg_format.h"
+#include "imageio/formats/jxl_format.h"
 #include "imageio/formats/png_format.h"
+#include "imageio/formats/tiff_format.h"
 #include "imageio/formats/webp_format.h"
 
 namespace ordelux {
 
 namespace {
 
-const std::array<const FormatHandler*, 5> kHandlers{&kGifHandler, &kBmpHandler, &kJpegHandler,
-                                                    &kPngHandler, &kWebPHandler};
+const std::array<const FormatHandler*, 8> kHandlers{&kGifHandler, &kBmpHandler,  &kJpegHandler,
+                                                    &kPngHandler, &kWebPHandler, &kHeifHandler,
+                                                    &kJxlHandler, &kTiffHandler};
 
 }  // namespace
+
+Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
+    if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
+    if (decoded.value.colour == ColourVerdict::Ignored && options.warn)
+        options.warn(PictureWarning::ColourProfileIgnored);
+    return Result<QImage>::success(std::move(decoded.value.image));
+}
 
 const FormatHandler* handlerFor(const QByteArray& start) {
     for (const FormatHandler* handler : kHandlers)

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "core/result.h"
+#include "imageio/colour_profile.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
 
@@ -23,6 +24,9 @@ struct FormatHandler {
     // it be walked; the result is the decoded picture (not yet made opaque) or the reason.
     Result<QImage> (*load)(const QByteArray& data, const PictureLoadOptions& options);
 };
+
+// A decoded sRGB picture as a handler gives it, the warning of an ignored colour profile told.
+Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options);
 
 // The handler whose signature the first bytes carry, or none.
 const FormatHandler* handlerFor(const QByteArray& start);

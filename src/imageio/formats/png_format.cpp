@@ -62,19 +62,20 @@ DeclaredPicture examinePng(const QByteArray& d) {
 
 bool detectPng(const QByteArray& d) { return d.startsWith("\x89PNG\r\n\x1a\n"); }
 
-// A PNG of any depth is decoded straight to four bytes a pixel and made opaque in place.
+// A PNG of any depth is decoded straight to four bytes a pixel and made opaque in place; one of
+// 16 bits whose colours are converted takes eight bytes more for its samples first.
 void readPngHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
-    header.loadBytesPerPixel = 4;
+    header.loadBytesPerPixel = start.size() > 24 && std::uint8_t(start[24]) == 16 ? 12 : 4;
     if (start.size() >= 24)
         header.size = QSize(int(std::min<std::uint32_t>(be32(start, 16), INT32_MAX)),
                             int(std::min<std::uint32_t>(be32(start, 20), INT32_MAX)));
 }
 
-Result<QImage> loadPng(const QByteArray& data, const PictureLoadOptions&) {
+Result<QImage> loadPng(const QByteArray& data, const PictureLoadOptions& options) {
     const DeclaredPicture declared = examinePng(data);
     if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
-    return decodePng(data);
+    return withColourWarning(decodePng(data), options);
 }
 
 }  // namespace

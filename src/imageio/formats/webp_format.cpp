@@ -24,8 +24,8 @@ void readWebPHeader(QIODevice&, const QByteArray& start, PictureHeader& header) 
         header.size = QSize(width, height);
 }
 
-Result<QImage> loadWebP(const QByteArray& data, const PictureLoadOptions&) {
-    return decodeWebP(data);
+Result<QImage> loadWebP(const QByteArray& data, const PictureLoadOptions& options) {
+    return withColourWarning(decodeWebP(data), options);
 }
 
 }  // namespace

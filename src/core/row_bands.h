@@ -1,12 +1,22 @@
 // Work over the rows of a picture split into bands, each but the first on a thread of its own.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "core/usable_cpus.h"
+
 namespace ordelux {
+
+// How many threads the colour conversion of a loaded picture may use: the usable processors
+// unless lowered (scaling is given its share by its caller).
+inline std::atomic<int> g_bandThreads{usableCpus()};
+inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
+inline int bandThreads() { return g_bandThreads; }
 
 // Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
 // When no thread can be had, the calling thread does the band itself.

@@ -1,0 +1,447 @@
+// Colours of decoded pictures brought to sRGB with lcms2: what a file says of its colours, how
+// its samples lie, and one conversion over row bands with a cached transform.
+#include "imageio/colour_profile.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "core/row_bands.h"
+
+namespace ordelux {
+
+namespace {
+
+// lcms2 words its errors through a handler of the context; they are ours to judge, not stderr's.
+cmsContext lcmsContext() {
+    static const cmsContext context = [] {
+        const cmsContext made = cmsCreateContext(nullptr, nullptr);
+        cmsSetLogErrorHandlerTHR(made, [](cmsContext, cmsUInt32Number, const char*) {});
+        return made;
+    }();
+    return context;
+}
+
+struct ProfileCloser {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct Transform {
+    explicit Transform(cmsHTRANSFORM made) : handle(made) {}
+    ~Transform() { cmsDeleteTransform(handle); }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+    cmsHTRANSFORM handle;
+};
+
+constexpr bool kLittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+// Qt's 0xAARRGGBB word, as bytes in memory.
+constexpr cmsUInt32Number kQtRgb32 = kLittleEndian ? TYPE_BGRA_8 : TYPE_ARGB_8;
+// The grey of a widened grey pixel is read from its first colour byte; the other three bytes
+// ride along untouched.
+constexpr cmsUInt32Number kQtRgb32Grey =
+    kLittleEndian
+        ? (COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3))
+        : (COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3) | SWAPFIRST_SH(1));
+constexpr cmsUInt32Number kRgba16Grey =
+    COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(2) | EXTRA_SH(3);
+
+enum class Family { Rgb, Grey, Cmyk };
+
+Family familyOf(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::Rgb32Grey:
+        case SampleLayout::Rgba16Grey:
+            return Family::Grey;
+        case SampleLayout::Cmyk8:
+        case SampleLayout::Cmyk8Inverted:
+        case SampleLayout::Cmyk16:
+            return Family::Cmyk;
+        default:
+            return Family::Rgb;
+    }
+}
+
+// The lcms2 format of the samples as colour, and (for the grey layouts) as grey.
+cmsUInt32Number colourFormat(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::Rgb32:
+        case SampleLayout::Rgb32Grey:
+            return kQtRgb32;
+        case SampleLayout::Rgb8:
+            return TYPE_RGB_8;
+        case SampleLayout::Rgba8:
+            return TYPE_RGBA_8;
+        case SampleLayout::Rgba16:
+        case SampleLayout::Rgba16Grey:
+            return TYPE_RGBA_16;
+        case SampleLayout::Cmyk8:
+            return TYPE_CMYK_8;
+        case SampleLayout::Cmyk8Inverted:
+            return TYPE_CMYK_8_REV;
+        case SampleLayout::Cmyk16:
+            return TYPE_CMYK_16;
+    }
+    return 0;
+}
+cmsUInt32Number greyFormat(SampleLayout layout) {
+    return layout == SampleLayout::Rgba16Grey ? kRgba16Grey : kQtRgb32Grey;
+}
+
+// Whether lcms2 carries the samples' alpha to the output (one extra channel on both sides);
+// the other layouts have their alpha set afterwards.
+bool alphaCarried(cmsUInt32Number format) { return T_EXTRA(format) == 1; }
+
+// A chromaticity, white and three primaries, as H.273 and PNG give them.
+struct Chromaticities {
+    double wx, wy, rx, ry, gx, gy, bx, by;
+};
+constexpr Chromaticities kSrgbChromaticities{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+
+std::optional<Chromaticities> cicpChromaticities(int primaries) {
+    constexpr double d65x = 0.3127, d65y = 0.3290;
+    switch (primaries) {
+        case 1:  // BT.709, as sRGB
+        case 2:  // unspecified: taken as BT.709, as players do
+            return kSrgbChromaticities;
+        case 4:  // BT.470 M
+            return Chromaticities{0.310, 0.316, 0.67, 0.33, 0.21, 0.71, 0.14, 0.08};
+        case 5:  // BT.470 B, G
+            return Chromaticities{d65x, d65y, 0.64, 0.33, 0.29, 0.60, 0.15, 0.06};
+        case 6:  // SMPTE 170M
+        case 7:  // SMPTE 240M
+            return Chromaticities{d65x, d65y, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070};
+        case 8:  // generic film
+            return Chromaticities{0.310, 0.316, 0.681, 0.319, 0.243, 0.692, 0.145, 0.049};
+        case 9:  // BT.2020
+            return Chromaticities{d65x, d65y, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046};
+        case 11:  // DCI P3
+            return Chromaticities{0.314, 0.351, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
+        case 12:  // Display P3
+            return Chromaticities{d65x, d65y, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
+        case 22:  // EBU 3213
+            return Chromaticities{d65x, d65y, 0.630, 0.340, 0.295, 0.605, 0.155, 0.077};
+        default:
+            return std::nullopt;
+    }
+}
+
+// A transfer of H.273, as the exponent of a pure power curve; 0 for sRGB's own curve; nullopt
+// for one that cannot be shown on an sRGB wallpaper (PQ and HLG need tone mapping).
+std::optional<double> cicpGamma(int transfer) {
+    switch (transfer) {
+        case 1:   // BT.709
+        case 2:   // unspecified
+        case 6:   // BT.601
+        case 13:  // sRGB
+        case 14:  // BT.2020, 10 bits
+        case 15:  // BT.2020, 12 bits
+            // The BT.709 family's camera curve is what encoders write for pictures that were
+            // sRGB all along (and what other viewers show as sRGB): taken as sRGB's curve.
+            return 0.0;
+        case 4:
+            return 2.2;
+        case 5:
+            return 2.8;
+        case 8:
+            return 1.0;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; }
+
+bool nearSrgb(const Chromaticities& c) {
+    const double t = 0.01;
+    return near(c.wx, kSrgbChromaticities.wx, t) && near(c.wy, kSrgbChromaticities.wy, t) &&
+           near(c.rx, 0.64, t) && near(c.ry, 0.33, t) && near(c.gx, 0.30, t) &&
+           near(c.gy, 0.60, t) && near(c.bx, 0.15, t) && near(c.by, 0.06, t);
+}
+
+Chromaticities fromArray(const std::array<double, 8>& a) {
+    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]};
+}
+
+// PNG's gAMA alone or with cHRM, when no iCCP is there: a decoding exponent and primaries.
+// A gamma within 1 % of 1/2.2 over sRGB's primaries is what most writers put beside sRGB
+// pixels, and is left as sRGB (as libpng itself judges it).
+struct MadeProfile {
+    Chromaticities chromaticities;
+    double gamma;  // 0: sRGB's curve
+};
+std::optional<MadeProfile> pngProfile(const ColourDescription& c) {
+    if (c.gamma <= 0) return std::nullopt;
+    const Chromaticities primaries =
+        c.chromaticities ? fromArray(*c.chromaticities) : kSrgbChromaticities;
+    const double exponent = 1.0 / c.gamma;
+    if (near(exponent, 2.2, 0.022) && nearSrgb(primaries)) return std::nullopt;
+    return MadeProfile{primaries, exponent};
+}
+
+bool cicpIsSrgb(const ColourDescription& c) {
+    const std::optional<Chromaticities> primaries = cicpChromaticities(c.cicpPrimaries);
+    const std::optional<double> gamma = cicpGamma(c.cicpTransfer);
+    return primaries && gamma && *gamma == 0.0 && nearSrgb(*primaries);
+}
+
+bool saysNothing(const ColourDescription& c) {
+    return c.icc.isEmpty() && !c.unreadable && c.gamma <= 0 && c.cicpPrimaries == 0 &&
+           c.cicpTransfer == 0;
+}
+
+Profile builtProfile(const MadeProfile& made) {
+    const Chromaticities& c = made.chromaticities;
+    const cmsCIExyY white{c.wx, c.wy, 1.0};
+    const cmsCIExyYTRIPLE primaries{{c.rx, c.ry, 1.0}, {c.gx, c.gy, 1.0}, {c.bx, c.by, 1.0}};
+    // sRGB's curve: a power of 2.4 with a straight foot.
+    const double srgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = made.gamma == 0.0
+                              ? cmsBuildParametricToneCurve(lcmsContext(), 4, srgbCurve)
+                              : cmsBuildGamma(lcmsContext(), made.gamma);
+    if (!curve) return Profile();
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    Profile profile(cmsCreateRGBProfileTHR(lcmsContext(), &white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+// The profile a description stands for, and the key its transforms are cached under; a null
+// profile when the description is of no use.
+struct SourceProfile {
+    Profile profile;
+    QByteArray key;
+};
+SourceProfile sourceProfile(const ColourDescription& c) {
+    if (!c.icc.isEmpty())
+        return {Profile(cmsOpenProfileFromMemTHR(lcmsContext(), c.icc.constData(),
+                                                 cmsUInt32Number(c.icc.size()))),
+                QByteArrayLiteral("icc:") + c.icc};
+    if (c.gamma > 0) {
+        const std::optional<MadeProfile> made = pngProfile(c);
+        if (!made) return {};
+        const Chromaticities& p = made->chromaticities;
+        return {builtProfile(*made), QStringLiteral("png:%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                                         .arg(made->gamma, 0, 'g', 9)
+                                         .arg(p.wx, 0, 'g', 9)
+                                         .arg(p.wy, 0, 'g', 9)
+                                         .arg(p.rx, 0, 'g', 9)
+                                         .arg(p.ry, 0, 'g', 9)
+                                         .arg(p.gx, 0, 'g', 9)
+                                         .arg(p.gy, 0, 'g', 9)
+                                         .arg(p.bx, 0, 'g', 9)
+                                         .arg(p.by, 0, 'g', 9)
+                                         .toLatin1()};
+    }
+    const std::optional<Chromaticities> primaries = cicpChromaticities(c.cicpPrimaries);
+    const std::optional<double> gamma = cicpGamma(c.cicpTransfer);
+    if (!primaries || !gamma) return {};
+    return {builtProfile({*primaries, *gamma}),
+            QStringLiteral("cicp:%1/%2").arg(c.cicpPrimaries).arg(c.cicpTransfer).toLatin1()};
+}
+
+bool usableClass(cmsHPROFILE profile) {
+    switch (cmsGetDeviceClass(profile)) {
+        case cmsSigInputClass:
+        case cmsSigDisplayClass:
+        case cmsSigOutputClass:
+        case cmsSigColorSpaceClass:
+            return true;
+        default:  // device links, abstract and named-colour profiles describe no samples
+            return false;
+    }
+}
+
+// The transform from the samples' profile to sRGB; null when the profile is damaged or does not
+// fit the samples (a CMYK profile over RGB samples, say).
+std::shared_ptr<Transform> makeTransform(cmsHPROFILE source, SampleLayout layout) {
+    if (!source || !usableClass(source)) return {};
+    const Family family = familyOf(layout);
+    cmsUInt32Number inFormat = 0;
+    switch (cmsGetColorSpace(source)) {
+        case cmsSigRgbData:
+            if (family != Family::Cmyk) inFormat = colourFormat(layout);
+            break;
+        case cmsSigGrayData:
+            if (family == Family::Grey) inFormat = greyFormat(layout);
+            break;
+        case cmsSigCmykData:
+            if (family == Family::Cmyk) inFormat = colourFormat(layout);
+            break;
+        default:
+            break;
+    }
+    if (inFormat == 0) return {};
+    const Profile srgb(cmsCreate_sRGBProfileTHR(lcmsContext()));
+    if (!srgb) return {};
+    // No one-pixel cache: the bands of one picture run the same transform at once.
+    cmsUInt32Number flags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE;
+    if (alphaCarried(inFormat)) flags |= cmsFLAGS_COPY_ALPHA;
+    // Samples of more than 8 bits keep their precision through the whole pipeline: lcms2's
+    // precomputed tables would cost them most of what they have over 8 bits.
+    if (T_BYTES(inFormat) == 2) flags |= cmsFLAGS_NOOPTIMIZE;
+    const cmsHTRANSFORM made = cmsCreateTransformTHR(lcmsContext(), source, inFormat, srgb.get(),
+                                                     kQtRgb32, INTENT_PERCEPTUAL, flags);
+    if (!made) return {};
+    return std::make_shared<Transform>(made);
+}
+
+// The last few transforms made, for a batch or a folder of photos from one camera.
+class TransformCache {
+  public:
+    std::shared_ptr<Transform> find(const QByteArray& key) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->key != key) continue;
+            entries_.splice(entries_.begin(), entries_, it);
+            return entries_.front().transform;
+        }
+        return {};
+    }
+    void keep(const QByteArray& key, std::shared_ptr<Transform> transform) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entries_.push_front({key, std::move(transform)});
+        if (entries_.size() > kKept) entries_.pop_back();
+    }
+
+  private:
+    static constexpr std::size_t kKept = 8;
+    struct Entry {
+        QByteArray key;
+        std::shared_ptr<Transform> transform;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
+
+TransformCache& transformCache() {
+    static TransformCache cache;
+    return cache;
+}
+
+std::shared_ptr<Transform> transformFor(const ColourDescription& colour, SampleLayout layout) {
+    SourceProfile source = sourceProfile(colour);
+    if (source.key.isEmpty()) return {};
+    const QByteArray key = QByteArray::number(int(layout)) + ':' + source.key;
+    if (std::shared_ptr<Transform> cached = transformCache().find(key)) return cached;
+    std::shared_ptr<Transform> made = makeTransform(source.profile.get(), layout);
+    if (made) transformCache().keep(key, made);
+    return made;
+}
+
+int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, rows / 32)); }
+
+// 16 bits to 8, rounded.
+inline int narrow(std::uint16_t v) { return (v * 255 + 32767) / 65535; }
+
+// The samples taken as sRGB: only their layout changes. CMYK by its inks: each ink takes its
+// share of the light, black over all three.
+void repackRows(const SampleRows& in, QImage& out, int from, int to) {
+    const int width = out.width();
+    for (int y = from; y < to; ++y) {
+        const uchar* row = in.bits + qsizetype(y) * in.bytesPerLine;
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        switch (in.layout) {
+            case SampleLayout::Rgb32:
+            case SampleLayout::Rgb32Grey:
+                if (row != out.constScanLine(y)) std::memcpy(line, row, std::size_t(width) * 4);
+                break;
+            case SampleLayout::Rgb8:
+                for (int x = 0; x < width; ++x, row += 3) line[x] = qRgb(row[0], row[1], row[2]);
+                break;
+            case SampleLayout::Rgba8:
+                for (int x = 0; x < width; ++x, row += 4)
+                    line[x] = qRgba(row[0], row[1], row[2], row[3]);
+                break;
+            case SampleLayout::Rgba16:
+            case SampleLayout::Rgba16Grey: {
+                const auto* s = reinterpret_cast<const std::uint16_t*>(row);
+                for (int x = 0; x < width; ++x, s += 4)
+                    line[x] = qRgba(narrow(s[0]), narrow(s[1]), narrow(s[2]), narrow(s[3]));
+                break;
+            }
+            case SampleLayout::Cmyk8:
+                for (int x = 0; x < width; ++x, row += 4) {
+                    const int k = 255 - row[3];
+                    line[x] = qRgb((255 - row[0]) * k / 255, (255 - row[1]) * k / 255,
+                                   (255 - row[2]) * k / 255);
+                }
+                break;
+            case SampleLayout::Cmyk8Inverted:
+                for (int x = 0; x < width; ++x, row += 4) {
+                    const int k = row[3];
+                    line[x] = qRgb(row[0] * k / 255, row[1] * k / 255, row[2] * k / 255);
+                }
+                break;
+            case SampleLayout::Cmyk16: {
+                const auto* s = reinterpret_cast<const std::uint16_t*>(row);
+                for (int x = 0; x < width; ++x, s += 4) {
+                    const std::int64_t k = 65535 - s[3];
+                    const auto ink = [&](std::uint16_t v) {
+                        return narrow(std::uint16_t((65535 - v) * k / 65535));
+                    };
+                    line[x] = qRgb(ink(s[0]), ink(s[1]), ink(s[2]));
+                }
+                break;
+            }
+        }
+    }
+}
+
+// After lcms2: alpha for the layouts whose alpha it does not carry.
+void settleAlpha(const SampleRows& in, cmsUInt32Number inFormat, QImage& out, int from, int to) {
+    if (alphaCarried(inFormat)) return;
+    const int width = out.width();
+    for (int y = from; y < to; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (in.layout == SampleLayout::Rgba16Grey) {
+            const auto* s =
+                reinterpret_cast<const std::uint16_t*>(in.bits + qsizetype(y) * in.bytesPerLine);
+            for (int x = 0; x < width; ++x)
+                line[x] = (line[x] & 0x00FFFFFFu) | QRgb(narrow(s[4 * x + 3])) << 24;
+        } else if (in.layout != SampleLayout::Rgb32Grey) {  // which kept its alpha in place
+            for (int x = 0; x < width; ++x) line[x] |= 0xFF000000u;
+        }
+    }
+}
+
+ColourVerdict repack(const SampleRows& in, QImage& out, ColourVerdict verdict) {
+    inRowBands(out.height(), bandsFor(out.height()),
+               [&](int, int from, int to) { repackRows(in, out, from, to); });
+    return verdict;
+}
+
+}  // namespace
+
+bool describesSrgb(const ColourDescription& colour) {
+    if (saysNothing(colour)) return true;
+    if (!colour.icc.isEmpty() || colour.unreadable) return false;
+    if (colour.gamma > 0) return !pngProfile(colour);
+    return cicpIsSrgb(colour);
+}
+
+ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out) {
+    if (describesSrgb(colour)) return repack(in, out, ColourVerdict::Srgb);
+    if (colour.unreadable) return repack(in, out, ColourVerdict::Ignored);
+    const std::shared_ptr<Transform> transform = transformFor(colour, in.layout);
+    if (!transform) return repack(in, out, ColourVerdict::Ignored);
+    const cmsUInt32Number inFormat = cmsGetTransformInputFormat(transform->handle);
+    const int width = out.width();
+    inRowBands(out.height(), bandsFor(out.height()), [&](int, int from, int to) {
+        if (from >= to) return;
+        cmsDoTransformLineStride(transform->handle, in.bits + qsizetype(from) * in.bytesPerLine,
+                                 out.scanLine(from), cmsUInt32Number(width),
+                                 cmsUInt32Number(to - from), cmsUInt32Number(in.bytesPerLine),
+                                 cmsUInt32Number(out.bytesPerLine()), 0, 0);
+        settleAlpha(in, inFormat, out, from, to);
+    });
+    return ColourVerdict::Converted;
+}
+
+}  // namespace ordelux

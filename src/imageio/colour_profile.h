@@ -1,0 +1,70 @@
+// Colours of decoded pictures brought to sRGB with lcms2: what a file says of its colours, how
+// its samples lie, and one conversion over row bands with a cached transform.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <array>
+#include <optional>
+
+namespace ordelux {
+
+// What a file says of the colours of its samples. Nothing said means sRGB.
+struct ColourDescription {
+    QByteArray icc;           // an embedded ICC profile
+    bool unreadable = false;  // the file held a profile that could not be read out of it
+    // PNG's colour chunks, used only without a profile: the encoding gamma (gAMA / 100000) and
+    // the chromaticities (cHRM) of white, red, green and blue as x, y pairs.
+    double gamma = 0;
+    std::optional<std::array<double, 8>> chromaticities;
+    // The code points of ITU-T H.273 (HEIF's nclx), used only without a profile; 0 = not given.
+    int cicpPrimaries = 0;
+    int cicpTransfer = 0;
+};
+
+// How decoded samples lie in memory. The grey layouts hold a grey picture widened to colour
+// (R = G = B), so that a grey profile can be applied to them.
+enum class SampleLayout {
+    Rgb32,          // Qt's RGB32 or ARGB32 (not premultiplied): one 0xAARRGGBB word a pixel
+    Rgb32Grey,      //   the same, of a grey picture
+    Rgb8,           // R, G, B bytes
+    Rgba8,          // R, G, B, A bytes
+    Rgba16,         // R, G, B, A native 16-bit words (Qt's RGBA64)
+    Rgba16Grey,     //   the same, of a grey picture
+    Cmyk8,          // C, M, Y, K bytes, 0 = no ink
+    Cmyk8Inverted,  // C, M, Y, K bytes as Adobe writes them, 255 = no ink
+    Cmyk16,         // C, M, Y, K native 16-bit words, 0 = no ink
+};
+
+// Rows of samples laid out as `layout`, as many and as wide as the picture they are written to.
+struct SampleRows {
+    const uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    SampleLayout layout = SampleLayout::Rgb32;
+};
+
+enum class ColourVerdict {
+    Srgb,       // nothing said, or sRGB said: the samples were taken as they are
+    Converted,  // converted from the described colours to sRGB
+    Ignored     // the description is damaged or of no use here: the samples were taken as sRGB
+};
+
+// A decoded picture in sRGB (RGB32, or ARGB32 with transparency), and what became of what its
+// file said of its colours.
+struct SrgbPicture {
+    QImage image;
+    ColourVerdict colour = ColourVerdict::Srgb;
+};
+
+// Writes the samples into `out` (RGB32 or ARGB32 of the picture's size) as sRGB: through the
+// file's profile (perceptual intent, black-point compensation) or its other description, or
+// taken as sRGB when nothing usable is said. CMYK without a usable profile is turned into RGB
+// by its inks alone. `in` may be out's own memory when both have 4 bytes a pixel. Alpha is
+// kept as it is. The work is split into row bands over bandThreads() threads.
+ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out);
+
+// Whether this description leaves the samples as they are without looking at a profile:
+// nothing said, or sRGB said in other words.
+bool describesSrgb(const ColourDescription& colour);
+
+}  // namespace ordelux

@@ -1,0 +1,228 @@
+// HEIC, HEIF and AVIF over libheif: the primary image, as the file means it to be shown.
+#include "imageio/decoders/heif_decoder.h"
+
+#include <libheif/heif.h>
+
+#include <memory>
+
+#include "core/row_bands.h"
+#include "imageio/formats/picture_structure.h"
+#include "imageio/picture_limits.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+using Decoded = Result<SrgbPicture>;
+
+// The brands of still pictures and sequences that libheif reads: HEVC, AV1 and HEIF's own.
+bool isHeifBrand(const QByteArray& brand) {
+    static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
+                                          "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
+    for (const char* known : kBrands)
+        if (brand == known) return true;
+    return false;
+}
+
+Failure reasonOf(const heif_error& error, QSize size) {
+    switch (error.code) {
+        case heif_error_Memory_allocation_error:
+            return reason::outOfMemory(size);
+        case heif_error_Unsupported_filetype:
+        case heif_error_Unsupported_feature:
+            return reason::kUnknownFormat;
+        case heif_error_Invalid_input:
+            if (error.subcode == heif_suberror_End_of_data) return reason::kIncomplete;
+            if (error.subcode == heif_suberror_Security_limit_exceeded)
+                return tooLargeReason(size.width(), size.height());
+            return reason::kCorrupt;
+        default:
+            return reason::kCorrupt;
+    }
+}
+
+template <typename T, void (*release)(T*)>
+struct Releaser {
+    void operator()(T* object) const { release(object); }
+};
+template <typename T, void (*release)(T*)>
+using Owned = std::unique_ptr<T, Releaser<T, release>>;
+
+void releaseHandle(heif_image_handle* handle) { heif_image_handle_release(handle); }
+void releaseImage(heif_image* image) { heif_image_release(image); }
+void releaseNclx(heif_color_profile_nclx* nclx) { heif_nclx_color_profile_free(nclx); }
+
+// The colour profile, or the nclx description where no profile is given.
+ColourDescription colourOf(const heif_image_handle* handle) {
+    ColourDescription colour;
+    const std::size_t iccSize = heif_image_handle_get_raw_color_profile_size(handle);
+    if (iccSize > 0) {
+        colour.icc.resize(qsizetype(iccSize));
+        if (heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code !=
+            heif_error_Ok) {
+            colour.icc.clear();
+            colour.unreadable = true;
+        }
+        return colour;
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // libheif may hand out the profile with an error about its values: it is ours to free.
+    const Owned<heif_color_profile_nclx, releaseNclx> owned(nclx);
+    if (error.code == heif_error_Ok && nclx) {
+        colour.cicpPrimaries = int(nclx->color_primaries);
+        colour.cicpTransfer = int(nclx->transfer_characteristics);
+    } else if (nclx) {
+        colour.unreadable = true;
+    }
+    return colour;
+}
+
+// Samples of 9 to 16 bits, as libheif gives them (in the low bits of little-endian words),
+// widened to full 16-bit RGBA words.
+void widenDeepSamples(const std::uint8_t* plane, int stride, int bits, bool alpha, QImage& out) {
+    const int maximum = (1 << bits) - 1;
+    const int channels = alpha ? 4 : 3;
+    inRowBands(out.height(), std::clamp(bandThreads(), 1, std::max(1, out.height() / 32)),
+               [&](int, int from, int to) {
+                   for (int y = from; y < to; ++y) {
+                       const std::uint8_t* in = plane + qsizetype(y) * stride;
+                       auto* line = reinterpret_cast<std::uint16_t*>(out.scanLine(y));
+                       for (int x = 0; x < out.width(); ++x, in += 2 * channels, line += 4) {
+                           for (int c = 0; c < 4; ++c) {
+                               if (c == 3 && !alpha) {
+                                   line[c] = 65535;
+                                   continue;
+                               }
+                               const int v = std::min(int(in[2 * c] | in[2 * c + 1] << 8), maximum);
+                               line[c] = std::uint16_t((v * 65535 + maximum / 2) / maximum);
+                           }
+                       }
+                   }
+               });
+}
+
+// Whether the file ends before its boxes do: a top-level box running past the end, or no 'meta'
+// box (which every HEIF file has, after its 'ftyp') before the end.
+bool cutShort(const QByteArray& d) {
+    qsizetype at = 0;
+    bool meta = false;
+    while (at + 8 <= d.size()) {
+        std::uint64_t size = be32(d, at);
+        if (d.mid(at + 4, 4) == "meta") meta = true;
+        if (size == 1) {
+            if (at + 16 > d.size()) return true;
+            size = std::uint64_t(be32(d, at + 8)) << 32 | be32(d, at + 12);
+        } else if (size == 0) {  // to the end of the file
+            return !meta;
+        }
+        if (size < 8 || size > std::uint64_t(d.size() - at)) return true;
+        at += qsizetype(size);
+    }
+    return !meta || at != d.size();
+}
+
+}  // namespace
+
+bool isHeifFile(const QByteArray& d) {
+    if (d.size() < 16 || d.mid(4, 4) != "ftyp") return false;
+    const qsizetype boxSize = qsizetype(be32(d, 0));
+    if (isHeifBrand(d.mid(8, 4))) return true;
+    // Compatible brands follow the major brand and its version.
+    for (qsizetype at = 16; at + 4 <= std::min(boxSize, d.size()); at += 4)
+        if (isHeifBrand(d.mid(at, 4))) return true;
+    return false;
+}
+
+HeifDeclared readHeifDeclared(const QByteArray& data) {
+    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
+                                                                         heif_context_free);
+    if (!context) return {};
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                   std::size_t(data.size()), nullptr)
+                .code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return {};
+    const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
+    return {QSize(heif_image_handle_get_width(handle.get()),
+                  heif_image_handle_get_height(handle.get())),
+            heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
+}
+
+Result<SrgbPicture> decodeHeif(const QByteArray& data) {
+    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
+                                                                         heif_context_free);
+    if (!context) return Decoded::failure(reason::outOfMemory(QSize()));
+    if (cutShort(data)) return Decoded::failure(reason::kIncomplete);
+    // libheif refuses larger pictures itself, before it takes their memory.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
+    heif_context_set_max_decoding_threads(context.get(), bandThreads());
+    heif_error error = heif_context_read_from_memory_without_copy(
+        context.get(), data.constData(), std::size_t(data.size()), nullptr);
+    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, QSize()));
+    heif_image_handle* rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, QSize()));
+    const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
+
+    const QSize declared(heif_image_handle_get_width(handle.get()),
+                         heif_image_handle_get_height(handle.get()));
+    if (declared.width() <= 0 || declared.height() <= 0) return Decoded::failure(reason::kCorrupt);
+    if (!pictureSizeAllowed(declared.width(), declared.height()))
+        return Decoded::failure(tooLargeReason(declared.width(), declared.height()));
+    // The decoded samples and our picture are both needed at once; libheif's own planes too.
+    if (!pictureFitsInMemory(declared, QImage::Format_RGBA64))
+        return Decoded::failure(reason::outOfMemory(declared));
+
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    const bool deep = bits > 8;
+    const heif_chroma chroma =
+        deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+             : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
+        heif_decoding_options_alloc(), heif_decoding_options_free);
+    if (!options) return Decoded::failure(reason::outOfMemory(declared));
+    options->convert_hdr_to_8bit = 0;  // we narrow, after the colours are converted
+    heif_image* rawImage = nullptr;
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
+    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared));
+    const Owned<heif_image, releaseImage> image(rawImage);
+
+    const QSize size(heif_image_get_width(image.get(), heif_channel_interleaved),
+                     heif_image_get_height(image.get(), heif_channel_interleaved));
+    int stride = 0;
+    const std::uint8_t* plane =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!plane || size.isEmpty() || !pictureSizeAllowed(size.width(), size.height()))
+        return Decoded::failure(reason::kCorrupt);
+
+    const ColourDescription colour = colourOf(handle.get());
+    PictureMemory out(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!out.ok()) return Decoded::failure(reason::outOfMemory(size));
+    ColourVerdict verdict;
+    if (deep) {
+        const int sampleBits =
+            heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+        PictureMemory samples(size, QImage::Format_RGBA64);
+        if (!samples.ok()) return Decoded::failure(reason::outOfMemory(size));
+        widenDeepSamples(plane, stride, std::clamp(sampleBits, 9, 16), alpha, samples.image());
+        verdict = convertToSrgb(
+            {samples.image().constBits(), samples.image().bytesPerLine(), SampleLayout::Rgba16},
+            colour, out.image());
+    } else {
+        verdict = convertToSrgb({plane, stride, alpha ? SampleLayout::Rgba8 : SampleLayout::Rgb8},
+                                colour, out.image());
+    }
+    QImage picture = std::move(out.image());
+    // Premultiplied in the file: so it is flattened, without dividing by alpha first.
+    if (alpha && heif_image_handle_is_premultiplied_alpha(handle.get()))
+        picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return Decoded::success({std::move(picture), verdict});
+}
+
+}  // namespace ordelux

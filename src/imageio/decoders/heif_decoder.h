@@ -1,0 +1,31 @@
+// HEIC, HEIF and AVIF over libheif: the primary image, as the file means it to be shown.
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+#include "core/result.h"
+#include "imageio/colour_profile.h"
+
+namespace ordelux {
+
+// Whether the bytes open an ISO base media file of a HEIF brand (HEIC, HEIF, AVIF and their
+// sequences): the 'ftyp' box names the brand, first or among the compatible ones.
+bool isHeifFile(const QByteArray& data);
+
+// What a whole HEIF or AVIF file declares of its primary image, without decoding: its size as
+// shown (invalid when it cannot be read) and whether its samples have more than 8 bits.
+struct HeifDeclared {
+    QSize size;
+    bool deep = false;
+};
+HeifDeclared readHeifDeclared(const QByteArray& data);
+
+// Decodes the primary image of a whole HEIF or AVIF file held in memory, its rotation, mirror
+// and crop applied, grids put together, 8 to 12 bits and alpha, into sRGB through its colour
+// profile or its nclx colour description. Samples of more than 8 bits are converted before they
+// are narrowed. Refuses a file cut short or damaged, a picture beyond the size limits (before
+// any of its memory is taken) and one that cannot be had in memory, in the user's words.
+Result<SrgbPicture> decodeHeif(const QByteArray& data);
+
+}  // namespace ordelux

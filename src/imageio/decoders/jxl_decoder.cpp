@@ -1,0 +1,242 @@
+// JPEG XL over libjxl: the first frame, as the file means it to be shown.
+#include "imageio/decoders/jxl_decoder.h"
+
+#include <jxl/decode.h>
+#include <jxl/resizable_parallel_runner.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "core/row_bands.h"
+#include "imageio/picture_limits.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+using Decoded = Result<SrgbPicture>;
+
+// libjxl's memory through malloc, so that a refused allocation is known for what it is.
+struct Allocations {
+    std::atomic<bool> failed{false};
+};
+void* allocate(void* opaque, std::size_t size) {
+    void* memory = std::malloc(size);
+    if (!memory) static_cast<Allocations*>(opaque)->failed = true;
+    return memory;
+}
+void release(void*, void* memory) { std::free(memory); }
+
+bool sameAsSrgb(const JxlColorEncoding& e) {
+    return (e.color_space == JXL_COLOR_SPACE_RGB || e.color_space == JXL_COLOR_SPACE_GRAY) &&
+           e.white_point == JXL_WHITE_POINT_D65 &&
+           (e.color_space == JXL_COLOR_SPACE_GRAY || e.primaries == JXL_PRIMARIES_SRGB) &&
+           e.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+JxlColorEncoding srgbEncoding(bool grey) {
+    JxlColorEncoding e{};
+    e.color_space = grey ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+    e.white_point = JXL_WHITE_POINT_D65;
+    e.primaries = JXL_PRIMARIES_SRGB;
+    e.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+    e.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+    return e;
+}
+
+class JxlSession {
+  public:
+    JxlSession() {
+        memory_.opaque = &allocations_;
+        memory_.alloc = &allocate;
+        memory_.free = &release;
+        decoder_ = JxlDecoderCreate(&memory_);
+        runner_ = JxlResizableParallelRunnerCreate(&memory_);
+    }
+    ~JxlSession() {
+        if (decoder_) JxlDecoderDestroy(decoder_);
+        if (runner_) JxlResizableParallelRunnerDestroy(runner_);
+    }
+    JxlSession(const JxlSession&) = delete;
+    JxlSession& operator=(const JxlSession&) = delete;
+
+    Decoded run(const QByteArray& data) {
+        if (!decoder_ || !runner_) return Decoded::failure(reason::outOfMemory(QSize()));
+        if (JxlDecoderSetParallelRunner(decoder_, JxlResizableParallelRunner, runner_) !=
+                JXL_DEC_SUCCESS ||
+            JxlDecoderSubscribeEvents(decoder_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                                    JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+            JxlDecoderSetUnpremultiplyAlpha(decoder_, JXL_TRUE) != JXL_DEC_SUCCESS ||
+            JxlDecoderSetInput(decoder_, reinterpret_cast<const std::uint8_t*>(data.constData()),
+                               std::size_t(data.size())) != JXL_DEC_SUCCESS)
+            return Decoded::failure(reason::kCorrupt);
+        // The input is left open: a file that ends before its first frame does then asks for
+        // more, which tells a file cut short from a damaged one.
+        for (;;) {
+            switch (JxlDecoderProcessInput(decoder_)) {
+                case JXL_DEC_BASIC_INFO:
+                    if (const std::optional<Failure> refused = readBasicInfo())
+                        return Decoded::failure(*refused);
+                    break;
+                case JXL_DEC_COLOR_ENCODING:
+                    if (!readColour()) return Decoded::failure(reason::kCorrupt);
+                    break;
+                case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+                    if (const std::optional<Failure> refused = takeSamples())
+                        return Decoded::failure(*refused);
+                    break;
+                case JXL_DEC_FULL_IMAGE:  // the first frame is the picture
+                case JXL_DEC_SUCCESS:
+                    return finish();
+                case JXL_DEC_NEED_MORE_INPUT:  // all the input was given: the file was cut short
+                    return Decoded::failure(reason::kIncomplete);
+                case JXL_DEC_ERROR:
+                default:
+                    return Decoded::failure(allocations_.failed ? reason::outOfMemory(size_)
+                                                                : reason::kCorrupt);
+            }
+        }
+    }
+
+  private:
+    std::optional<Failure> readBasicInfo() {
+        if (JxlDecoderGetBasicInfo(decoder_, &info_) != JXL_DEC_SUCCESS) return reason::kCorrupt;
+        // The orientation is applied by libjxl: the turns by a quarter swap the sides.
+        const bool turned = info_.orientation >= JXL_ORIENT_TRANSPOSE;
+        const std::int64_t width = turned ? info_.ysize : info_.xsize;
+        const std::int64_t height = turned ? info_.xsize : info_.ysize;
+        if (!pictureSizeAllowed(width, height)) return tooLargeReason(width, height);
+        size_ = QSize(int(width), int(height));
+        // As many threads as the picture's size is worth, no more than the loader's share.
+        JxlResizableParallelRunnerSetThreads(
+            runner_, std::min<std::size_t>(
+                         std::size_t(bandThreads()),
+                         JxlResizableParallelRunnerSuggestThreads(info_.xsize, info_.ysize)));
+        grey_ = info_.num_color_channels == 1;
+        alpha_ = info_.alpha_bits > 0;
+        deep_ = info_.bits_per_sample > 8 || info_.exponent_bits_per_sample > 0;
+        return std::nullopt;
+    }
+
+    // The colours of the samples libjxl will give. A picture stored in libjxl's own absolute
+    // colours is asked for in sRGB at once; otherwise the samples are in the file's encoding.
+    bool readColour() {
+        if (!info_.uses_original_profile) {
+            const JxlColorEncoding srgb = srgbEncoding(grey_);
+            JxlDecoderSetPreferredColorProfile(decoder_, &srgb);
+        }
+        JxlColorEncoding encoding{};
+        if (JxlDecoderGetColorAsEncodedProfile(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                               &encoding) == JXL_DEC_SUCCESS &&
+            sameAsSrgb(encoding))
+            return true;
+        std::size_t iccSize = 0;
+        if (JxlDecoderGetICCProfileSize(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                        &iccSize) != JXL_DEC_SUCCESS ||
+            iccSize == 0) {
+            colour_.unreadable = true;
+            return true;
+        }
+        try {
+            colour_.icc.resize(qsizetype(iccSize));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (JxlDecoderGetColorAsICCProfile(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           reinterpret_cast<std::uint8_t*>(colour_.icc.data()),
+                                           iccSize) != JXL_DEC_SUCCESS) {
+            colour_.icc.clear();
+            colour_.unreadable = true;
+        }
+        return true;
+    }
+
+    // Eight-bit samples go straight into the picture, to be converted where they lie; deeper
+    // ones into 16-bit words of their own.
+    std::optional<Failure> takeSamples() {
+        format_ = {4, deep_ ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+        samples_.emplace(size_, deep_ ? QImage::Format_RGBA64
+                                      : (alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32));
+        if (!samples_->ok()) return reason::outOfMemory(size_);
+        QImage& image = samples_->image();
+        std::size_t needed = 0;
+        if (JxlDecoderImageOutBufferSize(decoder_, &format_, &needed) != JXL_DEC_SUCCESS ||
+            needed != std::size_t(image.sizeInBytes()) ||
+            qsizetype(image.bytesPerLine()) != qsizetype(image.width()) * (deep_ ? 8 : 4))
+            return reason::kCorrupt;
+        if (JxlDecoderSetImageOutBuffer(decoder_, &format_, image.bits(), needed) !=
+            JXL_DEC_SUCCESS)
+            return reason::kCorrupt;
+        return std::nullopt;
+    }
+
+    Decoded finish() {
+        if (!samples_) return Decoded::failure(reason::kCorrupt);
+        QImage& samples = samples_->image();
+        const SampleLayout layout =
+            deep_ ? (grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16)
+                  // Grey widened to R = G = B reads the same in either byte order.
+                  : (grey_ ? SampleLayout::Rgb32Grey : SampleLayout::Rgba8);
+        if (!deep_) {
+            const ColourVerdict verdict = convertToSrgb(
+                {samples.constBits(), samples.bytesPerLine(), layout}, colour_, samples);
+            return Decoded::success({std::move(samples), verdict});
+        }
+        PictureMemory out(size_, alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
+        const ColourVerdict verdict = convertToSrgb(
+            {samples.constBits(), samples.bytesPerLine(), layout}, colour_, out.image());
+        return Decoded::success({std::move(out.image()), verdict});
+    }
+
+    Allocations allocations_;
+    JxlMemoryManager memory_{};
+    JxlDecoder* decoder_ = nullptr;
+    void* runner_ = nullptr;
+    JxlBasicInfo info_{};
+    JxlPixelFormat format_{};
+    QSize size_;
+    bool grey_ = false;
+    bool alpha_ = false;
+    bool deep_ = false;
+    ColourDescription colour_;
+    std::optional<PictureMemory> samples_;
+};
+
+}  // namespace
+
+bool isJxlFile(const QByteArray& d) {
+    const JxlSignature signature = JxlSignatureCheck(
+        reinterpret_cast<const std::uint8_t*>(d.constData()), std::size_t(d.size()));
+    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+}
+
+QSize readJxlSize(const QByteArray& start) {
+    const std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder(JxlDecoderCreate(nullptr),
+                                                                     JxlDecoderDestroy);
+    if (!decoder ||
+        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), reinterpret_cast<const std::uint8_t*>(start.constData()),
+                           std::size_t(start.size())) != JXL_DEC_SUCCESS)
+        return {};
+    JxlDecoderCloseInput(decoder.get());
+    JxlBasicInfo info{};
+    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
+        JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+        return {};
+    const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    const QSize stored(int(std::min<std::uint32_t>(info.xsize, INT32_MAX)),
+                       int(std::min<std::uint32_t>(info.ysize, INT32_MAX)));
+    return turned ? stored.transposed() : stored;
+}
+
+Result<SrgbPicture> decodeJxl(const QByteArray& data) {
+    JxlSession session;
+    return session.run(data);
+}
+
+}  // namespace ordelux

@@ -1,0 +1,455 @@
+// TIFF over libtiff: the first page, as the file means it to be shown.
+#include "imageio/decoders/tiff_decoder.h"
+
+#include <tiffio.h>
+
+#include <QtEndian>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "imageio/formats/picture_structure.h"
+#include "imageio/picture_limits.h"
+#include "imageio/picture_memory.h"
+#include "imageio/picture_orientation.h"
+#include "imageio/picture_reasons.h"
+
+namespace ordelux {
+
+namespace {
+
+using Decoded = Result<SrgbPicture>;
+
+// libtiff's largest single allocation (a strip or tile buffer): more than any picture within
+// the size limits needs for one strip of its rows, far less than a forged byte count asks.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(1) << 30;
+
+// A warning from the decoding of the data means samples were lost; one about the directory (a
+// tag libtiff does not know, an odd count it corrects) leaves the picture as the file holds it.
+bool warningLosesData(const char* module) {
+    if (!module) return false;
+    const std::string_view m(module);
+    for (const std::string_view data : {"Decode", "JPEG", "Fill", "ReadEncoded", "ReadRaw",
+                                        "ReadScanline", "ReadTile", "ReadStrip", "ReadRGBA", "gt"})
+        if (m.find(data) != std::string_view::npos) return true;
+    return false;
+}
+
+// Whatever libtiff says outside a file of ours goes nowhere either.
+void quietLibtiff() {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+class TiffSession {
+  public:
+    explicit TiffSession(const QByteArray& data) : data_(data) {}
+    ~TiffSession() {
+        if (tiff_) TIFFClose(tiff_);
+    }
+    TiffSession(const TiffSession&) = delete;
+    TiffSession& operator=(const TiffSession&) = delete;
+
+    Decoded run() {
+        if (declaredBeyondEnd(firstDirectoryOffset())) return Decoded::failure(reason::kIncomplete);
+        if (!open()) return Decoded::failure(damaged());
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
+        if (width == 0 || height == 0) return Decoded::failure(reason::kCorrupt);
+        if (!pictureSizeAllowed(width, height))
+            return Decoded::failure(tooLargeReason(width, height));
+        size_ = QSize(int(width), int(height));
+        if (dataBeyondEnd()) return Decoded::failure(reason::kIncomplete);
+        // A few bytes declaring a huge page cost nothing: its first data must decode before
+        // the page's memory is taken.
+        if (!firstDataDecodes()) return Decoded::failure(damaged());
+        readShape();
+        readColour();
+        Decoded decoded = rawSamples() ? decodeRaw() : decodeThroughLibtiff();
+        if (!decoded.ok()) return decoded;
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
+        Result<QImage> upright = applyOrientation(std::move(decoded.value.image), orientation);
+        if (!upright.ok()) return Decoded::failure(upright.error);
+        decoded.value.image = std::move(upright.value);
+        return decoded;
+    }
+
+  private:
+    // --- the file in memory, as libtiff's client procedures -------------------------------
+
+    static TiffSession* of(thandle_t handle) { return static_cast<TiffSession*>(handle); }
+    static tmsize_t read(thandle_t handle, void* out, tmsize_t size) {
+        TiffSession* s = of(handle);
+        const qint64 left = std::max<qint64>(0, s->data_.size() - s->at_);
+        const qint64 count = std::min<qint64>(size, left);
+        if (count > 0) std::memcpy(out, s->data_.constData() + s->at_, std::size_t(count));
+        s->at_ += count;
+        return tmsize_t(count);
+    }
+    static tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
+    static toff_t seek(thandle_t handle, toff_t offset, int whence) {
+        TiffSession* s = of(handle);
+        const qint64 base = whence == SEEK_CUR ? s->at_ : whence == SEEK_END ? s->data_.size() : 0;
+        if (offset > toff_t(std::numeric_limits<qint64>::max() / 2)) return toff_t(-1);
+        s->at_ = base + qint64(offset);
+        return toff_t(s->at_);
+    }
+    static int close(thandle_t) { return 0; }
+    static toff_t size(thandle_t handle) { return toff_t(of(handle)->data_.size()); }
+    // The bytes are in memory already: libtiff may read them in place.
+    static int map(thandle_t handle, void** base, toff_t* size) {
+        *base = const_cast<char*>(of(handle)->data_.constData());
+        *size = toff_t(of(handle)->data_.size());
+        return 1;
+    }
+    static void unmap(thandle_t, void*, toff_t) {}
+
+    static int onError(TIFF*, void* session, const char*, const char*, va_list) {
+        static_cast<TiffSession*>(session)->failed_ = true;
+        return 1;  // handled: libtiff's own handler (stderr) is not called
+    }
+    static int onWarning(TIFF*, void* session, const char* module, const char*, va_list) {
+        if (warningLosesData(module)) static_cast<TiffSession*>(session)->failed_ = true;
+        return 1;
+    }
+
+    bool open() {
+        quietLibtiff();
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (!options) return false;
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffSession::onError, this);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffSession::onWarning, this);
+        tiff_ = TIFFClientOpenExt("picture", "r", this, &TiffSession::read, &TiffSession::write,
+                                  &TiffSession::seek, &TiffSession::close, &TiffSession::size,
+                                  &TiffSession::map, &TiffSession::unmap, options);
+        TIFFOpenOptionsFree(options);
+        return tiff_ && !failed_;
+    }
+    Failure damaged() const { return reason::kCorrupt; }
+
+    // --- how whole the file is ------------------------------------------------------------
+
+    std::uint64_t firstDirectoryOffset() const {
+        const bool little = data_.startsWith("II");
+        const auto u32 = [&](qsizetype at) { return little ? le32(data_, at) : be32(data_, at); };
+        const bool big = data_.size() >= 4 && (little ? le16(data_, 2) : be16(data_, 2)) == 43;
+        if (!big) return data_.size() >= 8 ? u32(4) : ~std::uint64_t(0);
+        if (data_.size() < 16) return ~std::uint64_t(0);
+        return little ? (std::uint64_t(u32(12)) << 32 | u32(8))
+                      : (std::uint64_t(u32(8)) << 32 | u32(12));
+    }
+    bool declaredBeyondEnd(std::uint64_t offset) const {
+        return offset >= std::uint64_t(data_.size());
+    }
+    // A strip or tile whose bytes lie past the file's end: the file was cut short.
+    bool dataBeyondEnd() const {
+        const std::uint32_t count = TIFFNumberOfStrips(tiff_);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            int failed = 0;
+            const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff_, i, &failed);
+            const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tiff_, i, &failed);
+            if (!failed && bytes > 0 && offset + bytes > std::uint64_t(data_.size())) return true;
+        }
+        return false;
+    }
+
+    // The first strip's or tile's first bytes, decoded by a session of their own, so that this
+    // one's reading starts afresh.
+    bool firstDataDecodes() const {
+        TiffSession probe(data_);
+        if (!probe.open()) return false;
+        const bool tiled = TIFFIsTiled(probe.tiff_);
+        const tmsize_t whole = tiled ? TIFFTileSize(probe.tiff_) : TIFFStripSize(probe.tiff_);
+        // Whole rows: a predictor decodes nothing less.
+        const tmsize_t row = tiled ? TIFFTileRowSize(probe.tiff_) : TIFFScanlineSize(probe.tiff_);
+        if (whole <= 0 || row <= 0) return false;
+        const tmsize_t size =
+            std::min(whole, row * std::max<tmsize_t>(1, (tmsize_t(1) << 16) / row));
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
+        const tmsize_t got = tiled ? TIFFReadEncodedTile(probe.tiff_, 0, buffer.data(), size)
+                                   : TIFFReadEncodedStrip(probe.tiff_, 0, buffer.data(), size);
+        return got > 0 && !probe.failed_;
+    }
+
+    // --- what the samples are -------------------------------------------------------------
+
+    void readShape() {
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_PHOTOMETRIC, &photometric_);
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bits_);
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &samples_);
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_PLANARCONFIG, &planar_);
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLEFORMAT, &sampleFormat_);
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_INKSET, &inkSet_);
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression_);
+        std::uint16_t extraCount = 0;
+        std::uint16_t* extras = nullptr;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_EXTRASAMPLES, &extraCount, &extras);
+        colourChannels_ = photometric_ == PHOTOMETRIC_RGB         ? 3
+                          : photometric_ == PHOTOMETRIC_SEPARATED ? 4
+                                                                  : 1;
+        if (extraCount > 0 && extras && samples_ > colourChannels_ &&
+            (extras[0] == EXTRASAMPLE_ASSOCALPHA || extras[0] == EXTRASAMPLE_UNASSALPHA)) {
+            alpha_ = true;
+            premultiplied_ = extras[0] == EXTRASAMPLE_ASSOCALPHA;
+        }
+    }
+    void readColour() {
+        std::uint32_t length = 0;
+        void* profile = nullptr;
+        if (TIFFGetField(tiff_, TIFFTAG_ICCPROFILE, &length, &profile) && profile && length > 0)
+            colour_.icc = QByteArray(static_cast<const char*>(profile), qsizetype(length));
+    }
+    // 8- and 16-bit RGB, grey and CMYK of interleaved samples: read as they are, so that their
+    // colours are converted at their own depth. The rest goes through libtiff's RGBA reader.
+    bool rawSamples() const {
+        const bool kind = photometric_ == PHOTOMETRIC_RGB ||
+                          photometric_ == PHOTOMETRIC_MINISBLACK ||
+                          (photometric_ == PHOTOMETRIC_SEPARATED && inkSet_ == INKSET_CMYK);
+        return kind && planar_ == PLANARCONFIG_CONTIG && sampleFormat_ == SAMPLEFORMAT_UINT &&
+               (bits_ == 8 || bits_ == 16) && samples_ >= colourChannels_ &&
+               compression_ != COMPRESSION_OJPEG;
+    }
+
+    // --- decoding -------------------------------------------------------------------------
+
+    QImage::Format outFormat() const {
+        if (!alpha_) return QImage::Format_RGB32;
+        return QImage::Format_ARGB32;
+    }
+
+    // Calls row(y, samples) for every row of the page, in order; false when libtiff failed.
+    template <typename Row>
+    bool forEachRow(Row row) {
+        const std::size_t pixelBytes = std::size_t(samples_) * bits_ / 8;
+        const std::size_t rowBytes = pixelBytes * std::size_t(size_.width());
+        std::vector<std::uint8_t> buffer;
+        if (!TIFFIsTiled(tiff_)) {
+            const tmsize_t scanline = TIFFScanlineSize(tiff_);
+            if (scanline < tmsize_t(rowBytes)) return false;
+            buffer.resize(std::size_t(scanline));
+            for (int y = 0; y < size_.height(); ++y) {
+                if (TIFFReadScanline(tiff_, buffer.data(), std::uint32_t(y), 0) < 0 || failed_)
+                    return false;
+                row(y, buffer.data());
+            }
+            return true;
+        }
+        std::uint32_t tileWidth = 0;
+        std::uint32_t tileHeight = 0;
+        TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight);
+        const tmsize_t tileBytes = TIFFTileSize(tiff_);
+        const std::size_t tileRowBytes = pixelBytes * tileWidth;
+        if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileRowBytes * tileHeight))
+            return false;
+        std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+        buffer.resize(rowBytes * tileHeight);
+        for (std::uint32_t top = 0; top < std::uint32_t(size_.height()); top += tileHeight) {
+            const std::uint32_t rows = std::min(tileHeight, std::uint32_t(size_.height()) - top);
+            for (std::uint32_t left = 0; left < std::uint32_t(size_.width()); left += tileWidth) {
+                if (TIFFReadTile(tiff_, tile.data(), left, top, 0, 0) < 0 || failed_) return false;
+                const std::size_t span =
+                    pixelBytes * std::min(tileWidth, std::uint32_t(size_.width()) - left);
+                for (std::uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(&buffer[r * rowBytes + pixelBytes * left], &tile[r * tileRowBytes],
+                                span);
+            }
+            for (std::uint32_t r = 0; r < rows; ++r) row(int(top + r), &buffer[r * rowBytes]);
+        }
+        return true;
+    }
+
+    // Eight-bit samples are laid into the picture's own memory as R, G, B, A or C, M, Y, K
+    // bytes and converted where they lie; 16-bit ones into words of their own first.
+    Decoded decodeRaw() {
+        PictureMemory out(size_, outFormat());
+        if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
+        const bool deep = bits_ == 16;
+        std::optional<PictureMemory> wide;
+        if (deep) {
+            wide.emplace(size_, QImage::Format_RGBA64);
+            if (!wide->ok()) return Decoded::failure(reason::outOfMemory(size_));
+        }
+        QImage& target = deep ? wide->image() : out.image();
+        const int stride = samples_;
+        const int alphaAt = alpha_ ? colourChannels_ : -1;
+        const int width = size_.width();
+        bool ok = false;
+        try {
+            ok = forEachRow([&](int y, const std::uint8_t* row) {
+                if (deep) {
+                    const auto* in = reinterpret_cast<const std::uint16_t*>(row);
+                    auto* line = reinterpret_cast<std::uint16_t*>(target.scanLine(y));
+                    for (int x = 0; x < width; ++x, in += stride, line += 4)
+                        copyPixel(in, line, alphaAt, std::uint16_t(65535));
+                } else {
+                    std::uint8_t* line = target.scanLine(y);
+                    for (int x = 0; x < width; ++x, row += stride, line += 4)
+                        copyPixel(row, line, alphaAt, std::uint8_t(255));
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            return Decoded::failure(reason::outOfMemory(size_));
+        }
+        if (!ok || failed_) return Decoded::failure(damaged());
+        const SampleLayout layout =
+            photometric_ == PHOTOMETRIC_SEPARATED
+                ? (deep ? SampleLayout::Cmyk16 : SampleLayout::Cmyk8)
+            : photometric_ == PHOTOMETRIC_RGB
+                ? (deep ? SampleLayout::Rgba16 : SampleLayout::Rgba8)
+                : (deep ? SampleLayout::Rgba16Grey : SampleLayout::Rgb32Grey);
+        const ColourVerdict verdict = convertToSrgb(
+            {target.constBits(), target.bytesPerLine(), layout}, colour_, out.image());
+        return finished(std::move(out.image()), verdict);
+    }
+    // One pixel into four samples: colour, then alpha (opaque without one); grey is widened
+    // to three equal samples.
+    template <typename Sample>
+    void copyPixel(const Sample* in, Sample* out, int alphaAt, Sample opaque) const {
+        if (colourChannels_ == 1) {
+            out[0] = out[1] = out[2] = in[0];
+            out[3] = alphaAt >= 0 ? in[alphaAt] : opaque;
+            return;
+        }
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = colourChannels_ == 4 ? in[3] : alphaAt >= 0 ? in[alphaAt] : opaque;
+    }
+
+    // Palettes, 1 to 4 bits, YCbCr, separate planes and the like: libtiff's RGBA reader, into
+    // the picture's memory as R, G, B, A bytes in the file's own row order. It premultiplies
+    // alpha, and turns CMYK into RGB by itself.
+    Decoded decodeThroughLibtiff() {
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(tiff_, message)) return Decoded::failure(reason::kUnknownFormat);
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
+        PictureMemory out(size_, outFormat());
+        if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
+        QImage& image = out.image();
+        auto* raster = reinterpret_cast<std::uint32_t*>(image.bits());
+        // Asked in the file's own orientation, the rows come as stored; turning is done after.
+        if (!TIFFReadRGBAImageOriented(tiff_, std::uint32_t(size_.width()),
+                                       std::uint32_t(size_.height()), raster, orientation, 1) ||
+            failed_)
+            return Decoded::failure(damaged());
+        // The raster's words hold R in their low byte: as bytes, R, G, B, A on any machine.
+        if (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+            for (qsizetype i = 0; i < qsizetype(size_.width()) * size_.height(); ++i)
+                raster[i] = qToLittleEndian(raster[i]);
+        const bool grey =
+            photometric_ == PHOTOMETRIC_MINISBLACK || photometric_ == PHOTOMETRIC_MINISWHITE;
+        // CMYK was already made RGB by its inks: a CMYK profile no longer fits it.
+        ColourDescription colour =
+            photometric_ == PHOTOMETRIC_SEPARATED ? ColourDescription{} : colour_;
+        if (photometric_ == PHOTOMETRIC_SEPARATED && !colour_.icc.isEmpty())
+            colour.unreadable = true;
+        const ColourVerdict verdict =
+            convertToSrgb({image.constBits(), image.bytesPerLine(),
+                           grey ? SampleLayout::Rgb32Grey : SampleLayout::Rgba8},
+                          colour, image);
+        QImage picture = std::move(image);
+        if (alpha_) picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return Decoded::success({std::move(picture), verdict});
+    }
+
+    Decoded finished(QImage picture, ColourVerdict verdict) const {
+        if (alpha_ && premultiplied_)
+            picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return Decoded::success({std::move(picture), verdict});
+    }
+
+    const QByteArray& data_;
+    qint64 at_ = 0;
+    TIFF* tiff_ = nullptr;
+    bool failed_ = false;
+    QSize size_;
+    std::uint16_t photometric_ = PHOTOMETRIC_MINISBLACK;
+    std::uint16_t bits_ = 1;
+    std::uint16_t samples_ = 1;
+    std::uint16_t planar_ = PLANARCONFIG_CONTIG;
+    std::uint16_t sampleFormat_ = SAMPLEFORMAT_UINT;
+    std::uint16_t inkSet_ = INKSET_CMYK;
+    std::uint16_t compression_ = COMPRESSION_NONE;
+    int colourChannels_ = 1;
+    bool alpha_ = false;
+    bool premultiplied_ = false;
+    ColourDescription colour_;
+};
+
+// libtiff over a device, for the header alone: every message goes nowhere.
+namespace device {
+QIODevice* of(thandle_t handle) { return static_cast<QIODevice*>(handle); }
+tmsize_t read(thandle_t handle, void* out, tmsize_t size) {
+    return tmsize_t(of(handle)->read(static_cast<char*>(out), qint64(size)));
+}
+tmsize_t write(thandle_t, void*, tmsize_t) { return 0; }
+toff_t seek(thandle_t handle, toff_t offset, int whence) {
+    QIODevice* file = of(handle);
+    const qint64 base = whence == SEEK_CUR ? file->pos() : whence == SEEK_END ? file->size() : 0;
+    if (offset > toff_t(std::numeric_limits<qint64>::max() / 2)) return toff_t(-1);
+    return file->seek(base + qint64(offset)) ? toff_t(file->pos()) : toff_t(-1);
+}
+int close(thandle_t) { return 0; }
+toff_t size(thandle_t handle) { return toff_t(of(handle)->size()); }
+int noMap(thandle_t, void**, toff_t*) { return 0; }
+void noUnmap(thandle_t, void*, toff_t) {}
+int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+}  // namespace device
+
+}  // namespace
+
+TiffDeclared readTiffDeclared(QIODevice& file) {
+    TiffDeclared declared;
+    quietLibtiff();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return declared;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &device::quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &device::quiet, nullptr);
+    if (!file.seek(0)) return declared;
+    TIFF* tiff =
+        TIFFClientOpenExt("picture", "rm", &file, &device::read, &device::write, &device::seek,
+                          &device::close, &device::size, &device::noMap, &device::noUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) return declared;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t bits = 8;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        declared.size = QSize(int(std::min<std::uint32_t>(width, INT32_MAX)),
+                              int(std::min<std::uint32_t>(height, INT32_MAX)));
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    declared.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    declared.bitsPerSample = bits;
+    TIFFClose(tiff);
+    return declared;
+}
+
+bool isTiffFile(const QByteArray& d) {
+    if (d.size() < 8) return false;
+    if (d.startsWith("II")) return le16(d, 2) == 42 || le16(d, 2) == 43;
+    if (d.startsWith("MM")) return be16(d, 2) == 42 || be16(d, 2) == 43;
+    return false;
+}
+
+Result<SrgbPicture> decodeTiff(const QByteArray& data) {
+    TiffSession session(data);
+    return session.run();
+}
+
+}  // namespace ordelux

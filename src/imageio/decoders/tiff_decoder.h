@@ -1,0 +1,33 @@
+// TIFF over libtiff: the first page, as the file means it to be shown.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QSize>
+
+#include "core/result.h"
+#include "imageio/colour_profile.h"
+
+namespace ordelux {
+
+// Whether the bytes open a TIFF or a BigTIFF file, of either byte order.
+bool isTiffFile(const QByteArray& data);
+
+// What the first page of a TIFF file declares, read through the device without decoding: its
+// stored size (invalid when it cannot be read), its orientation (1 to 8) and its bits a sample.
+struct TiffDeclared {
+    QSize size;
+    int orientation = 1;
+    int bitsPerSample = 8;
+};
+TiffDeclared readTiffDeclared(QIODevice& file);
+
+// Decodes the first page of a whole TIFF file held in memory, in strips or tiles, its
+// orientation applied: 8- and 16-bit RGB, grey and CMYK (deeper samples converted before they
+// are narrowed), and through libtiff's own reader the rest it knows (palettes, fewer bits,
+// YCbCr). Colours go to sRGB through its profile. libtiff's messages are judged by meaning: an
+// error, or a warning from the decoding of the data, refuses as damaged; a warning about a tag
+// it does not know loads. Refuses a picture beyond the size limits before its memory is taken.
+Result<SrgbPicture> decodeTiff(const QByteArray& data);
+
+}  // namespace ordelux

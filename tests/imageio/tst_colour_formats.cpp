@@ -1,0 +1,718 @@
+// Colour profiles to sRGB and the formats of photos today (HEIC, AVIF, JPEG XL, TIFF): files
+// made by the Debian tools at test time, each checked against an independent decode.
+#include <lcms2.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QtEndian>
+#include <cmath>
+#include <tuple>
+
+#include "core/row_bands.h"
+#include "imageio/colour_profile.h"
+#include "imageio/picture_header.h"
+#include "imageio/picture_loader.h"
+#include "imageio/picture_reasons.h"
+#include "imageio_fixtures.h"
+#include "test_support.h"
+#include "window/failure_texts.h"
+
+using namespace ordelux;
+
+namespace {
+
+const QString kSrgbProfile = QStringLiteral("/usr/share/color/icc/colord/sRGB.icc");
+const QString kAdobeProfile = QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+const QString kProPhotoProfile = QStringLiteral("/usr/share/color/icc/colord/ProPhotoRGB.icc");
+const QString kPressProfile = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+
+// Runs a tool; empty when it succeeded, otherwise what it said.
+QString runTool(QStringList command, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString program = command.takeFirst();
+    process.start(program, command);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
+    return {};
+}
+
+#define RUN(folder, ...)                                                   \
+    do {                                                                   \
+        const QString failed_ = runTool(QStringList{__VA_ARGS__}, folder); \
+        QVERIFY2(failed_.isEmpty(), qPrintable(failed_));                  \
+    } while (false)
+
+// A photo-like picture: smooth ramps of every hue, saturated patches at the gamut's edge and
+// a grey ramp, so that a wrong gamut or curve shows everywhere.
+QImage photoLike(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient hues(0, 0, width, 0);
+    const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta};
+    for (int i = 0; i < 6; ++i) hues.setColorAt(i / 5.0, stops[i]);
+    painter.fillRect(0, 0, width, height / 2, hues);
+    QLinearGradient shade(0, 0, 0, height / 2);
+    shade.setColorAt(0, QColor(255, 255, 255, 150));
+    shade.setColorAt(1, QColor(0, 0, 0, 150));
+    painter.fillRect(0, 0, width, height / 2, shade);
+    QLinearGradient grey(0, 0, width, 0);
+    grey.setColorAt(0, Qt::black);
+    grey.setColorAt(1, Qt::white);
+    painter.fillRect(0, height / 2, width, height / 4, grey);
+    const QColor patches[] = {QColor(230, 40, 30),  QColor(40, 200, 60),  QColor(30, 60, 220),
+                              QColor(240, 200, 40), QColor(200, 120, 90), QColor(90, 140, 200)};
+    for (int i = 0; i < 6; ++i)
+        painter.fillRect(i * width / 6, height * 3 / 4, width / 6, height / 4, patches[i]);
+    return picture;
+}
+
+// Peak signal-to-noise ratio over R, G and B, in dB.
+double psnr(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const double dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]),
+                         db = qBlue(p[x]) - qBlue(q[x]);
+            sum += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+QImage readPng(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// A Display P3 profile (no Debian package ships one), made with lcms2: P3 primaries, D65,
+// sRGB's curve.
+QString displayP3Profile(const TempFolder& folder);
+
+// A PNG chunk, its CRC computed.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body) {
+    QByteArray chunk;
+    chunk.resize(4);
+    qToBigEndian<quint32>(quint32(body.size()), chunk.data());
+    chunk += type + body;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : type + body) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    QByteArray tail(4, 0);
+    qToBigEndian<quint32>(~crc, tail.data());
+    return chunk + tail;
+}
+// Chunks put just after a PNG's header chunk.
+QByteArray withChunksAfterHeader(QByteArray png, const QByteArray& chunks) {
+    png.insert(8 + 25, chunks);
+    return png;
+}
+QByteArray be32Bytes(quint32 v) {
+    QByteArray b(4, 0);
+    qToBigEndian<quint32>(v, b.data());
+    return b;
+}
+
+// sRGB's curve and its inverse, written out here as the standard gives them.
+double srgbToLinear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+double linearToSrgb(double v) {
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+}  // namespace
+
+namespace {
+QString displayP3Profile(const TempFolder& folder) {
+    const QString path = folder.path("p3.icc");
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const double srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsSaveProfileToFile(profile, QFile::encodeName(path).constData());
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return path;
+}
+}  // namespace
+
+class TestColourFormats : public QObject {
+    Q_OBJECT
+  private slots:
+    // Each row: a file made from an sRGB picture through a real profile by ImageMagick or the
+    // format's own encoder, and an independent colour-managed decode of it. Ours must come
+    // within 1 dB of that decode's PSNR against the sRGB original, and clearly above what the
+    // samples give when their profile is ignored.
+    void profilesAreConvertedToSrgb_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("make");       // {src} {p3} {srgb} {adobe} {prophoto} {press}
+        QTest::addColumn<QStringList>("reference");  // decodes {file} to ref.png, colour-managed
+        // Well above what the samples give with their profile ignored: the figures
+        // (Adobe RGB 34 dB, ProPhoto 25, Display P3 40, CMYK 19.5) and 3 dB more.
+        QTest::addColumn<double>("floor");
+        const QStringList magickRef{"convert", "{file}", "-profile", "{srgb}", "ref.png"};
+        const QStringList heifRef{"heif-convert", "{file}", "decoded.png"};
+        const auto toProfile = [](const QString& profile, const QStringList& options,
+                                  const QString& out) {
+            return QStringList{"convert", "{src}", "-profile", "{srgb}", "-profile", profile}
+                   << options << out;
+        };
+        QTest::newRow("JPEG, Adobe RGB")
+            << "adobe.jpg" << toProfile("{adobe}", {"-quality", "95"}, "adobe.jpg") << magickRef
+            << 37.0;
+        QTest::newRow("JPEG, ProPhoto RGB")
+            << "prophoto.jpg" << toProfile("{prophoto}", {"-quality", "95"}, "prophoto.jpg")
+            << magickRef << 28.0;
+        QTest::newRow("JPEG, CMYK press profile")
+            << "press.jpg" << toProfile("{press}", {"-quality", "95"}, "press.jpg") << magickRef
+            << 22.5;
+        QTest::newRow("PNG 8-bit, Display P3")
+            << "p3.png" << toProfile("{p3}", {}, "p3.png") << magickRef << 43.0;
+        QTest::newRow("PNG 16-bit, Display P3")
+            << "p3-16.png"
+            << QStringList{"convert",  "{src}", "-depth", "16", "-profile",       "{srgb}",
+                           "-profile", "{p3}",  "-depth", "16", "PNG48:p3-16.png"}
+            << QStringList{"convert", "{file}", "-profile", "{srgb}", "-depth", "8", "ref.png"}
+            << 43.0;
+        QTest::newRow("WebP, Display P3")
+            << "p3.webp" << toProfile("{p3}", {"-define", "webp:lossless=true"}, "p3.webp")
+            << magickRef << 43.0;
+        QTest::newRow("TIFF 8-bit, Display P3")
+            << "p3.tif" << toProfile("{p3}", {"-compress", "lzw"}, "p3.tif") << magickRef << 43.0;
+        QTest::newRow("TIFF 16-bit, ProPhoto RGB")
+            << "pp16.tif"
+            << toProfile("{prophoto}", {"-depth", "16", "-compress", "zip"}, "pp16.tif")
+            << QStringList{"convert", "{file}", "-profile", "{srgb}", "-depth", "8", "ref.png"}
+            << 28.0;
+        QTest::newRow("TIFF, CMYK press profile")
+            << "press.tif" << toProfile("{press}", {}, "press.tif") << magickRef << 22.5;
+        QTest::newRow("HEIC, Display P3")
+            << "p3.heic" << QStringList{"heif-enc", "-q", "95", "p3src.png", "-o", "p3.heic"}
+            << heifRef << 43.0;
+        QTest::newRow("AVIF, Display P3")
+            << "p3.avif"
+            << QStringList{"avifenc", "-s", "8", "--min", "0", "--max", "8", "p3src.png", "p3.avif"}
+            << heifRef << 43.0;
+        QTest::newRow("JPEG XL lossless, Adobe RGB")
+            << "adobe.jxl" << QStringList{"cjxl", "adobesrc.png", "adobe.jxl", "-d", "0"}
+            << QStringList{"djxl", "{file}", "decoded.png"} << 37.0;
+        QTest::newRow("JPEG XL lossy, Display P3")
+            << "p3.jxl" << QStringList{"cjxl", "p3src.png", "p3.jxl", "-d", "0.5"}
+            << QStringList{"djxl", "{file}", "decoded.png"} << 40.0;
+    }
+    void profilesAreConvertedToSrgb() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, make);
+        QFETCH(QStringList, reference);
+        QFETCH(double, floor);
+        TempFolder folder;
+        const QImage original = photoLike(192, 128);
+        QVERIFY(original.save(folder.path("src.png")));
+        const QString p3 = displayP3Profile(folder);
+        const auto filled = [&](QStringList command) {
+            for (QString& word : command)
+                word.replace("{src}", "src.png")
+                    .replace("{p3}", p3)
+                    .replace("{srgb}", kSrgbProfile)
+                    .replace("{adobe}", kAdobeProfile)
+                    .replace("{prophoto}", kProPhotoProfile)
+                    .replace("{press}", kPressProfile)
+                    .replace("{file}", file);
+            return command;
+        };
+        // The encoders' sources: the picture in the profile, as PNG with its iCCP.
+        RUN(folder.root(), "convert", "src.png", "-profile", kSrgbProfile, "-profile", p3,
+            "p3src.png");
+        RUN(folder.root(), "convert", "src.png", "-profile", kSrgbProfile, "-profile",
+            kAdobeProfile, "adobesrc.png");
+        {
+            const QString failed = runTool(filled(make), folder.root());
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        {
+            const QString failed = runTool(filled(reference), folder.root());
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        // heif-convert and djxl keep the file's profile in their PNG: ImageMagick converts it.
+        if (QFile::exists(folder.path("decoded.png")))
+            RUN(folder.root(), "convert", "decoded.png", "-profile", kSrgbProfile, "ref.png");
+        const QImage referenceDecode = readPng(folder.path("ref.png"));
+
+        QStringList warnings;
+        PictureLoadOptions options;
+        options.warn = [&](PictureWarning) { warnings << "warned"; };
+        const Result<QImage> ours = LoadPicture(folder.path(file), options);
+        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY(warnings.isEmpty());
+        const double oursDb = psnr(ours.value, original);
+        const double referenceDb = psnr(referenceDecode, original);
+        qInfo("%s: ours %.1f dB, reference %.1f dB", qPrintable(file), oursDb, referenceDb);
+        QVERIFY2(
+            oursDb >= referenceDb - 1.0,
+            qPrintable(QStringLiteral("ours %1 dB, reference %2 dB").arg(oursDb).arg(referenceDb)));
+        QVERIFY2(oursDb >= floor, qPrintable(QStringLiteral("ours %1 dB").arg(oursDb)));
+    }
+
+    // HEIF's nclx colour description, with no profile: Display P3 primaries with sRGB's curve
+    // are converted; the plain sRGB description leaves the samples as they are.
+    void heifNclxIsConverted() {
+        TempFolder folder;
+        const QImage original = photoLike(128, 96);
+        QVERIFY(original.save(folder.path("src.png")));
+        const QString p3 = displayP3Profile(folder);
+        RUN(folder.root(), "convert", "src.png", "-profile", kSrgbProfile, "-profile", p3, "-strip",
+            "p3samples.png");
+        RUN(folder.root(), "avifenc", "-l", "--cicp", "12/13/0", "p3samples.png", "p3.avif");
+        RUN(folder.root(), "avifenc", "-l", "--cicp", "1/13/0", "p3samples.png", "srgb.avif");
+        const Result<QImage> asP3 = LoadPicture(folder.path("p3.avif"));
+        const Result<QImage> asSrgb = LoadPicture(folder.path("srgb.avif"));
+        QVERIFY2(asP3.ok() && asSrgb.ok(),
+                 qPrintable(text::failureText(asP3.error) + text::failureText(asSrgb.error)));
+        // Lossless: the sRGB-described file holds exactly the P3 samples.
+        QCOMPARE_PICTURES(asSrgb.value, readPng(folder.path("p3samples.png")));
+        QVERIFY2(psnr(asP3.value, original) > 45,
+                 qPrintable(QString::number(psnr(asP3.value, original))));
+        QVERIFY(psnr(asSrgb.value, original) < 40);
+    }
+
+    // PNG's gAMA and cHRM without iCCP, as browsers read them; an sRGB chunk, and a gamma of
+    // 1/2.2 over sRGB's primaries, leave the samples alone.
+    void pngGammaAndChromaticities_data() {
+        QTest::addColumn<QByteArray>("chunks");
+        QTest::addColumn<double>("decodingGamma");  // 0: the samples stay as they are
+        QTest::newRow("gAMA 1.0 alone") << pngChunk("gAMA", be32Bytes(100000)) << 1.0;
+        QTest::newRow("gAMA 1/1.8 with sRGB's cHRM")
+            << pngChunk("gAMA", be32Bytes(55556)) +
+                   pngChunk("cHRM", be32Bytes(31270) + be32Bytes(32900) + be32Bytes(64000) +
+                                        be32Bytes(33000) + be32Bytes(30000) + be32Bytes(60000) +
+                                        be32Bytes(15000) + be32Bytes(6000))
+            << 1.8;
+        QTest::newRow("gAMA 1/2.2 alone") << pngChunk("gAMA", be32Bytes(45455)) << 0.0;
+        QTest::newRow("sRGB before gAMA 1.0")
+            << pngChunk("sRGB", QByteArray(1, 0)) + pngChunk("gAMA", be32Bytes(100000)) << 0.0;
+    }
+    void pngGammaAndChromaticities() {
+        QFETCH(QByteArray, chunks);
+        QFETCH(double, decodingGamma);
+        const QImage picture = photoLike(64, 48);
+        const Result<QImage> loaded =
+            loadBytes(withChunksAfterHeader(encoded(picture, "png"), chunks));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        if (decodingGamma == 0) {
+            QCOMPARE_PICTURES(loaded.value, picture);
+            return;
+        }
+        // Each sample is light raised to the gamma; the same light in sRGB's curve.
+        QImage expected = picture;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                const auto channel = [&](int v) {
+                    return int(std::lround(255 * linearToSrgb(std::pow(v / 255.0, decodingGamma))));
+                };
+                expected.setPixel(x, y,
+                                  qRgb(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p))));
+            }
+        QVERIFY2(largestDifference(loaded.value, expected) <= 2,
+                 qPrintable(QString::number(largestDifference(loaded.value, expected))));
+    }
+
+    // A damaged or unusable profile loads the picture as sRGB and warns; it never refuses.
+    void unusableProfilesLoadAsSrgbWithAWarning_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("JPEG: ICC chunk 2 of 1") << "jpeg-bogus";
+        QTest::newRow("JPEG: a profile of garbage") << "jpeg-garbage";
+        QTest::newRow("JPEG: a CMYK profile over RGB") << "jpeg-mismatch";
+        QTest::newRow("PNG: iCCP of garbage") << "png-garbage";
+    }
+    void unusableProfilesLoadAsSrgbWithAWarning() {
+        QFETCH(QString, kind);
+        const QImage picture = patternPicture(40, 30);
+        QByteArray bytes;
+        QImage plain;
+        const auto app2 = [](quint8 sequence, quint8 count, const QByteArray& body) {
+            const QByteArray payload =
+                QByteArray("ICC_PROFILE", 12) + char(sequence) + char(count) + body;
+            QByteArray segment("\xff\xe2", 2);
+            segment += char((payload.size() + 2) >> 8);
+            segment += char((payload.size() + 2) & 0xff);
+            return segment + payload;
+        };
+        if (kind.startsWith("jpeg")) {
+            const QByteArray jpeg = encoded(picture, "jpeg");
+            plain = loadBytes(jpeg).value;
+            QByteArray body =
+                kind == "jpeg-mismatch" ? fileBytes(kPressProfile) : QByteArray(300, '\x5a');
+            if (kind == "jpeg-mismatch") body = body.left(60000);  // one segment's worth
+            const QByteArray segment = kind == "jpeg-bogus" ? app2(2, 1, body) : app2(1, 1, body);
+            bytes = jpeg.left(2) + segment + jpeg.mid(2);
+            if (kind == "jpeg-mismatch") {
+                // The whole profile, in as many chunks as it takes.
+                const QByteArray profile = fileBytes(kPressProfile);
+                const int count = int((profile.size() + 59999) / 60000);
+                QByteArray segments;
+                for (int i = 0; i < count; ++i)
+                    segments += app2(quint8(i + 1), quint8(count), profile.mid(i * 60000, 60000));
+                bytes = jpeg.left(2) + segments + jpeg.mid(2);
+            }
+        } else {
+            const QByteArray png = encoded(picture, "png");
+            plain = picture;
+            bytes = withChunksAfterHeader(
+                png, pngChunk("iCCP", QByteArray("x\0\0", 3) + QByteArray(50, '\x11')));
+        }
+        int warnings = 0;
+        PictureLoadOptions options;
+        options.warn = [&](PictureWarning w) {
+            QCOMPARE(w, PictureWarning::ColourProfileIgnored);
+            ++warnings;
+        };
+        const Result<QImage> loaded = decodePicture(bytes, options);
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QCOMPARE(warnings, 1);
+        QCOMPARE_PICTURES(loaded.value, plain);
+    }
+
+    // The command line says so, and still writes the wallpaper.
+    void commandLineWarnsOfAnIgnoredProfile() {
+        TempFolder folder;
+        const QByteArray png = encoded(patternPicture(20, 10), "png");
+        writeBytes(folder.path("bad.png"),
+                   withChunksAfterHeader(
+                       png, pngChunk("iCCP", QByteArray("x\0\0", 3) + QByteArray(50, '\x11'))));
+        QProcess cli;
+        cli.setProcessChannelMode(QProcess::SeparateChannels);
+        cli.start(QStringLiteral(ORDELUX_CLI),
+                  {folder.path("bad.png"), "--size", "20x10", "-o", folder.path("out.png")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("colour profile"));
+        QVERIFY(QFile::exists(folder.path("out.png")));
+    }
+
+    // The conversion over row bands gives the same pixels on one thread as on many, through
+    // a transform made once and then taken from the cache.
+    void bandsAndCacheGiveTheSamePixels() {
+        TempFolder folder;
+        const QByteArray profile = fileBytes(kProPhotoProfile);
+        const QImage source = photoLike(300, 257);
+        ColourDescription colour;
+        colour.icc = profile;
+        QImage results[3];
+        const int threads[3] = {1, 7, 7};
+        const int before = bandThreads();
+        for (int i = 0; i < 3; ++i) {
+            setBandThreads(threads[i]);
+            results[i] = source.copy();
+            QCOMPARE(convertToSrgb(
+                         {results[i].constBits(), results[i].bytesPerLine(), SampleLayout::Rgb32},
+                         colour, results[i]),
+                     ColourVerdict::Converted);
+        }
+        setBandThreads(before);
+        QCOMPARE_PICTURES(results[1], results[0]);
+        QCOMPARE_PICTURES(results[2], results[0]);
+        QVERIFY(largestDifference(results[0], source) > 20);
+    }
+
+    // CMYK without a usable profile is turned into RGB by its inks alone.
+    void cmykWithoutProfileByItsInks() {
+        const uchar cmyk[8] = {0, 255, 255, 0, 64, 0, 0, 128};  // red; a half-black cyan
+        QImage out(2, 1, QImage::Format_RGB32);
+        QCOMPARE(convertToSrgb({cmyk, 8, SampleLayout::Cmyk8}, {}, out), ColourVerdict::Srgb);
+        QCOMPARE(QColor(out.pixel(0, 0)), QColor(255, 0, 0));
+        QCOMPARE(QColor(out.pixel(1, 0)), QColor(191 * 127 / 255, 127, 127));
+        ColourDescription rgbProfile;
+        rgbProfile.icc = fileBytes(kAdobeProfile);
+        QCOMPARE(convertToSrgb({cmyk, 8, SampleLayout::Cmyk8}, rgbProfile, out),
+                 ColourVerdict::Ignored);
+        QCOMPARE(QColor(out.pixel(0, 0)), QColor(255, 0, 0));
+    }
+
+    // The new formats, lossless where the format allows, against the picture that went in or
+    // the format's own decoder: every kind of sample the decoders take.
+    void newFormatsLoad_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<QString>("expected");  // src: exactly the source; else a reference PNG
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("TIFF RGB strips")
+            << "a.tif" << QStringList{"convert", "src.png", "-compress", "none", "a.tif"} << "src"
+            << 0;
+        QTest::newRow("TIFF RGB tiles, LZW")
+            << "a.tif" << QStringList{"convert", "src.png", "-compress",
+                                      "lzw",     "-define", "tiff:tile-geometry=16x16",
+                                      "a.tif"}
+            << "src" << 0;
+        QTest::newRow("TIFF big-endian, deflate")
+            << "a.tif"
+            << QStringList{"convert", "src.png", "-endian", "MSB", "-compress", "zip", "a.tif"}
+            << "src" << 0;
+        QTest::newRow("TIFF RGBA") << "a.tif" << QStringList{"convert", "alpha.png", "a.tif"}
+                                   << "alpha-over-black.png" << 1;
+        QTest::newRow("TIFF 16-bit RGB")
+            << "a.tif" << QStringList{"convert", "src.png", "-depth", "16", "a.tif"} << "src" << 0;
+        QTest::newRow("TIFF grey")
+            << "a.tif" << QStringList{"convert", "grey.png", "a.tif"} << "grey.png" << 0;
+        QTest::newRow("TIFF palette")
+            << "a.tif"
+            << QStringList{"convert", "src.png", "-colors", "16", "-type", "Palette", "a.tif"}
+            << "palette.png" << 1;
+        QTest::newRow("TIFF 1-bit, fax")
+            << "a.tif"
+            << QStringList{"convert", "src.png", "-monochrome", "-compress", "Group4", "a.tif"}
+            << "mono.png" << 0;
+        QTest::newRow("TIFF JPEG in YCbCr")
+            << "a.tif"
+            << QStringList{"convert", "src.png", "-compress", "jpeg", "-quality", "95", "a.tif"}
+            << "magick.png" << 10;
+        QTest::newRow("TIFF CMYK without profile")
+            << "a.tif" << QStringList{"convert", "src.png", "-colorspace", "CMYK", "a.tif"}
+            << "magick.png" << 2;
+        QTest::newRow("TIFF rotated by its tag")
+            << "a.tif" << QStringList{"convert", "src.png", "-orient", "RightTop", "a.tif"}
+            << "magick-oriented.png" << 0;
+        QTest::newRow("JPEG XL lossless")
+            << "a.jxl" << QStringList{"cjxl", "src.png", "a.jxl", "-d", "0"} << "src" << 0;
+        QTest::newRow("JPEG XL lossless 16-bit")
+            << "a.jxl" << QStringList{"cjxl", "src16.png", "a.jxl", "-d", "0"} << "src" << 0;
+        QTest::newRow("JPEG XL with alpha")
+            << "a.jxl" << QStringList{"cjxl", "alpha.png", "a.jxl", "-d", "0"}
+            << "alpha-over-black.png" << 1;
+        QTest::newRow("JPEG XL grey")
+            << "a.jxl" << QStringList{"cjxl", "grey.png", "a.jxl", "-d", "0"} << "grey.png" << 0;
+        QTest::newRow("JPEG XL lossy")
+            << "a.jxl" << QStringList{"cjxl", "src.png", "a.jxl", "-d", "1"} << "djxl.png" << 3;
+        QTest::newRow("JPEG XL animation: first frame")
+            << "a.jxl" << QStringList{"cjxl", "anim.gif", "a.jxl", "-d", "0"} << "first-frame.png"
+            << 0;
+        QTest::newRow("AVIF lossless")
+            << "a.avif" << QStringList{"avifenc", "-l", "src.png", "a.avif"} << "src" << 0;
+        QTest::newRow("AVIF 10-bit")
+            << "a.avif" << QStringList{"avifenc", "-d", "10", "-l", "src.png", "a.avif"} << "src"
+            << 1;
+        QTest::newRow("AVIF with alpha")
+            << "a.avif" << QStringList{"avifenc", "-l", "alpha.png", "a.avif"}
+            << "alpha-over-black.png" << 1;
+        QTest::newRow("AVIF turned a quarter")
+            << "a.avif" << QStringList{"avifenc", "-l", "--irot", "1", "src.png", "a.avif"}
+            << "heif-convert.png" << 0;
+        QTest::newRow("AVIF mirrored")
+            << "a.avif" << QStringList{"avifenc", "-l", "--imir", "1", "src.png", "a.avif"}
+            << "heif-convert.png" << 0;
+        QTest::newRow("AVIF cropped")
+            << "a.avif" << QStringList{"avifenc", "-l", "--crop", "8,4,48,40", "src.png", "a.avif"}
+            << "heif-convert.png" << 0;
+        QTest::newRow("AVIF grid of 2x2")
+            << "a.avif" << QStringList{"avifenc", "-l", "--grid", "2x2", "big.png", "a.avif"}
+            << "heif-convert.png" << 0;
+        QTest::newRow("HEIC") << "a.heic"
+                              << QStringList{"heif-enc", "-q", "90", "src.png", "-o", "a.heic"}
+                              << "heif-convert.png" << 2;
+        QTest::newRow("HEIC 10-bit")
+            << "a.heic" << QStringList{"heif-enc", "-q", "90", "src16.png", "-o", "a.heic"}
+            << "heif-convert.png" << 2;
+        QTest::newRow("HEIC with alpha")
+            << "a.heic" << QStringList{"heif-enc", "-q", "90", "alpha.png", "-o", "a.heic"}
+            << "heif-convert-over-black.png" << 2;
+        QTest::newRow("HEIC named .jpg: content decides")
+            << "a.jpg" << QStringList{"heif-enc", "-q", "90", "src.png", "-o", "a.jpg"}
+            << "heif-convert.png" << 2;
+    }
+    void newFormatsLoad() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, make);
+        QFETCH(QString, expected);
+        QFETCH(int, tolerance);
+        TempFolder folder;
+        const QString at = folder.root();
+        const QImage source = photoLike(64, 48);
+        QVERIFY(source.save(folder.path("src.png")));
+        QImage alpha = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < alpha.height(); ++y)
+            for (int x = 0; x < alpha.width(); ++x) {
+                const QRgb p = alpha.pixel(x, y);
+                alpha.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), x * 255 / 63));
+            }
+        QVERIFY(alpha.save(folder.path("alpha.png")));
+        // Made by Qt, which writes no gAMA chunk (ImageMagick's 1/2.2 would be honoured).
+        QVERIFY(source.convertToFormat(QImage::Format_RGBX64).save(folder.path("src16.png")));
+        const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(grey.save(folder.path("grey.png")));
+        QVERIFY(photoLike(128, 128).save(folder.path("big.png")));
+        RUN(at, "convert", "-delay", "10", "src.png", "(", "src.png", "-negate", ")", "anim.gif");
+        {
+            const QString failed = runTool(make, at);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+
+        QImage reference;
+        if (expected == "src") {
+            reference = source;
+        } else if (expected == "alpha-over-black.png") {
+            reference = alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < reference.height(); ++y)
+                for (int x = 0; x < reference.width(); ++x)
+                    reference.setPixel(x, y, reference.pixel(x, y) | 0xFF000000u);
+            reference = reference.convertToFormat(QImage::Format_RGB32);
+        } else if (expected == "grey.png") {
+            reference = readPng(folder.path("grey.png"));
+        } else if (expected == "first-frame.png") {
+            RUN(at, "convert", "anim.gif[0]", "first-frame.png");
+            reference = readPng(folder.path("first-frame.png"));
+        } else if (expected == "djxl.png") {
+            RUN(at, "djxl", file, "djxl.png");
+            reference = readPng(folder.path("djxl.png"));
+        } else if (expected.startsWith("heif-convert")) {
+            RUN(at, "heif-convert", file, "heif-convert.png");
+            if (expected == "heif-convert-over-black.png")
+                RUN(at, "convert", "heif-convert.png", "-background", "black", "-flatten",
+                    "heif-convert.png");
+            reference = readPng(folder.path("heif-convert.png"));
+        } else if (expected == "magick-oriented.png") {
+            RUN(at, "convert", file, "-auto-orient", "magick.png");
+            reference = readPng(folder.path("magick.png"));
+        } else {
+            RUN(at, "convert", file, "-flatten", expected);
+            reference = readPng(folder.path(expected));
+        }
+        if (expected == "palette.png" || expected == "mono.png") {
+            RUN(at, "convert", file, "ref.png");
+            reference = readPng(folder.path("ref.png"));
+        }
+        const Result<QImage> loaded = LoadPicture(folder.path(file));
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
+        QCOMPARE(loaded.value.size(), reference.size());
+        const int difference = largestDifference(loaded.value, reference);
+        QVERIFY2(difference <= tolerance,
+                 qPrintable(QStringLiteral("differs by %1").arg(difference)));
+    }
+
+    // Cut short, damaged, empty: refused with the loader's reasons.
+    void brokenNewFormatsAreRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<Failure>("reason");
+        const QStringList tiff{"convert", "src.png", "-compress", "lzw", "a.tif"};
+        const QStringList jxl{"cjxl", "src.png", "a.jxl", "-d", "1"};
+        const QStringList avif{"avifenc", "src.png", "a.avif"};
+        const QStringList heic{"heif-enc", "src.png", "-o", "a.heic"};
+        for (const auto& [name, file, make] :
+             {std::tuple{"TIFF", "a.tif", tiff}, std::tuple{"JPEG XL", "a.jxl", jxl},
+              std::tuple{"AVIF", "a.avif", avif}, std::tuple{"HEIC", "a.heic", heic}}) {
+            QTest::newRow(qPrintable(QString(name) + ", cut short"))
+                << file << make << "cut" << reason::kIncomplete;
+            QTest::newRow(qPrintable(QString(name) + ", only its signature"))
+                << file << make << "signature" << reason::kIncomplete;
+        }
+        QTest::newRow("TIFF, strip data overwritten")
+            << "a.tif" << tiff << "strip" << reason::kCorrupt;
+        QTest::newRow("JPEG XL, codestream overwritten")
+            << "a.jxl" << jxl << "middle" << reason::kCorrupt;
+        QTest::newRow("HEIC, item locations overwritten")
+            << "a.heic" << heic << "iloc" << reason::kCorrupt;
+        QTest::newRow("TIFF, a page of 70000 dots across")
+            << "a.tif" << tiff << "wide" << Failure();
+    }
+    void brokenNewFormatsAreRefused() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, make);
+        QFETCH(QString, damage);
+        QFETCH(Failure, reason);
+        TempFolder folder;
+        QVERIFY(photoLike(64, 48).save(folder.path("src.png")));
+        QVERIFY2(runTool(make, folder.root()).isEmpty(), "tool failed");
+        QByteArray bytes = fileBytes(folder.path(file));
+        if (damage == "cut") {
+            bytes.chop(bytes.size() / 3);
+        } else if (damage == "signature") {
+            bytes = bytes.left(file.endsWith("jxl") ? 2 : file.endsWith("tif") ? 8 : 24);
+        } else if (damage == "strip") {
+            for (qsizetype i = 8; i < 8 + 600 && i < bytes.size(); ++i) bytes[i] = char(0xFF);
+        } else if (damage == "middle") {
+            for (qsizetype i = bytes.size() / 4; i < bytes.size() * 3 / 4; ++i)
+                bytes[i] = char(i * 37);
+        } else if (damage == "iloc") {
+            const qsizetype at = bytes.indexOf("iloc");
+            QVERIFY(at > 0);
+            for (qsizetype i = at + 4; i < at + 40; ++i) bytes[i] = char(0xEE);
+        } else if (damage == "wide") {
+            // ImageMagick writes a little-endian TIFF; the width is the first tag's value.
+            const qsizetype ifd = qFromLittleEndian<quint32>(bytes.constData() + 4);
+            const int tags = qFromLittleEndian<quint16>(bytes.constData() + ifd);
+            for (int t = 0; t < tags; ++t) {
+                char* entry = bytes.data() + ifd + 2 + 12 * t;
+                if (qFromLittleEndian<quint16>(entry) == 256) {
+                    qToLittleEndian<quint16>(4, entry + 2);  // LONG
+                    qToLittleEndian<quint32>(70000, entry + 8);
+                }
+            }
+        }
+        const Result<QImage> loaded = loadBytes(bytes);
+        QVERIFY(!loaded.ok());
+        if (damage == "wide")
+            QVERIFY2(loaded.error.load == LoadError::TooLargePicture && loaded.error.width == 70000,
+                     qPrintable(text::failureText(loaded.error)));
+        else
+            QCOMPARE(loaded.error, reason);
+    }
+
+    // The header reader: format and size without decoding, for the batch's estimate.
+    void headersOfTheNewFormats_data() {
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("HEIC") << QStringList{"heif-enc", "src.png", "-o", "a.heic"} << "a.heic"
+                              << int(PictureFormat::Heif) << QSize(64, 48);
+        QTest::newRow("AVIF, turned") << QStringList{"avifenc", "--irot", "1", "src.png", "a.avif"}
+                                      << "a.avif" << int(PictureFormat::Heif) << QSize(48, 64);
+        QTest::newRow("JPEG XL") << QStringList{"cjxl", "src.png", "a.jxl"} << "a.jxl"
+                                 << int(PictureFormat::Jxl) << QSize(64, 48);
+        QTest::newRow("TIFF") << QStringList{"convert", "src.png", "a.tif"} << "a.tif"
+                              << int(PictureFormat::Tiff) << QSize(64, 48);
+    }
+    void headersOfTheNewFormats() {
+        QFETCH(QStringList, make);
+        QFETCH(QString, file);
+        QFETCH(int, format);
+        QFETCH(QSize, size);
+        TempFolder folder;
+        QVERIFY(photoLike(64, 48).save(folder.path("src.png")));
+        QVERIFY2(runTool(make, folder.root()).isEmpty(), "tool failed");
+        const PictureHeader header = readPictureHeader(folder.path(file));
+        QCOMPARE(int(header.format), format);
+        QCOMPARE(header.uprightSize(), size);
+    }
+};
+
+namespace ordelux::test {
+std::unique_ptr<QObject> makeTestColourFormats() { return std::make_unique<TestColourFormats>(); }
+}  // namespace ordelux::test
+
+#include "tst_colour_formats.moc"
