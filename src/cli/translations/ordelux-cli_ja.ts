@@ -476,16 +476,6 @@
         <translation>バージョンを表示します</translation>
     </message>
     <message>
-        <source>usage: ordelux-cli [options] PICTURE... -o OUTPUT
-       ordelux-cli [options] PICTURE --apply
-Makes a wallpaper of an exact screen size from each picture (GIF, BMP, JPEG, PNG, WebP).
-</source>
-        <translation>使い方: ordelux-cli [オプション] 画像... -o 出力先
-        ordelux-cli [オプション] 画像 --apply
-画像（GIF、BMP、JPEG、PNG、WebP）1 枚ごとに、画面の大きさちょうどの壁紙を作ります。
-</translation>
-    </message>
-    <message>
         <source>Steps run in this order: autocut, stretch/fit/fill, place, taskbar, crop, compose.
 Exit status: 0 all written (and applied), 1 some failed, 2 a usage error.
 </source>
@@ -760,6 +750,16 @@ Exit status: 0 all written (and applied), 1 some failed, 2 a usage error.
     <message>
         <source>the X server refused the root pixmap properties</source>
         <translation>X サーバーがルートのピックスマップのプロパティを受け付けませんでした</translation>
+    </message>
+    <message>
+        <source>usage: ordelux-cli [options] PICTURE... -o OUTPUT
+       ordelux-cli [options] PICTURE --apply
+Makes a wallpaper of an exact screen size from each picture (GIF, BMP, JPEG, PNG, WebP, HEIC/HEIF, AVIF, JPEG XL, TIFF).
+</source>
+        <translation>使い方: ordelux-cli [オプション] 画像... -o 出力先
+        ordelux-cli [オプション] 画像 --apply
+画像（GIF、BMP、JPEG、PNG、WebP、HEIC/HEIF、AVIF、JPEG XL、TIFF）1 枚ごとに、画面の大きさちょうどの壁紙を作ります。
+</translation>
     </message>
 </context>
 </TS>
