@@ -54,8 +54,7 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     const qsizetype pictures = options.inputs.size();
     if (perScreen && pictures > 1 && pictures != screens.size())
         return R::failure(
-            QStringLiteral(
-                "%1 pictures for %2 screens: give one picture per screen, or one for all")
+            CliWords::tr("%1 pictures for %2 screens: give one picture per screen, or one for all")
                 .arg(pictures)
                 .arg(screens.size()));
     // One picture over the screens of a desktop that holds one: what --span makes.
@@ -72,7 +71,7 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
             // The parts are lossless and apart; the file itself is written once, whole.
             QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/ordelux-parts-XXXXXX"));
             if (!scratch.isValid())
-                return R::failure(CliWords::tr("cannot make a folder in ") + QDir::tempPath());
+                return R::failure(CliWords::tr("cannot make a folder in %1").arg(QDir::tempPath()));
             scratch.setAutoRemove(false);
             plan.scratchFolder = partsFolder = scratch.path();
             if (!options.overwrite && QFileInfo::exists(options.output))
@@ -94,7 +93,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
                 forScreen.overwrite = true;
             }
             if (taken.contains(path))
-                return R::failure(CliWords::tr("two wallpapers would both be written to ") + path);
+                return R::failure(
+                    CliWords::tr("two wallpapers would both be written to %1").arg(path));
             taken.insert(path);
             plan.tasks.append({options.inputs[pictures == 1 ? 0 : i], path, forScreen});
             request.screenFiles << path;

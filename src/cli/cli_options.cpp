@@ -2,6 +2,8 @@
 // in turn, then whether there is something to do.
 #include "cli/cli_options.h"
 
+#include <QRegularExpression>
+
 #include "cli/cli_help.h"
 #include "cli/cli_option_groups.h"
 #include "cli/cli_words.h"
@@ -26,6 +28,18 @@ Status checkWhatToDo(CliOptions& options) {
         return Status::failure(CliWords::tr("no output given (-o)"));
     }
     return Status::success();
+}
+
+// Qt's parser words its other faults in English only; they are said again in the user's
+// language, and as Qt has them where the fault is none of these.
+QString parserFault(const QString& qtWords) {
+    static const QRegularExpression fault(
+        QStringLiteral("^(Missing|Unexpected) value after '(.+)'\\.$"));
+    const QRegularExpressionMatch match = fault.match(qtWords);
+    if (!match.hasMatch()) return qtWords;
+    if (match.captured(1) == QLatin1String("Missing"))
+        return CliWords::tr("Missing value after '%1'.").arg(match.captured(2));
+    return CliWords::tr("Unexpected value after '%1'.").arg(match.captured(2));
 }
 
 }  // namespace
@@ -55,7 +69,7 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
             return R::failure(CliWords::tr("unknown option %1").arg(dashed(unknown[0])));
-        return R::failure(parser.errorText());
+        return R::failure(parserFault(parser.errorText()));
     }
 
     CliOptions options;

@@ -144,8 +144,8 @@ Status setGsettingsString(const QString& schema, const QString& key, const QStri
     const Result<QString> read = run(gsettings, {QStringLiteral("get"), schema, key});
     if (!read.ok()) return Status::failure(read.error);
     if (printedGvariantString(read.value) != value)
-        return Status::failure(QStringLiteral("the desktop's settings did not keep %1 %2 (is the "
-                                              "session's settings service running?)")
+        return Status::failure(CliWords::tr("the desktop's settings did not keep %1 %2 (is the "
+                                            "session's settings service running?)")
                                    .arg(schema, key));
     return Status::success();
 }
@@ -258,7 +258,7 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
             // Plasma shows a picture on each screen on its own and has no spanning mode.
             if (request.span && request.screens.size() > 1)
                 return R::failure(
-                    QStringLiteral("KDE Plasma cannot span one picture over several screens"));
+                    CliWords::tr("KDE Plasma cannot span one picture over several screens"));
             const Result<QString> done = run(QStringLiteral("plasma-apply-wallpaperimage"),
                                              {QFileInfo(request.file).absoluteFilePath()});
             if (!done.ok()) return R::failure(done.error);
@@ -267,19 +267,19 @@ Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop)
         case DesktopKind::Sway:
         case DesktopKind::Hyprland:
         case DesktopKind::Wlroots:
-            return R::failure(QStringLiteral("a Wayland compositor has no X11 root window"));
+            return R::failure(CliWords::tr("a Wayland compositor has no X11 root window"));
         case DesktopKind::Other:
             break;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return R::failure(QStringLiteral(
+        return R::failure(CliWords::tr(
             "no desktop to set the wallpaper on: XDG_CURRENT_DESKTOP names none known and "
             "DISPLAY is not set"));
     QImage wallpaper;
     if (request.screenFiles.isEmpty() && !wallpaper.load(request.file))
-        return R::failure(QStringLiteral("cannot read back ") + request.file);
+        return R::failure(CliWords::tr("cannot read back %1").arg(request.file));
     for (const QString& file : request.screenFiles)
-        if (QImage(file).isNull()) return R::failure(QStringLiteral("cannot read back ") + file);
+        if (QImage(file).isNull()) return R::failure(CliWords::tr("cannot read back %1").arg(file));
     const Status set = setRootBackground(
         [&](QSize rootSize) { return rootPicture(wallpaper, rootSize, request); });
     if (!set.ok()) return R::failure(set.error);

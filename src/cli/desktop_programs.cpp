@@ -83,7 +83,7 @@ void closeDescriptorsFrom(int low, int keep, int limit) {
 Result<QString> runProgram(const QString& program, const QStringList& arguments, int timeoutMs) {
     using R = Result<QString>;
     if (QStandardPaths::findExecutable(program).isEmpty())
-        return R::failure(program + CliWords::tr(" is not installed"));
+        return R::failure(CliWords::tr("%1 is not installed").arg(program));
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
@@ -91,7 +91,7 @@ Result<QString> runProgram(const QString& program, const QStringList& arguments,
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        return R::failure(program + CliWords::tr(" did not finish"));
+        return R::failure(CliWords::tr("%1 did not finish").arg(program));
     }
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -104,7 +104,7 @@ Result<QString> runProgram(const QString& program, const QStringList& arguments,
 Result<DetachedProcess> startDetached(const QString& program, const QStringList& arguments) {
     using R = Result<DetachedProcess>;
     const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) return R::failure(program + CliWords::tr(" is not installed"));
+    if (path.isEmpty()) return R::failure(CliWords::tr("%1 is not installed").arg(program));
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
     std::vector<QByteArray> words{QFile::encodeName(path)};
     for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
@@ -160,11 +160,11 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!gotPid || pid <= 0) return R::failure(CliWords::tr("cannot start ") + program);
+    if (!gotPid || pid <= 0) return R::failure(CliWords::tr("cannot start %1").arg(program));
     if (execFailed)
         return R::failure(CliWords::tr("cannot run %1: %2").arg(program, strerror(execError)));
     const auto stat = statOf(pid);
-    if (ended(stat)) return R::failure(program + CliWords::tr(" ended at once"));
+    if (ended(stat)) return R::failure(CliWords::tr("%1 ended at once").arg(program));
     return R::success({pid, stat->startTime});
 }
 

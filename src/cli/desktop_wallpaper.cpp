@@ -60,7 +60,7 @@ Status composeScreens(const ApplyRequest& request) {
     for (qsizetype i = 0; i < request.screens.size(); ++i) {
         const QImage picture(request.screenFiles[i]);
         if (picture.isNull())
-            return Status::failure(CliWords::tr("cannot read back ") + request.screenFiles[i]);
+            return Status::failure(CliWords::tr("cannot read back %1").arg(request.screenFiles[i]));
         const QPoint at = request.screens[i].rect.topLeft() - box.topLeft();
         canvas.PaintPicture(picture.copy(QRect(QPoint(0, 0), request.screens[i].rect.size())),
                             at.x(), at.y());
@@ -89,9 +89,9 @@ Result<QString> onPlasma(const ApplyRequest& request) {
     const Result<PlasmaShell> shell = applyThroughPlasmaShell(files);
     if (!shell.ok()) return R::failure(shell.error);
     if (shell.value == PlasmaShell::Reached)
-        return R::success(QStringLiteral("Plasma's shell (org.kde.PlasmaShell.evaluateScript)"));
+        return R::success(CliWords::tr("Plasma's shell (org.kde.PlasmaShell.evaluateScript)"));
     if (QSet<QString>(files.begin(), files.end()).size() > 1)
-        return R::failure(QStringLiteral(
+        return R::failure(CliWords::tr(
             "no Plasma shell answers on the session bus to give each screen its picture "
             "(plasma-apply-wallpaperimage sets one picture for all)"));
     ApplyRequest one = request;
@@ -140,11 +140,11 @@ QString desktopTitle(DesktopKind desktop) {
         case DesktopKind::Hyprland:
             return QStringLiteral("Hyprland");
         case DesktopKind::Wlroots:
-            return QStringLiteral("this Wayland compositor");
+            return CliWords::tr("this Wayland compositor");
         case DesktopKind::Other:
             break;
     }
-    return QStringLiteral("the X11 root window");
+    return CliWords::tr("the X11 root window");
 }
 
 bool isWaylandCompositor(DesktopKind desktop) {
@@ -222,8 +222,8 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
         }
         const Status locked = setLockScreenPicture(lockFile, request.span, desktop, applied.notes);
         if (!locked.ok())
-            return R::failure(CliWords::tr("the wallpaper is set, the lock screen not: ") +
-                              failureWords(locked.error));
+            return R::failure(CliWords::tr("the wallpaper is set, the lock screen not: %1")
+                                  .arg(failureWords(locked.error)));
     }
     return R::success(applied);
 }

@@ -65,7 +65,7 @@ Status setLockScreenPicture(const QString& file, bool spanned, DesktopKind deskt
             if (keys.ok() &&
                 keys.value.split(QLatin1Char('\n')).contains(QStringLiteral("picture-uri")))
                 return throughGsettings(schema, QStringLiteral("picture-uri"), url, spanned);
-            notes << QStringLiteral(
+            notes << CliWords::tr(
                 "Cinnamon's lock screen has no picture of its own; it shows "
                 "the desktop's wallpaper");
             return Status::success();

@@ -60,8 +60,8 @@ Result<PlasmaShell> applyThroughPlasmaShell(const QStringList& filesInScreenOrde
     call << plasmaWallpaperScript(filesInScreenOrder);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return R::failure(CliWords::tr("Plasma's shell refused the wallpaper: ") +
-                          reply.errorMessage().trimmed());
+        return R::failure(CliWords::tr("Plasma's shell refused the wallpaper: %1")
+                              .arg(reply.errorMessage().trimmed()));
     return R::success(PlasmaShell::Reached);
 }
 

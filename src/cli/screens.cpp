@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <cmath>
 
+#include "cli/cli_words.h"
+
 namespace ordelux {
 
 QString displayProblem() {
@@ -16,12 +18,12 @@ QString displayProblem() {
     if (!x11) return {};  // another platform of Qt's: it reports for itself
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
-        return QStringLiteral("no display to take the screens from (DISPLAY is not set)");
+        return CliWords::tr("no display to take the screens from (DISPLAY is not set)");
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (failed)
-        return QStringLiteral("cannot open the display %1").arg(QString::fromLocal8Bit(display));
+        return CliWords::tr("cannot open the display %1").arg(QString::fromLocal8Bit(display));
     return {};
 }
 
@@ -29,8 +31,7 @@ Result<QList<ScreenArea>> desktopScreens() {
     using R = Result<QList<ScreenArea>>;
     QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (screens.isEmpty() || !primary)
-        return R::failure(QStringLiteral("the display has no screen"));
+    if (screens.isEmpty() || !primary) return R::failure(CliWords::tr("the display has no screen"));
     screens.removeAll(primary);
     screens.prepend(primary);
     QList<ScreenArea> areas;

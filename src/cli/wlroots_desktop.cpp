@@ -76,7 +76,7 @@ Status record(const QString& output, const DetachedProcess& process) {
         file.write(QStringLiteral("%1 %2\n").arg(process.pid).arg(process.startTime).toLatin1()) <
             0 ||
         !file.commit())
-        return Status::failure(CliWords::tr("cannot record swaybg in ") + recordPath(output));
+        return Status::failure(CliWords::tr("cannot record swaybg in %1").arg(recordPath(output)));
     return Status::success();
 }
 
@@ -89,12 +89,12 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
                                WlrootsCompositor compositor, QStringList& notes) {
     using R = Result<QString>;
     if (!QDir().mkpath(swaybgRecordFolder()))
-        return R::failure(CliWords::tr("cannot make the folder ") + swaybgRecordFolder());
+        return R::failure(CliWords::tr("cannot make the folder %1").arg(swaybgRecordFolder()));
     QFile::setPermissions(swaybgRecordFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const OutputWallpaper& w : wallpapers)
         if (isWebp(w.file))
-            return R::failure(QStringLiteral(
+            return R::failure(CliWords::tr(
                 "swaybg cannot show a WebP picture; write a PNG, JPEG or BMP wallpaper for it"));
     QList<DetachedProcess> started;
     for (const OutputWallpaper& w : wallpapers) {
@@ -133,8 +133,8 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
                 ? Result<QString>::success({})
                 : runProgram(QStringLiteral("swaymsg"), {commands.join(QStringLiteral("; "))});
         if (!told.ok())
-            notes << CliWords::tr("sway's own background may still cover the wallpaper: ") +
-                         failureWords(told.error);
+            notes << CliWords::tr("sway's own background may still cover the wallpaper: %1")
+                         .arg(failureWords(told.error));
     }
     QList<DetachedProcess> previous;
     for (qsizetype i = 0; i < wallpapers.size(); ++i) {
@@ -143,7 +143,7 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         if (!kept.ok()) notes << failureWords(kept.error);
     }
     endAll(previous);
-    return R::success(QStringLiteral("swaybg on %1 output(s)").arg(wallpapers.size()));
+    return R::success(CliWords::tr("swaybg on %1 output(s)").arg(wallpapers.size()));
 }
 
 Result<QString> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
@@ -176,7 +176,7 @@ Result<QString> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
     // The pictures shown before are let go: hyprpaper keeps every preloaded one in memory.
     if (const Status s = ask({QStringLiteral("unload"), QStringLiteral("unused")}); !s.ok())
         return R::failure(s.error);
-    return R::success(QStringLiteral("hyprpaper on %1 output(s)").arg(wallpapers.size()));
+    return R::success(CliWords::tr("hyprpaper on %1 output(s)").arg(wallpapers.size()));
 }
 
 Result<QString> showWithSwww(const QList<OutputWallpaper>& wallpapers) {
@@ -186,7 +186,7 @@ Result<QString> showWithSwww(const QList<OutputWallpaper>& wallpapers) {
                                                 w.output, QFileInfo(w.file).absoluteFilePath()});
         if (!done.ok()) return Result<QString>::failure(done.error);
     }
-    return Result<QString>::success(QStringLiteral("swww on %1 output(s)").arg(wallpapers.size()));
+    return Result<QString>::success(CliWords::tr("swww on %1 output(s)").arg(wallpapers.size()));
 }
 
 }  // namespace

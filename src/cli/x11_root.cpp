@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "cli/cli_words.h"
+
 namespace ordelux {
 
 namespace {
@@ -68,10 +70,10 @@ Status requestsAccepted(xcb_connection_t* c) {
         std::free(event);
         if (isError)
             return Status::failure(
-                QStringLiteral("the X server refused the root background (error %1)").arg(code));
+                CliWords::tr("the X server refused the root background (error %1)").arg(code));
     }
     if (xcb_connection_has_error(c))
-        return Status::failure(QStringLiteral("the connection to the X display broke"));
+        return Status::failure(CliWords::tr("the connection to the X display broke"));
     return Status::success();
 }
 
@@ -82,11 +84,11 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     Connection connection(xcb_connect(nullptr, &screenNumber));
     xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c))
-        return Status::failure(QStringLiteral("cannot open the X display"));
+        return Status::failure(CliWords::tr("cannot open the X display"));
     const xcb_setup_t* setup = xcb_get_setup(c);
     auto roots = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && roots.rem; ++i) xcb_screen_next(&roots);
-    if (!roots.rem) return Status::failure(QStringLiteral("the X display has no such screen"));
+    if (!roots.rem) return Status::failure(CliWords::tr("the X display has no such screen"));
     const xcb_screen_t* screen = roots.data;
 
     // Pictures are held as 0xAARRGGBB words; the root must take such words as they are.
@@ -96,14 +98,14 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
         (screen->root_depth != 24 && screen->root_depth != 32) ||
         bitsPerPixel(setup, screen->root_depth) != 32)
         return Status::failure(
-            QStringLiteral("the root window's colour format (depth %1) is not one of 24-bit true "
-                           "colour")
+            CliWords::tr("the root window's colour format (depth %1) is not one of 24-bit true "
+                         "colour")
                 .arg(screen->root_depth));
 
     const QSize size(screen->width_in_pixels, screen->height_in_pixels);
     QImage picture = composeForRoot(size).convertToFormat(QImage::Format_RGB32);
     if (picture.size() != size)
-        return Status::failure(QStringLiteral("not enough memory for the root window's picture"));
+        return Status::failure(CliWords::tr("not enough memory for the root window's picture"));
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         for (int y = 0; y < picture.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
@@ -130,7 +132,7 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     const xcb_atom_t rootProperty = atomNamed(c, "_XROOTPMAP_ID");
     const xcb_atom_t setrootProperty = atomNamed(c, "ESETROOT_PMAP_ID");
     if (rootProperty == XCB_ATOM_NONE || setrootProperty == XCB_ATOM_NONE)
-        return Status::failure(QStringLiteral("the X server refused the root pixmap properties"));
+        return Status::failure(CliWords::tr("the X server refused the root pixmap properties"));
     // A previous setter that kept its pixmap names it in both; its resources go with it. A
     // pixmap named in one only belongs to a program still running, which frees it itself.
     const xcb_pixmap_t previous = pixmapIn(c, screen->root, rootProperty);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -56,6 +58,30 @@ QProcessEnvironment inLocale(const QString& locale) {
 bool hasJapanese(const QString& text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
+}
+
+// The words of the English messages that their Japanese never uses, found in the text once the
+// paths, the program's name and the options' names and values are taken out.
+QStringList englishWordsIn(QString text, const QStringList& paths) {
+    for (const QString& path : paths) text.remove(path);
+    static const QRegularExpression names(
+        QStringLiteral("ordelux-cli|(^|[\\s(（、:])--?[a-z][a-z0-9-]*(=\\S*)?|'[^']*'"),
+        QRegularExpression::MultilineOption);
+    text.remove(names);
+    // The values the options take, as the user gives them.
+    static const QRegularExpression values(QStringLiteral("\\b(screens?|topleft|center|blur)\\b"));
+    text.remove(values);
+    static const QRegularExpression words(
+        QStringLiteral(
+            "\\b(cannot|load|write|written|file|files|folder|takes|give|not|the|picture|pictures|"
+            "wallpaper|desktop|exists|usage|options|value|warning|try|set|found|"
+            "border|damaged|such|missing|unexpected|output|steps|exit|status|default|and|or|of|to|"
+            "is|no|this|text|version)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const auto& m : words.globalMatch(text)) found << m.captured();
+    found.removeDuplicates();
+    return found;
 }
 
 QString savedBmp(const TempFolder& folder, const QString& name, const QImage& picture) {
@@ -221,7 +247,8 @@ class TestCli : public QObject {
         QTest::newRow("apply two pictures for one screen")
             << QStringList{"a.jpg", "b.jpg", "--apply", "--size", "1920x1080"} << "--size screens";
         QTest::newRow("lock screen without apply")
-            << QStringList{"a.jpg", "-o", "x", "--lock-screen"} << "--lock-screen goes with --apply";
+            << QStringList{"a.jpg", "-o", "x", "--lock-screen"}
+            << "--lock-screen goes with --apply";
         QTest::newRow("unknown desktop")
             << QStringList{"a.jpg", "--apply", "--desktop", "amiga"} << "gnome, cinnamon";
         QTest::newRow("value of a flag")
@@ -281,46 +308,52 @@ class TestCli : public QObject {
     }
 
     // The command line speaks one language at a time: English by default, Japanese under a
-    // Japanese locale, never both in one run.
+    // Japanese locale, never both in one run: its usage faults and Qt's parser's, the loader's
+    // and the writer's reasons, a taken name, the screens' count, a desktop that cannot be set,
+    // the warnings and the help.
     void failuresInTheUsersLanguage_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("kind");  // which failure
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("words");
-        QTest::newRow("cut file, English") << "C"
-                                           << "cut"
-                                           << "cannot load: the file is cut short";
-        QTest::newRow("cut file, Japanese")
-            << "ja_JP.UTF-8"
-            << "cut"
-            << "読み込めません: ファイルが途中で切れているか、壊れています。";
-        QTest::newRow("not a picture, English") << "C"
-                                                << "text"
-                                                << "cannot load: not a picture file";
-        QTest::newRow("not a picture, Japanese") << "ja_JP.UTF-8"
-                                                 << "text"
-                                                 << "読み込めません: 画像ファイルではないか";
-        QTest::newRow("missing, English") << "C"
-                                          << "missing"
-                                          << ": no such file";
-        QTest::newRow("missing, Japanese") << "ja_JP.UTF-8"
-                                           << "missing"
-                                           << ": ファイルが見つかりません。";
-        QTest::newRow("folder missing, English") << "C"
-                                                 << "no folder"
-                                                 << "the folder does not exist";
-        QTest::newRow("folder missing, Japanese") << "ja_JP.UTF-8"
-                                                  << "no folder"
-                                                  << "保存先のフォルダーがありません。";
-        QTest::newRow("usage, English") << "C.UTF-8"
-                                        << "usage"
-                                        << "--preset takes 1 to 8, not 9";
-        QTest::newRow("usage, Japanese") << "ja_JP.UTF-8"
-                                         << "usage"
-                                         << "--preset には 1～8 を指定します。9 は指定できません";
+        const auto both = [](const char* kind, int exitCode, const char* english,
+                             const char* japanese) {
+            QTest::addRow("%s, English", kind) << "C" << kind << exitCode << english;
+            QTest::addRow("%s, Japanese", kind)
+                << "ja_JP.UTF-8" << kind << exitCode << QString::fromUtf8(japanese);
+        };
+        both("cut", 1, "cannot load: the file is cut short",
+             "読み込めません: ファイルが途中で切れているか、壊れています。");
+        both("damaged", 1, "cannot load: the picture's data is damaged",
+             "読み込めません: 画像のデータが壊れています。");
+        both("text", 1, "cannot load: not a picture file",
+             "読み込めません: 画像ファイルではないか");
+        both("missing", 1, ": no such file", ": ファイルが見つかりません。");
+        both("no folder", 1, "the folder does not exist", "保存先のフォルダーがありません。");
+        both("usage", 2, "--preset takes 1 to 8, not 9",
+             "--preset には 1～8 を指定します。9 は指定できません");
+        both("no value", 2, "Missing value after '-o'.", "-o に値がありません");
+        both("value of a flag", 2, "Unexpected value after '--crop'.",
+             "--crop には値を指定できません");
+        both("skip and overwrite", 2, "give --overwrite or --skip-existing, not both",
+             "--overwrite と --skip-existing はどちらか一方だけを指定してください");
+        both("unknown desktop", 2, "--desktop takes gnome, cinnamon",
+             "--desktop には gnome, cinnamon");
+        both("exists", 1, "exists (give --overwrite to replace it, or --skip-existing to keep it)",
+             "はすでにあります（置き換えるには --overwrite を、残すには --skip-existing を指定");
+        both("screens count", 2, "2 pictures for 1 screens: give one picture per screen",
+             "画像が 2 枚、画面が 1 つです。画面ごとに 1 枚ずつか");
+        both("no desktop", 1, "cannot set the wallpaper: no desktop to set the wallpaper on",
+             "壁紙を設定できません: 壁紙を設定するデスクトップがありません");
+        both("warning", 0, "warning: auto cut found no border to cut",
+             "警告: 自動カットで切り取る縁が見つかりませんでした");
+        both("help", 0, "usage: ordelux-cli [options] PICTURE... -o OUTPUT",
+             "使い方: ordelux-cli [オプション] 画像... -o 出力先");
     }
     void failuresInTheUsersLanguage() {
         QFETCH(QString, locale);
         QFETCH(QString, kind);
+        QFETCH(int, exitCode);
         QFETCH(QString, words);
         TempFolder folder;
         const QByteArray whole = fileBytes(savedBmp(folder, "whole.bmp", patternPicture(20, 20)));
@@ -328,25 +361,101 @@ class TestCli : public QObject {
         writeBytes(folder.path("text.bmp"), "not a picture at all");
         QString input = folder.path(kind + ".bmp");
         QString output = folder.path("out.bmp");
-        QStringList extra;
-        if (kind == "no folder") {
-            input = folder.path("whole.bmp");
+        QStringList arguments;
+        const QString picture = folder.path("whole.bmp");
+        if (kind == "damaged") {
+            // The middle of a JPEG's coded data overwritten, as a bad sector leaves it.
+            input = folder.path("damaged.jpg");
+            QVERIFY(QImageWriter(input, "jpeg").write(photoLike(200, 150)));
+            QByteArray jpeg = fileBytes(input);
+            for (int i = 0; i < 100; ++i) jpeg[jpeg.size() / 2 + i] = char(0xA5 ^ i);
+            writeBytes(input, jpeg);
+        } else if (kind == "no folder") {
+            input = picture;
             output = folder.path("nowhere/out.bmp");
+        } else if (kind == "exists") {
+            input = picture;
+            writeBytes(output, "old");
+        } else if (kind != "cut" && kind != "text" && kind != "missing") {
+            input = picture;
         }
-        if (kind == "usage") extra = {"--preset", "9"};
-        const Run run = runCli(QStringList{input, "-o", output} + extra, inLocale(locale));
-        QCOMPARE(run.exitCode, kind == "usage" ? 2 : 1);
-        QVERIFY2(run.err.contains(words), qPrintable(run.err));
+        if (kind == "usage")
+            arguments = {input, "-o", output, "--preset", "9"};
+        else if (kind == "no value")
+            arguments = {input, "-o"};
+        else if (kind == "value of a flag")
+            arguments = {input, "-o", output, "--crop=yes"};
+        else if (kind == "skip and overwrite")
+            arguments = {input, "-o", output, "--overwrite", "--skip-existing"};
+        else if (kind == "unknown desktop")
+            arguments = {input, "--apply", "--desktop", "amiga"};
+        // Qt's offscreen screen is the one screen; no desktop is named and no display is there.
+        else if (kind == "screens count")
+            arguments = {input,    input,     "--apply", "--desktop", "x11",
+                         "--size", "screens", "-o",      output};
+        else if (kind == "no desktop")
+            arguments = {input, "--apply", "--desktop", "x11", "-o", output};
+        else if (kind == "warning")
+            arguments = {folder.path("plain.bmp"), "-o", output, "--autocut", "5"};
+        else if (kind == "help")
+            arguments = {"--help"};
+        else
+            arguments = {input, "-o", output};
+        if (kind == "warning") savedBmp(folder, "plain.bmp", solidPicture(20, 20, Qt::red));
+        QProcessEnvironment environment = inLocale(locale);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("DISPLAY");
+        environment.insert("XDG_RUNTIME_DIR", folder.root());  // else Qt says where it went
+        const Run run = runCli(arguments, environment);
+        const QString said = run.out + run.err;
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(said.contains(words), qPrintable(said));
         const bool japanese = locale.startsWith("ja");
-        // Beyond the paths and the option's own name, the other language has no word in it.
-        QString said = run.err;
-        said.remove(input).remove(output);
+        // Beyond the paths, the program's and the options' names, the other language has no
+        // word in it.
         if (japanese) {
-            for (const char* english : {"cannot", "load", "write", "file", "takes", "folder"})
-                QVERIFY2(!said.contains(QLatin1String(english)), qPrintable(run.err));
+            const QStringList english = englishWordsIn(said, {input, output, folder.root()});
+            QVERIFY2(english.isEmpty(), qPrintable(english.join(", ") + "\n" + said));
         } else {
-            QVERIFY2(!hasJapanese(said), qPrintable(run.err));
+            QString withoutPaths = said;
+            withoutPaths.remove(input).remove(output).remove(folder.root());
+            QVERIFY2(!hasJapanese(withoutPaths), qPrintable(said));
         }
+    }
+
+    // Every message of the Japanese catalogue is translated, and keeps the places (%1, %2...)
+    // of its English: a missing one would show its value nowhere, or the wrong one.
+    void catalogueIsComplete() {
+        QFile file(QStringLiteral(ORDELUX_CLI_CATALOGUE));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        int messages = 0;
+        QString source;
+        static const QRegularExpression place(QStringLiteral("%\\d"));
+        const auto places = [](const QString& text) {
+            QStringList found;
+            for (const auto& m : place.globalMatch(text)) found << m.captured();
+            found.sort();
+            found.removeDuplicates();
+            return found;
+        };
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.name() == QLatin1String("translation")) {
+                const QString type = xml.attributes().value("type").toString();
+                const QString translation = xml.readElementText();
+                ++messages;
+                QVERIFY2(type.isEmpty(), qPrintable(type + ": " + source));
+                QVERIFY2(!translation.isEmpty(), qPrintable(source));
+                QVERIFY2(hasJapanese(translation) || source == translation,
+                         qPrintable(source + " -> " + translation));
+                QCOMPARE(places(translation), places(source));
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(messages > 150);
     }
 
     void fitAndFill_data() {

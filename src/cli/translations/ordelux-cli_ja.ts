@@ -12,14 +12,6 @@
         <translation>画像が指定されていません</translation>
     </message>
     <message>
-        <source>--apply takes one picture</source>
-        <translation>--apply に指定できる画像は 1 つです</translation>
-    </message>
-    <message>
-        <source>--apply puts one wallpaper on the desktop; use --span rather than --size screens</source>
-        <translation>--apply はデスクトップに壁紙を 1 枚設定します。--size screens ではなく --span を使ってください</translation>
-    </message>
-    <message>
         <source>no output given (-o)</source>
         <translation>出力先が指定されていません（-o）</translation>
     </message>
@@ -92,10 +84,6 @@
         <translation>--place には topleft、center または X,Y を指定します。%1 は指定できません</translation>
     </message>
     <message>
-        <source>--taskbar takes a count 0 or more, not %1</source>
-        <translation>--taskbar には 0 以上の回数を指定します。%1 は指定できません</translation>
-    </message>
-    <message>
         <source>--tile covers the whole frame; give no --background</source>
         <translation>--tile は全体を覆います。--background は指定しないでください</translation>
     </message>
@@ -140,7 +128,7 @@
         <translation>ファイルが途中で切れているか、壊れています。</translation>
     </message>
     <message>
-        <source>the picture's data is damaged</source>
+        <source>the picture&apos;s data is damaged</source>
         <translation>画像のデータが壊れています。</translation>
     </message>
     <message>
@@ -164,7 +152,7 @@
         <translation>保存する画像がありません。</translation>
     </message>
     <message>
-        <source>a BMP of %1x%2 exceeds the format's limits</source>
+        <source>a BMP of %1x%2 exceeds the format&apos;s limits</source>
         <translation>%1×%2 ドットの画像は BMP 形式の上限を超えるため保存できません。</translation>
     </message>
     <message>
@@ -248,8 +236,8 @@
         <translation>X11 のルートウィンドウ</translation>
     </message>
     <message>
-        <source>Try 'ordelux-cli --help'.</source>
-        <translation>詳しくは 'ordelux-cli --help' を実行してください。</translation>
+        <source>Try &apos;ordelux-cli --help&apos;.</source>
+        <translation>詳しくは &apos;ordelux-cli --help&apos; を実行してください。</translation>
     </message>
     <message>
         <source>, %1 failed</source>
@@ -296,7 +284,7 @@
         <translation>%1 はすでにあります（置き換えるには --overwrite を指定してください）</translation>
     </message>
     <message>
-        <source>this system cannot write %1 files (Qt's image format plugins are missing)</source>
+        <source>this system cannot write %1 files (Qt&apos;s image format plugins are missing)</source>
         <translation>このシステムでは %1 ファイルを書き出せません（Qt の画像形式プラグインがありません）</translation>
     </message>
     <message>
@@ -306,10 +294,6 @@
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 に書き出せません: %2</translation>
-    </message>
-    <message>
-        <source>cannot make the output folder %1</source>
-        <translation>出力先のフォルダー %1 を作れません</translation>
     </message>
     <message>
         <source>two pictures would both be written to %1</source>
@@ -326,6 +310,456 @@
     <message>
         <source>two wallpapers would both be written to %1</source>
         <translation>2 枚の壁紙が同じ %1 に書き出されることになります</translation>
+    </message>
+    <message>
+        <source>%1 pictures for %2 screens: give one picture per screen, or one for all</source>
+        <translation>画像が %1 枚、画面が %2 つです。画面ごとに 1 枚ずつか、全体に 1 枚を指定してください</translation>
+    </message>
+    <message>
+        <source>cannot make a folder in %1</source>
+        <translation>%1 にフォルダーを作れません</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>出力</translation>
+    </message>
+    <message>
+        <source>the wallpaper file for one picture, or a folder for several; the format follows the extension (.bmp, .png, .jpg, .jpeg, .webp)</source>
+        <translation>画像が 1 枚なら壁紙のファイル、複数ならフォルダー。形式は拡張子（.bmp、.png、.jpg、.jpeg、.webp）で決まります</translation>
+    </message>
+    <message>
+        <source>PATH</source>
+        <translation>パス</translation>
+    </message>
+    <message>
+        <source>the format where the name does not say it (default bmp)</source>
+        <translation>名前から形式がわからないときの形式（既定は bmp）</translation>
+    </message>
+    <message>
+        <source>JPEG or WebP quality (default 90; WebP at 100 is lossless)</source>
+        <translation>JPEG と WebP の画質（既定は 90。WebP は 100 で可逆圧縮）</translation>
+    </message>
+    <message>
+        <source>lossless WebP</source>
+        <translation>可逆圧縮の WebP</translation>
+    </message>
+    <message>
+        <source>replace existing files</source>
+        <translation>既存のファイルを置き換えます</translation>
+    </message>
+    <message>
+        <source>leave existing files as they are and count them as done, so that a batch that was stopped can be run again to finish the rest</source>
+        <translation>既存のファイルはそのまま残し、済んだものとして数えます。途中で止めた一括処理を、もう一度実行して残りを仕上げられます</translation>
+    </message>
+    <message>
+        <source>Size of the frame</source>
+        <translation>枠の大きさ</translation>
+    </message>
+    <message>
+        <source>target size; screen: the primary screen of this display, in physical pixels; screens: one wallpaper per screen, named after it (default 1024x768)</source>
+        <translation>作る大きさ。screen: このディスプレイのプライマリー画面の大きさ（物理ピクセル）。screens: 画面ごとに 1 枚ずつ、画面の名前を付けて作ります（既定は 1024x768）</translation>
+    </message>
+    <message>
+        <source>WxH|screen|screens</source>
+        <translation>幅x高さ|screen|screens</translation>
+    </message>
+    <message>
+        <source>one of the window&apos;s eight sizes, 640x480 to 1280x1024</source>
+        <translation>ウィンドウ版の 8 つの大きさのどれか（640x480～1280x1024）</translation>
+    </message>
+    <message>
+        <source>one wallpaper over the bounding box of all screens, each screen&apos;s part made on its own</source>
+        <translation>すべての画面を囲む範囲に 1 枚の壁紙を作ります。画面ごとの部分はそれぞれ別に作ります</translation>
+    </message>
+    <message>
+        <source>1. Trim</source>
+        <translation>1. 自動カット</translation>
+    </message>
+    <message>
+        <source>trim uniform borders, tolerance 0.25 to 100 in quarter steps</source>
+        <translation>一様な縁を切り取ります。許容度は 0.25～100 を 0.25 刻みで指定します</translation>
+    </message>
+    <message>
+        <source>PERCENT</source>
+        <translation>パーセント</translation>
+    </message>
+    <message>
+        <source>2. Scale</source>
+        <translation>2. 拡大・縮小</translation>
+    </message>
+    <message>
+        <source>scale to the target size, aspect not kept</source>
+        <translation>縦横比を保たずに、作る大きさに合わせます</translation>
+    </message>
+    <message>
+        <source>scale keeping the aspect so that the whole picture fits</source>
+        <translation>縦横比を保ったまま、画像全体が枠に収まるようにします</translation>
+    </message>
+    <message>
+        <source>scale keeping the aspect so that the picture covers the frame</source>
+        <translation>縦横比を保ったまま、画像が枠全体を覆うようにします</translation>
+    </message>
+    <message>
+        <source>3. Place</source>
+        <translation>3. 位置調整</translation>
+    </message>
+    <message>
+        <source>where the picture goes (default topleft, or center after --fit or --fill)</source>
+        <translation>画像を置く位置（既定は topleft。--fit か --fill のあとでは center）</translation>
+    </message>
+    <message>
+        <source>lift the picture by N x 29 dots</source>
+        <translation>画像を N×29 ドット持ち上げます</translation>
+    </message>
+    <message>
+        <source>4. Crop</source>
+        <translation>4. サイズ外カット</translation>
+    </message>
+    <message>
+        <source>keep only the part inside the frame</source>
+        <translation>枠の中の部分だけを残します</translation>
+    </message>
+    <message>
+        <source>5. Compose</source>
+        <translation>5. 仕上げ</translation>
+    </message>
+    <message>
+        <source>repeat the picture from its place in both directions</source>
+        <translation>画像をその位置から縦横に繰り返して並べます</translation>
+    </message>
+    <message>
+        <source>what shows where the picture does not reach: #rrggbb, #rgb, an SVG colour name, or blur (the picture itself, blurred and darkened; default black)</source>
+        <translation>画像が届かないところに見せるもの。#rrggbb、#rgb、SVG の色名、または blur（画像そのものをぼかして暗くしたもの）。既定は黒</translation>
+    </message>
+    <message>
+        <source>COLOR|blur</source>
+        <translation>色|blur</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>デスクトップ</translation>
+    </message>
+    <message>
+        <source>put the wallpaper on this desktop (made at the screen&apos;s size unless --size says otherwise; without -o it is kept under the user&apos;s data folder); with --size screens one picture for each screen from left to right, or one for all</source>
+        <translation>このデスクトップに壁紙を設定します（--size の指定がなければ画面の大きさで作ります。-o がなければユーザーのデータフォルダーの下に置きます）。--size screens では、左の画面から順に 1 枚ずつ、または全体に 1 枚の画像を使います</translation>
+    </message>
+    <message>
+        <source>with --apply: the lock screen&apos;s picture too</source>
+        <translation>--apply と一緒に: ロック画面の画像も設定します</translation>
+    </message>
+    <message>
+        <source>the desktop to set it on, in place of the one the session names: gnome, cinnamon, mate, xfce, kde, sway, hyprland, wlroots or x11</source>
+        <translation>セッションが示すデスクトップの代わりに設定するデスクトップ。gnome、cinnamon、mate、xfce、kde、sway、hyprland、wlroots、x11 のどれか</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>実行</translation>
+    </message>
+    <message>
+        <source>pictures worked on at once (default: the number of cores)</source>
+        <translation>同時に処理する画像の数（既定はコアの数）</translation>
+    </message>
+    <message>
+        <source>no progress and no warnings</source>
+        <translation>進み具合も警告も表示しません</translation>
+    </message>
+    <message>
+        <source>this text</source>
+        <translation>この説明を表示します</translation>
+    </message>
+    <message>
+        <source>the version</source>
+        <translation>バージョンを表示します</translation>
+    </message>
+    <message>
+        <source>Steps run in this order: autocut, stretch/fit/fill, place, taskbar, crop, compose.
+Exit status: 0 all written (and applied), 1 some failed, 2 a usage error.
+</source>
+        <translation>処理はこの順に行います: autocut、stretch/fit/fill、place、taskbar、crop、仕上げ。
+終了ステータス: 0 すべて書き出した（設定もした）、1 失敗したものがある、2 使い方の誤り。
+</translation>
+    </message>
+    <message>
+        <source>--apply takes one picture, or one per screen with --size screens</source>
+        <translation>--apply に指定できる画像は 1 つです（--size screens では画面ごとに 1 つ）</translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;%1&apos;.</source>
+        <translation>%1 に値がありません</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>%1 には値を指定できません</translation>
+    </message>
+    <message>
+        <source>give --overwrite or --skip-existing, not both</source>
+        <translation>--overwrite と --skip-existing はどちらか一方だけを指定してください</translation>
+    </message>
+    <message>
+        <source>--skip-existing needs -o: --apply replaces its own wallpaper</source>
+        <translation>--skip-existing には -o が必要です。--apply は自分の壁紙を置き換えます</translation>
+    </message>
+    <message>
+        <source>--lock-screen goes with --apply</source>
+        <translation>--lock-screen は --apply と一緒に指定してください</translation>
+    </message>
+    <message>
+        <source>--desktop takes %1, not %2</source>
+        <translation>--desktop には %1 のどれかを指定します。%2 は指定できません</translation>
+    </message>
+    <message>
+        <source>--taskbar takes a count 0 to %1, not %2</source>
+        <translation>--taskbar には 0～%1 の回数を指定します。%2 は指定できません</translation>
+    </message>
+    <message>
+        <source>the path or one of its names is too long for this system</source>
+        <translation>ファイル名かパスが長すぎます。</translation>
+    </message>
+    <message>
+        <source>cannot be reached: a folder on its way cannot be entered or is not a folder</source>
+        <translation>途中のフォルダーに入れないか、フォルダーではないため、ファイルにたどり着けません。</translation>
+    </message>
+    <message>
+        <source>a file of that name is there already</source>
+        <translation>同じ名前のファイルがすでにあります。</translation>
+    </message>
+    <message>
+        <source>the file of that name belongs to another user; it is not replaced</source>
+        <translation>同じ名前の、ほかのユーザーのファイルがあります。置き換えはしません。</translation>
+    </message>
+    <message>
+        <source>%1 is a link another user put in a folder that anyone may write to; it is not followed</source>
+        <translation>「%1」は、だれでも書き込める共有のフォルダーにほかのユーザーが置いたリンクです。たどらずに保存をやめました。</translation>
+    </message>
+    <message>
+        <source>a link to nothing has that name; no new file is made where it points</source>
+        <translation>同じ名前の、リンク先のないリンクがあります。リンクの先に新しいファイルは作りません。</translation>
+    </message>
+    <message>
+        <source>%1 is a link that belongs to another user; not used</source>
+        <translation>%1 はほかのユーザーのリンクです。使いません</translation>
+    </message>
+    <message>
+        <source>cannot use the folder %1</source>
+        <translation>フォルダー %1 を使えません</translation>
+    </message>
+    <message>
+        <source>the folder %1 belongs to another user; not used</source>
+        <translation>フォルダー %1 はほかのユーザーのものです。使いません</translation>
+    </message>
+    <message>
+        <source>the folder %1 may be written by others; not used (chmod go-w %1)</source>
+        <translation>フォルダー %1 にはほかのユーザーも書き込めます。使いません（chmod go-w %1）</translation>
+    </message>
+    <message>
+        <source>the desktop&apos;s settings did not keep %1 %2 (is the session&apos;s settings service running?)</source>
+        <translation>デスクトップの設定に %1 %2 が残りませんでした（セッションの設定サービスは動いていますか？）</translation>
+    </message>
+    <message>
+        <source>KDE Plasma cannot span one picture over several screens</source>
+        <translation>KDE Plasma では 1 枚の画像を複数の画面にまたがって表示できません</translation>
+    </message>
+    <message>
+        <source>a Wayland compositor has no X11 root window</source>
+        <translation>Wayland コンポジターには X11 のルートウィンドウがありません</translation>
+    </message>
+    <message>
+        <source>no desktop to set the wallpaper on: XDG_CURRENT_DESKTOP names none known and DISPLAY is not set</source>
+        <translation>壁紙を設定するデスクトップがありません。XDG_CURRENT_DESKTOP に知っているデスクトップがなく、DISPLAY も設定されていません</translation>
+    </message>
+    <message>
+        <source>cannot read back %1</source>
+        <translation>%1 を読み戻せません</translation>
+    </message>
+    <message>
+        <source>%1 is not installed</source>
+        <translation>%1 がインストールされていません</translation>
+    </message>
+    <message>
+        <source>cannot run %1: %2</source>
+        <translation>%1 を実行できません: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not finish</source>
+        <translation>%1 が終わりませんでした</translation>
+    </message>
+    <message>
+        <source>%1 failed%2</source>
+        <translation>%1 が失敗しました%2</translation>
+    </message>
+    <message>
+        <source>cannot start %1: %2</source>
+        <translation>%1 を起動できません: %2</translation>
+    </message>
+    <message>
+        <source>cannot start %1</source>
+        <translation>%1 を起動できません</translation>
+    </message>
+    <message>
+        <source>%1 ended at once</source>
+        <translation>%1 がすぐに終了しました</translation>
+    </message>
+    <message>
+        <source>Plasma&apos;s shell (org.kde.PlasmaShell.evaluateScript)</source>
+        <translation>Plasma のシェル（org.kde.PlasmaShell.evaluateScript）</translation>
+    </message>
+    <message>
+        <source>no Plasma shell answers on the session bus to give each screen its picture (plasma-apply-wallpaperimage sets one picture for all)</source>
+        <translation>画面ごとに画像を設定するための Plasma のシェルが、セッションバスで応答しません（plasma-apply-wallpaperimage ではすべての画面に同じ画像しか設定できません）</translation>
+    </message>
+    <message>
+        <source>this Wayland compositor</source>
+        <translation>この Wayland コンポジター</translation>
+    </message>
+    <message>
+        <source>%1 pictures for %2 screens</source>
+        <translation>画像が %1 枚、画面が %2 つです</translation>
+    </message>
+    <message>
+        <source>%1 cannot span one picture over several screens</source>
+        <translation>%1 では 1 枚の画像を複数の画面にまたがって表示できません</translation>
+    </message>
+    <message>
+        <source>the wallpaper is set, the lock screen not: %1</source>
+        <translation>壁紙は設定しましたが、ロック画面は設定できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Cinnamon&apos;s lock screen has no picture of its own; it shows the desktop&apos;s wallpaper</source>
+        <translation>Cinnamon のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます</translation>
+    </message>
+    <message>
+        <source>%1 has no lock-screen picture to set; only the wallpaper was set</source>
+        <translation>%1 にはロック画面の画像を設定する方法がありません。壁紙だけを設定しました</translation>
+    </message>
+    <message>
+        <source>Plasma&apos;s shell refused the wallpaper: %1</source>
+        <translation>Plasma のシェルが壁紙を受け付けませんでした: %1</translation>
+    </message>
+    <message>
+        <source>no display to take the screens from (DISPLAY is not set)</source>
+        <translation>画面を調べるディスプレイがありません（DISPLAY が設定されていません）</translation>
+    </message>
+    <message>
+        <source>cannot open the display %1</source>
+        <translation>ディスプレイ %1 を開けません</translation>
+    </message>
+    <message>
+        <source>the display has no screen</source>
+        <translation>ディスプレイに画面がありません</translation>
+    </message>
+    <message>
+        <source>%1 exists (give --overwrite to replace it, or --skip-existing to keep it)</source>
+        <translation>%1 はすでにあります（置き換えるには --overwrite を、残すには --skip-existing を指定してください）</translation>
+    </message>
+    <message>
+        <source>no permission to make a folder there</source>
+        <translation>そこにフォルダーを作る権限がありません</translation>
+    </message>
+    <message>
+        <source>a file that is not a folder stands on its way</source>
+        <translation>途中に、フォルダーではないファイルがあります</translation>
+    </message>
+    <message>
+        <source>the path is too long</source>
+        <translation>パスが長すぎます</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1: %2</source>
+        <translation>フォルダー %1 を作れません: %2</translation>
+    </message>
+    <message>
+        <source>%1 printed no list of outputs</source>
+        <translation>%1 が出力の一覧を表示しませんでした</translation>
+    </message>
+    <message>
+        <source>%1 tells of no enabled output</source>
+        <translation>%1 によると、有効な出力がありません</translation>
+    </message>
+    <message>
+        <source>cannot record swaybg in %1</source>
+        <translation>%1 に swaybg の記録を残せません</translation>
+    </message>
+    <message>
+        <source>swaybg cannot show a WebP picture; write a PNG, JPEG or BMP wallpaper for it</source>
+        <translation>swaybg は WebP の画像を表示できません。PNG、JPEG、BMP のどれかで壁紙を書き出してください</translation>
+    </message>
+    <message>
+        <source>swaybg ended without showing %1 on %2</source>
+        <translation>swaybg は %2 に %1 を表示しないまま終了しました</translation>
+    </message>
+    <message>
+        <source>swaybg is still busy with %1; it shows once it is done</source>
+        <translation>swaybg はまだ %1 の処理中です。終わりしだい表示されます</translation>
+    </message>
+    <message>
+        <source>sway&apos;s own background may still cover the wallpaper: %1</source>
+        <translation>sway 自身の背景が壁紙を覆ったままかもしれません: %1</translation>
+    </message>
+    <message>
+        <source>swaybg on %1 output(s)</source>
+        <translation>swaybg（出力 %1 つ）</translation>
+    </message>
+    <message>
+        <source>hyprpaper refused %1: %2</source>
+        <translation>hyprpaper が %1 を受け付けませんでした: %2</translation>
+    </message>
+    <message>
+        <source>hyprpaper cannot be given a name with a line break</source>
+        <translation>hyprpaper には改行を含む名前を渡せません</translation>
+    </message>
+    <message>
+        <source>hyprpaper on %1 output(s)</source>
+        <translation>hyprpaper（出力 %1 つ）</translation>
+    </message>
+    <message>
+        <source>swww on %1 output(s)</source>
+        <translation>swww（出力 %1 つ）</translation>
+    </message>
+    <message>
+        <source>no output to show the wallpaper on</source>
+        <translation>壁紙を表示する出力がありません</translation>
+    </message>
+    <message>
+        <source>the X server refused the root background (error %1)</source>
+        <translation>X サーバーがルートウィンドウの背景を受け付けませんでした（エラー %1）</translation>
+    </message>
+    <message>
+        <source>the connection to the X display broke</source>
+        <translation>X ディスプレイとの接続が切れました</translation>
+    </message>
+    <message>
+        <source>cannot open the X display</source>
+        <translation>X ディスプレイを開けません</translation>
+    </message>
+    <message>
+        <source>the X display has no such screen</source>
+        <translation>X ディスプレイにその画面がありません</translation>
+    </message>
+    <message>
+        <source>the root window&apos;s colour format (depth %1) is not one of 24-bit true colour</source>
+        <translation>ルートウィンドウの色の形式（深さ %1）が 24 ビットのトゥルーカラーではありません</translation>
+    </message>
+    <message>
+        <source>not enough memory for the root window&apos;s picture</source>
+        <translation>メモリが足りないため、ルートウィンドウの画像を作れません</translation>
+    </message>
+    <message>
+        <source>the X server refused the root pixmap properties</source>
+        <translation>X サーバーがルートのピックスマップのプロパティを受け付けませんでした</translation>
+    </message>
+    <message>
+        <source>usage: ordelux-cli [options] PICTURE... -o OUTPUT
+       ordelux-cli [options] PICTURE --apply
+Makes a wallpaper of an exact screen size from each picture (GIF, BMP, JPEG, PNG, WebP, HEIC/HEIF, AVIF, JPEG XL, TIFF).
+</source>
+        <translation>使い方: ordelux-cli [オプション] 画像... -o 出力先
+        ordelux-cli [オプション] 画像 --apply
+画像（GIF、BMP、JPEG、PNG、WebP、HEIC/HEIF、AVIF、JPEG XL、TIFF）1 枚ごとに、画面の大きさちょうどの壁紙を作ります。
+</translation>
     </message>
 </context>
 </TS>
