@@ -163,9 +163,12 @@ bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QStrin
 }
 
 void useUserLanguage() {
-    if (!japaneseAsked(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"),
-                       qEnvironmentVariable("LANG"), qEnvironmentVariable("LANGUAGE")))
-        return;
+    if (japaneseAsked(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"),
+                      qEnvironmentVariable("LANG"), qEnvironmentVariable("LANGUAGE")))
+        useJapanese();
+}
+
+void useJapanese() {
     // Built into the program: a missing catalogue would leave it speaking English, not fail.
     (void)translator().load(QStringLiteral(":/i18n/ordelux-cli_ja.qm"));
 }

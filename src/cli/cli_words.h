@@ -19,6 +19,9 @@ class CliWords {
 // Japanese first under a locale other than C; else English.
 void useUserLanguage();
 
+// Japanese whatever the locale: for the window, whose every text is Japanese.
+void useJapanese();
+
 // Whether these locale settings ask for Japanese (the rule of useUserLanguage, for its tests).
 bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QString& lang,
                    const QString& language);

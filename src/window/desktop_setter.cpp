@@ -2,6 +2,7 @@
 #include "window/desktop_setter.h"
 
 #include "cli/apply_plan.h"
+#include "cli/cli_words.h"
 #include "cli/desktop_wallpaper.h"
 
 namespace ordelux {
@@ -11,6 +12,9 @@ QString windowWallpaperPath() { return appliedWallpaperFile("png", runningDeskto
 
 Result<QString> putOnThisDesktop(const QString& file) {
     using R = Result<QString>;
+    // The desktop code words its failures in the command line's catalogue; the window is Japanese.
+    static const bool inJapanese = (useJapanese(), true);
+    (void)inJapanese;
     const DesktopKind desktop = runningDesktop();
     ApplyRequest request;
     request.file = file;

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeView>
@@ -260,6 +261,30 @@ class TestWindowFiles : public WindowFixture {
         QCOMPARE(form_->workState().img_w, 300);
     }
 
+    // The desktop code's own refusal reaches the window in Japanese, as every window text is.
+    void desktopRefusalIsInJapanese() {
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        const QByteArray sway = qgetenv("SWAYSOCK");
+        const QByteArray hyprland = qgetenv("HYPRLAND_INSTANCE_SIGNATURE");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CURRENT_DESKTOP", desktop);
+            qputenv("DISPLAY", display);
+            qputenv("WAYLAND_DISPLAY", wayland);
+            qputenv("SWAYSOCK", sway);
+            qputenv("HYPRLAND_INSTANCE_SIGNATURE", hyprland);
+        });
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK",
+                                 "HYPRLAND_INSTANCE_SIGNATURE"})
+            qunsetenv(name);
+        const Result<QString> set = putOnThisDesktop(folder_->path("none.png"));
+        QVERIFY(!set.ok());
+        const QString words = set.error.words;
+        QVERIFY2(words.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30ff}]"))),
+                 qPrintable(words));
+        QVERIFY2(!words.contains(QStringLiteral("no desktop")), qPrintable(words));
+    }
     void setWallpaperNamesWhatFailed_data() {
         QTest::addColumn<bool>("folderBlocked");
         QTest::addColumn<QString>("expected");
