@@ -87,18 +87,10 @@ class TestWindow : public WindowFixture {
   private slots:
     void initTestCase() { QVERIFY(useQtInJapanese()); }
     void init() {
-        dialog_ = ScriptedDialog();
-        folder_ = new TempFolder;
-        form_ = new Form1(dialog_);
         program_ends_ = 0;
-        form_->setProgramEnd([this] { ++program_ends_; });
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_));
+        openWindow([this] { ++program_ends_; });
     }
-    void cleanup() {
-        delete form_;
-        delete folder_;
-    }
+    void cleanup() { closeWindow(); }
 
     void startUp() {
         QCOMPARE(form_->windowTitle(), QStringLiteral("ORDELUX"));

@@ -73,18 +73,8 @@ class TestWindowFiles : public WindowFixture {
              {"XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
             qunsetenv(name);
     }
-    void init() {
-        dialog_ = ScriptedDialog();
-        folder_ = new TempFolder;
-        form_ = new Form1(dialog_);
-        form_->setProgramEnd([] {});
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_));
-    }
-    void cleanup() {
-        delete form_;
-        delete folder_;
-    }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     // ---- the save's format ----
 

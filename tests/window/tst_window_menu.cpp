@@ -70,18 +70,8 @@ class TestWindowMenu : public WindowFixture {
     }
 
   private slots:
-    void init() {
-        dialog_ = ScriptedDialog();
-        folder_ = new TempFolder;
-        form_ = new Form1(dialog_);
-        form_->setProgramEnd([] {});
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_));
-    }
-    void cleanup() {
-        delete form_;
-        delete folder_;
-    }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     // The load's steps after the dialog: caption, status line, commands, preview.
     void openedPictureLoadsAsTheDialogWould() {

@@ -96,17 +96,9 @@ class TestWindowSteps : public WindowFixture {
     }
 
   private slots:
-    void init() {
-        dialog_ = ScriptedDialog();
-        folder_ = new TempFolder;
-        form_ = new Form1(dialog_);
-        form_->setProgramEnd([] {});
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_));
-    }
+    void init() { openWindow(); }
     void cleanup() {
-        delete form_;
-        delete folder_;
+        closeWindow();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);  // no busy cursor left behind
     }
 

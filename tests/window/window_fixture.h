@@ -113,6 +113,22 @@ class WindowFixture : public QObject {
         return path;
     }
     QString status() { return control<QLabel>("Label1")->text(); }
+
+    // A new window over a fresh folder, shown and exposed: each test class's init().
+    void openWindow(std::function<void()> programEnd = [] {}) {
+        dialog_ = ScriptedDialog();
+        folder_ = new TempFolder;
+        form_ = new Form1(dialog_);
+        form_->setProgramEnd(std::move(programEnd));
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+    }
+    void closeWindow() {
+        delete form_;
+        form_ = nullptr;
+        delete folder_;
+        folder_ = nullptr;
+    }
 };
 
 }  // namespace ordelux
