@@ -4,6 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace ordelux {
 
@@ -50,6 +53,18 @@ QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y)
         }
     }
     return expected;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return std::numeric_limits<int>::max();
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
 }
 
 QString pictureDifference(const QImage& actual, const QImage& expected) {

@@ -27,6 +27,10 @@ QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y)
 // Empty when both pictures have the same size and pixels; otherwise the first difference.
 QString pictureDifference(const QImage& actual, const QImage& expected);
 
+// The largest difference of any colour channel of any pixel; INT_MAX when the sizes differ, so
+// that no tolerance lets pictures of different sizes pass.
+int largestDifference(const QImage& a, const QImage& b);
+
 #define QCOMPARE_PICTURES(actual, expected)                                  \
     do {                                                                     \
         const QString difference_ = pictureDifference((actual), (expected)); \

@@ -91,18 +91,6 @@ double psnr(const QImage& a, const QImage& b) {
 
 QImage readPng(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
 
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
 // A Display P3 profile (no Debian package ships one), made with lcms2: P3 primaries, D65,
 // sRGB's curve.
 QString displayP3Profile(const TempFolder& folder);

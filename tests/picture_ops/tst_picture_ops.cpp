@@ -83,16 +83,6 @@ QImage noisePicture(int width, int height) {
                 qRgb(64 + random.bounded(128), 64 + random.bounded(128), 64 + random.bounded(128)));
     return picture;
 }
-int largestChannelDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
 
 QList<int> range(int from, int to) {
     QList<int> out;
@@ -171,7 +161,7 @@ class TestPictureOps : public QObject {
         const QImage picture = noisePicture(from.width(), from.height());
         const QImage actual = resampled(picture, to);
         QCOMPARE(actual.size(), to);
-        QVERIFY(largestChannelDifference(actual, referenceResample(picture, to)) <= 1);
+        QVERIFY(largestDifference(actual, referenceResample(picture, to)) <= 1);
     }
 
     void constantStaysConstant_data() {
