@@ -83,23 +83,6 @@ QByteArray pngDeclaring(quint32 width, quint32 height) {
     return png + QByteArray("\x08\x06\0\0\0\0\0\0\0", 9);
 }
 
-QByteArray bmpDeclaring(qint32 width, qint32 height) {
-    QByteArray bmp(54, '\0');
-    const auto put32 = [&bmp](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = char(v >> (8 * i) & 0xff);
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, quint32(width));
-    put32(22, quint32(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    return bmp;
-}
-
 // The committed animation (24 x 16) with its canvas made this large: a tiny frame on it.
 QByteArray animationOnCanvas(int width, int height) {
     QByteArray webp = fileBytes(QStringLiteral(ORDELUX_FUZZ_CORPUS "/animated.webp"));
@@ -239,7 +222,7 @@ class TestCliFiles : public QObject {
             << pngDeclaring(0xffffffff, 0xffffffff) << qint64(0x7fffffff) * 0x7fffffff;
         QTest::newRow("PNG of 2^31 pixels") << pngDeclaring(65536, 32768) << (qint64(1) << 31);
         QTest::newRow("BMP of the most negative height")
-            << bmpDeclaring(0x7fffffff, std::numeric_limits<qint32>::min())
+            << bmpHeader(0x7fffffff, std::numeric_limits<qint32>::min())
             << qint64(0x7fffffff) * 0x7fffffff;
     }
     void hugeHeadersSaturate() {

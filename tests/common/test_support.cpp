@@ -121,4 +121,21 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 QString testData(const QString& name) { return QStringLiteral(ORDELUX_TEST_DATA "/") + name; }
 
+QByteArray bmpHeader(qint32 width, qint32 height) {
+    QByteArray header(54, '\0');
+    auto put32 = [&header](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    header[26] = 1;
+    header[28] = 24;
+    return header;
+}
+
 }  // namespace ordelux

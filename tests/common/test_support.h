@@ -50,6 +50,8 @@ class TempFolder {
 };
 
 QByteArray fileBytes(const QString& path);
+// A 24-bit BMP header declaring a size, with no pixels behind it.
+QByteArray bmpHeader(qint32 width, qint32 height);
 void writeBytes(const QString& path, const QByteArray& bytes);
 // A committed test file.
 QString testData(const QString& name);

@@ -28,24 +28,6 @@ inline QByteArray encoded(const QImage& picture, const char* format) {
     return bytes;
 }
 
-// A 24-bit BMP header declaring a size, with no pixels behind it.
-inline QByteArray bmpHeader(qint32 width, qint32 height) {
-    QByteArray header(54, '\0');
-    auto put32 = [&header](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xff);
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, quint32(width));
-    put32(22, quint32(height));
-    header[26] = 1;
-    header[28] = 24;
-    return header;
-}
-
 // Runs `work` in a child process as the user nobody; the child's exit code is returned.
 inline int asNobody(const std::function<int()>& work) {
     const pid_t child = fork();

@@ -69,21 +69,6 @@ class TestWindow : public WindowFixture {
         return enabled;
     }
 
-    // Runs `look` on the modal dialog that `show` opens, then closes it.
-    template <typename Dialog>
-    void inspectModal(const std::function<void()>& show, const std::function<void(Dialog*)>& look) {
-        bool seen = false;
-        QTimer::singleShot(0, form_, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            seen = true;
-            look(dialog);
-            dialog->reject();
-        });
-        show();
-        QVERIFY(seen);
-    }
-
   private slots:
     void initTestCase() { QVERIFY(useQtInJapanese()); }
     void init() {

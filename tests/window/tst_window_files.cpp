@@ -46,20 +46,6 @@ class TestWindowFiles : public WindowFixture {
         menu->setWallpaper->trigger();
         menu->close();
     }
-    // Runs `look` on the file dialog that `show` opens, then closes it.
-    void inspectFileDialog(const std::function<void()>& show,
-                           const std::function<void(QFileDialog*)>& look) {
-        bool seen = false;
-        QTimer::singleShot(0, form_, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            seen = true;
-            look(dialog);
-            dialog->reject();
-        });
-        show();
-        QVERIFY(seen);
-    }
     QString configHome() const { return home_.path("config"); }
     QString dataHome() const { return home_.path("data"); }
 
@@ -180,7 +166,7 @@ class TestWindowFiles : public WindowFixture {
         real.InitDir = folder_->root();
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // as a command's busy cursor
         Qt::CursorShape cursorInDialog = Qt::WaitCursor;
-        inspectFileDialog(
+        inspectModal<QFileDialog>(
             [&] { saving ? real.ShowSave() : real.ShowOpen(); },
             [&](QFileDialog* dialog) {
                 cursorInDialog = QGuiApplication::overrideCursor()->shape();

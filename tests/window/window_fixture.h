@@ -5,11 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImageWriter>
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -113,6 +115,21 @@ class WindowFixture : public QObject {
         return path;
     }
     QString status() { return control<QLabel>("Label1")->text(); }
+
+    // Runs `look` on the modal dialog that `show` opens, then closes it.
+    template <typename Dialog>
+    void inspectModal(const std::function<void()>& show, const std::function<void(Dialog*)>& look) {
+        bool seen = false;
+        QTimer::singleShot(0, form_, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            look(dialog);
+            dialog->reject();
+        });
+        show();
+        QVERIFY(seen);
+    }
 
     // A new window over a fresh folder, shown and exposed: each test class's init().
     void openWindow(std::function<void()> programEnd = [] {}) {
