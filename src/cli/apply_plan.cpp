@@ -68,15 +68,16 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         const bool composed = holdsOnePictureForAllScreens(desktop);
         QString partsFolder;
         if (composed) {
+            // Checked before the scratch folder is made, so that a refusal leaves nothing behind.
+            if (!options.overwrite && QFileInfo::exists(options.output))
+                return R::failure(
+                    CliWords::tr("%1 exists (give --overwrite to replace it)").arg(options.output));
             // The parts are lossless and apart; the file itself is written once, whole.
             QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/ordelux-parts-XXXXXX"));
             if (!scratch.isValid())
                 return R::failure(CliWords::tr("cannot make a folder in %1").arg(QDir::tempPath()));
             scratch.setAutoRemove(false);
             plan.scratchFolder = partsFolder = scratch.path();
-            if (!options.overwrite && QFileInfo::exists(options.output))
-                return R::failure(
-                    CliWords::tr("%1 exists (give --overwrite to replace it)").arg(options.output));
         }
         QSet<QString> taken;
         for (qsizetype i = 0; i < request.screens.size(); ++i) {

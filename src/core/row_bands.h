@@ -17,6 +17,8 @@ namespace ordelux {
 inline std::atomic<int> g_bandThreads{usableCpus()};
 inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
 inline int bandThreads() { return g_bandThreads; }
+// The bands for a loaded picture's rows: one a thread, none thinner than 32 rows.
+inline int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, rows / 32)); }
 
 // Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
 // When no thread can be had, the calling thread does the band itself.

@@ -335,7 +335,10 @@ std::shared_ptr<Transform> transformFor(const ColourDescription& colour, SampleL
     return made;
 }
 
-int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, rows / 32)); }
+// A row of a picture the bands write into. The picture is made writable once before the bands
+// start (writableRows): scanLine() from several threads would each run detach() on it.
+inline uchar* bandRow(QImage& out, int y) { return const_cast<uchar*>(out.constScanLine(y)); }
+inline void writableRows(QImage& out) { (void)out.bits(); }
 
 // 16 bits to 8, rounded.
 inline int narrow(std::uint16_t v) { return (v * 255 + 32767) / 65535; }
@@ -346,7 +349,7 @@ void repackRows(const SampleRows& in, QImage& out, int from, int to) {
     const int width = out.width();
     for (int y = from; y < to; ++y) {
         const uchar* row = in.bits + qsizetype(y) * in.bytesPerLine;
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bandRow(out, y));
         switch (in.layout) {
             case SampleLayout::Rgb32:
             case SampleLayout::Rgb32Grey:
@@ -399,7 +402,7 @@ void settleAlpha(const SampleRows& in, cmsUInt32Number inFormat, QImage& out, in
     if (alphaCarried(inFormat)) return;
     const int width = out.width();
     for (int y = from; y < to; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bandRow(out, y));
         if (in.layout == SampleLayout::Rgba16Grey) {
             const auto* s =
                 reinterpret_cast<const std::uint16_t*>(in.bits + qsizetype(y) * in.bytesPerLine);
@@ -412,6 +415,7 @@ void settleAlpha(const SampleRows& in, cmsUInt32Number inFormat, QImage& out, in
 }
 
 ColourVerdict repack(const SampleRows& in, QImage& out, ColourVerdict verdict) {
+    writableRows(out);
     inRowBands(out.height(), bandsFor(out.height()),
                [&](int, int from, int to) { repackRows(in, out, from, to); });
     return verdict;
@@ -433,10 +437,11 @@ ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colou
     if (!transform) return repack(in, out, ColourVerdict::Ignored);
     const cmsUInt32Number inFormat = cmsGetTransformInputFormat(transform->handle);
     const int width = out.width();
+    writableRows(out);
     inRowBands(out.height(), bandsFor(out.height()), [&](int, int from, int to) {
         if (from >= to) return;
         cmsDoTransformLineStride(transform->handle, in.bits + qsizetype(from) * in.bytesPerLine,
-                                 out.scanLine(from), cmsUInt32Number(width),
+                                 bandRow(out, from), cmsUInt32Number(width),
                                  cmsUInt32Number(to - from), cmsUInt32Number(in.bytesPerLine),
                                  cmsUInt32Number(out.bytesPerLine()), 0, 0);
         settleAlpha(in, inFormat, out, from, to);

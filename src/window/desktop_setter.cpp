@@ -1,20 +1,39 @@
 // The window's wallpaper through the command line's desktop code.
 #include "window/desktop_setter.h"
 
+#include <QFileInfo>
+
 #include "cli/apply_plan.h"
 #include "cli/cli_words.h"
+#include "cli/data_folder.h"
 #include "cli/desktop_wallpaper.h"
+#include "imageio/picture_writer.h"
 
 namespace ordelux {
 
 // PNG: the same pixels as the saved BMP, in a fraction of the space.
 QString windowWallpaperPath() { return appliedWallpaperFile("png", runningDesktop()); }
 
-Result<QString> putOnThisDesktop(const QString& file) {
-    using R = Result<QString>;
-    // The desktop code words its failures in the command line's catalogue; the window is Japanese.
+namespace {
+
+// The desktop code words its failures in the command line's catalogue; the window is Japanese.
+void speakJapanese() {
     static const bool inJapanese = (useJapanese(), true);
     (void)inJapanese;
+}
+
+}  // namespace
+
+Status writeWindowWallpaper(const QImage& wallpaper, const QString& file) {
+    speakJapanese();
+    if (const Status folder = prepareDataFolder(QFileInfo(file).path()); !folder.ok())
+        return folder;
+    return SavePicture(wallpaper, file, "png", -1, AtTheName::ReplaceOwnOnly);
+}
+
+Result<QString> putOnThisDesktop(const QString& file) {
+    using R = Result<QString>;
+    speakJapanese();
     const DesktopKind desktop = runningDesktop();
     ApplyRequest request;
     request.file = file;

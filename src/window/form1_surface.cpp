@@ -106,11 +106,9 @@ void Form1::MenuSetWallpaper_Click() {
     {
         const BusyCursor busy(*this);
         written = runWhilePainting([&] {
-            const QString folder = QFileInfo(file).path();
-            if (!QDir().mkpath(folder)) return Status::failure(text::kFolderNotMade.arg(folder));
-            return SavePicture(composeWallpaper(state_.img, state_.scr_w, state_.scr_h,
-                                                state_.pos_x, state_.pos_y),
-                               file, "png");
+            return writeWindowWallpaper(composeWallpaper(state_.img, state_.scr_w, state_.scr_h,
+                                                         state_.pos_x, state_.pos_y),
+                                        file);
         });
         if (written.ok()) applied = set_on_desktop_(file);
     }

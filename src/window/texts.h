@@ -62,7 +62,6 @@ inline const QString kMenuSetWallpaper = QStringLiteral("壁紙に設定");
 inline const QString kWallpaperSet = QStringLiteral("壁紙に設定しました");
 inline const QString kWallpaperNotWritten =
     QStringLiteral("壁紙のファイルを書けませんでした。\n%1\n\n%2");
-inline const QString kFolderNotMade = QStringLiteral("フォルダー %1 を作れませんでした。");
 inline const QString kWallpaperNotSet =
     QStringLiteral("このデスクトップに壁紙を設定できませんでした。\n%1\n\n%2");
 inline const QString kScaledTooLarge =

@@ -121,10 +121,7 @@ QByteArray be32Bytes(quint32 v) {
     return b;
 }
 
-// sRGB's curve and its inverse, written out here as the standard gives them.
-double srgbToLinear(double v) {
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
+// sRGB's curve, written out here as the standard gives it.
 double linearToSrgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }

@@ -237,6 +237,28 @@ class TestWindowFiles : public WindowFixture {
         QCOMPARE(form_->workState().img_w, 300);
     }
 
+    // The wallpaper's folder is trusted only as the user's own, as --apply trusts it: one that
+    // others may write to is refused, and nothing is set.
+    void setWallpaperRefusesAFolderOthersMayWrite() {
+        load(savePicture("p.bmp", patternPicture(30, 20)));
+        const QString folder = dataHome() + "/ordelux";
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther));
+        int calls = 0;
+        form_->setDesktopSetter([&](const QString&) {
+            ++calls;
+            return Result<QString>::success("a test's desktop");
+        });
+        chooseSetWallpaper();
+        QCOMPARE(calls, 0);
+        QCOMPARE(dialog_.errors.size(), 1);
+        QVERIFY2(dialog_.errors[0].contains(QStringLiteral("壁紙のファイルを書けませんでした。")),
+                 qPrintable(dialog_.errors[0]));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        QDir(folder).removeRecursively();
+    }
+
     // The desktop code's own refusal reaches the window in Japanese, as every window text is.
     void desktopRefusalIsInJapanese() {
         const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");

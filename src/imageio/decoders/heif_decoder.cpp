@@ -85,23 +85,23 @@ ColourDescription colourOf(const heif_image_handle* handle) {
 void widenDeepSamples(const std::uint8_t* plane, int stride, int bits, bool alpha, QImage& out) {
     const int maximum = (1 << bits) - 1;
     const int channels = alpha ? 4 : 3;
-    inRowBands(out.height(), std::clamp(bandThreads(), 1, std::max(1, out.height() / 32)),
-               [&](int, int from, int to) {
-                   for (int y = from; y < to; ++y) {
-                       const std::uint8_t* in = plane + qsizetype(y) * stride;
-                       auto* line = reinterpret_cast<std::uint16_t*>(out.scanLine(y));
-                       for (int x = 0; x < out.width(); ++x, in += 2 * channels, line += 4) {
-                           for (int c = 0; c < 4; ++c) {
-                               if (c == 3 && !alpha) {
-                                   line[c] = 65535;
-                                   continue;
-                               }
-                               const int v = std::min(int(in[2 * c] | in[2 * c + 1] << 8), maximum);
-                               line[c] = std::uint16_t((v * 65535 + maximum / 2) / maximum);
-                           }
-                       }
-                   }
-               });
+    (void)out.bits();  // writable once: scanLine() on the bands' threads would each detach
+    inRowBands(out.height(), bandsFor(out.height()), [&](int, int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const std::uint8_t* in = plane + qsizetype(y) * stride;
+            auto* line = reinterpret_cast<std::uint16_t*>(const_cast<uchar*>(out.constScanLine(y)));
+            for (int x = 0; x < out.width(); ++x, in += 2 * channels, line += 4) {
+                for (int c = 0; c < 4; ++c) {
+                    if (c == 3 && !alpha) {
+                        line[c] = 65535;
+                        continue;
+                    }
+                    const int v = std::min(int(in[2 * c] | in[2 * c + 1] << 8), maximum);
+                    line[c] = std::uint16_t((v * 65535 + maximum / 2) / maximum);
+                }
+            }
+        }
+    });
 }
 
 // Whether the file ends before its boxes do: a top-level box running past the end, or no 'meta'

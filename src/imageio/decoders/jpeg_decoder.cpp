@@ -196,7 +196,8 @@ class JpegSession {
         cmyk_ = cmyk;
         // Rows for a sink only where they are the loaded picture's as decoded: no turn, no
         // colours to convert.
-        if (options_.rows && (orientation_ != 1 || hasColourProfile() || cmyk)) {
+        if (options_.rows &&
+            (orientation_ != 1 || !colour_.icc.isEmpty() || colour_.unreadable || cmyk)) {
             declined_ = true;
             return true;
         }
@@ -281,14 +282,6 @@ class JpegSession {
     // Decoded rows in the row buffer, RGB32 already (CMYK is never streamed), to the sink.
     void toSink(int at, int count) {
         options_.rows->rows(at, reinterpret_cast<const QRgb* const*>(rows_.data()), count);
-    }
-    bool hasColourProfile() const {
-        static constexpr char kIcc[] = "ICC_PROFILE";  // with its 0 byte
-        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next)
-            if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= sizeof kIcc &&
-                std::memcmp(marker->data, kIcc, sizeof kIcc) == 0)
-                return true;
-        return false;
     }
     void readOrientation() {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
