@@ -123,7 +123,7 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
     std::optional<Wallpaper> streamed = streamedWallpaper(input, header, recipe, threads);
     Result<PictureForWallpaper> loaded = Result<PictureForWallpaper>::success({});
     if (!streamed) {
-        loaded = loadForWallpaper(input, decodeShrink(header, options), header.size);
+        loaded = loadForWallpaper(input, decodeShrink(header, options), header.size, threads);
         if (!loaded.ok())
             return Status::failure(CliWords::tr("cannot load: %1").arg(failureWords(loaded.error)));
     }

@@ -26,6 +26,8 @@ class PictureRowSink {
 struct JpegDecodeOptions {
     int scaleDenominator = 1;
     PictureRowSink* rows = nullptr;
+    // Threads a whole picture's decoding may use; 0: bandThreads().
+    int threads = 0;
 };
 
 // What loaded, but not quite as the file said.
@@ -40,6 +42,9 @@ struct PictureLoadOptions {
     int scaleDenominator = 1;
     // Told of each warning of a load that succeeds, when given.
     std::function<void(PictureWarning)> warn;
+    // Threads the decoding may use where its format allows (a JPEG of one scan); 0: all that
+    // the loading of pictures may use (bandThreads()).
+    int threads = 0;
 };
 
 // Decodes a GIF, BMP, JPEG, PNG, WebP, HEIC/HEIF, AVIF, JPEG XL or TIFF file, decided from its

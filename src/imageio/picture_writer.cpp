@@ -236,6 +236,7 @@ class FileWriteDevice : public QIODevice {
   protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
+        if (size <= 0) return 0;  // (the encoders may write nothing, from no buffer)
         qint64 at = 0;
         // A block begun by an earlier piece is completed first.
         if (staged_ > 0) {
@@ -249,7 +250,7 @@ class FileWriteDevice : public QIODevice {
         const qint64 whole = (size - at) / kBlock * kBlock;
         if (!placeBlocks(data + at, whole)) return -1;
         at += whole;
-        std::memcpy(stage_, data + at, std::size_t(size - at));
+        if (size > at) std::memcpy(stage_, data + at, std::size_t(size - at));
         staged_ = size - at;
         return size;
     }

@@ -52,10 +52,12 @@ QSize fullSizeOf(QSize decoded, QSize declared, int denominator) {
     return decoded * denominator;
 }
 
-Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared) {
+Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared,
+                                             int threads) {
     using R = Result<PictureForWallpaper>;
     PictureLoadOptions load;
     load.scaleDenominator = denominator;
+    load.threads = std::max(1, threads);
     PictureForWallpaper out;
     load.warn = [&out](PictureWarning warning) {
         if (warning == PictureWarning::ColourProfileIgnored)

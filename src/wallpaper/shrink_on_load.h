@@ -42,7 +42,9 @@ struct PictureForWallpaper {
     QList<WallpaperWarning> warnings;  // what the load warned of
 };
 
-// Loads the picture at 1/denominator (`declared`: the stored size its header gives).
-Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared);
+// Loads the picture at 1/denominator (`declared`: the stored size its header gives), its
+// decoding on up to `threads` threads where the format allows.
+Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared,
+                                             int threads);
 
 }  // namespace ordelux

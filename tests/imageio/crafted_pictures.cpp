@@ -97,6 +97,10 @@ void describe(jpeg_compress_struct& cinfo, const QImage& picture, bool cmyk, boo
 QByteArray jpegOf(const QImage& picture, const JpegRecipe& recipe) {
     JpegWriter writer;
     describe(writer.cinfo, picture, recipe.cmyk, recipe.grey);
+    if (!recipe.cmyk && !recipe.grey) {
+        writer.cinfo.comp_info[0].h_samp_factor = recipe.lumaAcross;
+        writer.cinfo.comp_info[0].v_samp_factor = recipe.lumaDown;
+    }
     if (recipe.progressive) jpeg_simple_progression(&writer.cinfo);
     writer.cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
     writer.cinfo.restart_in_rows = recipe.restartRows;

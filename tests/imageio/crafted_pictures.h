@@ -13,6 +13,9 @@ struct JpegRecipe {
     int restartRows = 0;  // a restart marker every this many MCU rows
     bool cmyk = false;    // the picture's RGB written as Adobe's inverted CMYK
     bool grey = false;
+    // The luma's sampling factors against the chroma's (2 x 2: 4:2:0, libjpeg's default).
+    int lumaAcross = 2;
+    int lumaDown = 2;
 };
 QByteArray jpegOf(const QImage& picture, const JpegRecipe& recipe = {});
 

@@ -248,6 +248,75 @@ class TestPictureLoader : public QObject {
         QCOMPARE_PICTURES(loaded.value, plain);
     }
 
+    // A JPEG of one scan is decoded by several decoders, one a band of rows: the very pixels of
+    // one decoder, whatever the sampling, the colours, the restarts, the shrink on decoding and
+    // a height that ends inside a block row.
+    void bandedJpegIsOneDecodersPicture_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<int>("denominator");
+        const QImage picture = patternPicture(1501, 1203);
+        const QByteArray plain = jpegOf(picture);
+        QTest::newRow("4:2:0") << plain << 1;
+        QTest::newRow("4:2:0, half on decoding") << jpegOf(patternPicture(2403, 1807)) << 2;
+        QTest::newRow("4:2:0, an eighth on decoding") << plain << 8;
+        QTest::newRow("4:2:2") << jpegOf(picture, {.lumaAcross = 2, .lumaDown = 1}) << 1;
+        QTest::newRow("4:4:0") << jpegOf(picture, {.lumaAcross = 1, .lumaDown = 2}) << 1;
+        QTest::newRow("4:4:4") << jpegOf(picture, {.lumaAcross = 1, .lumaDown = 1}) << 1;
+        QTest::newRow("grey") << jpegOf(picture, {.grey = true}) << 1;
+        QTest::newRow("CMYK") << jpegOf(picture, {.cmyk = true}) << 1;
+        QTest::newRow("restarts") << jpegOf(picture, {.restartRows = 3}) << 1;
+        QTest::newRow("arithmetic") << jpegOf(picture, {.arithmetic = true}) << 1;
+        QTest::newRow("progressive: one decoder") << jpegOf(picture, {.progressive = true}) << 1;
+    }
+    void bandedJpegIsOneDecodersPicture() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(int, denominator);
+        PictureLoadOptions one;
+        one.scaleDenominator = denominator;
+        one.threads = 1;
+        PictureLoadOptions several = one;
+        several.threads = 4;
+        const Result<QImage> single = decodePicture(jpeg, one);
+        QVERIFY2(single.ok(), qPrintable(text::failureText(single.error)));
+        const Result<QImage> banded = decodePicture(jpeg, several);
+        QVERIFY2(banded.ok(), qPrintable(text::failureText(banded.error)));
+        QCOMPARE_PICTURES(banded.value, single.value);
+    }
+
+    // Damage is judged as by one decoder wherever it lies among the bands.
+    void bandedJpegDamageIsRefused_data() {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<QString>("reasonPart");
+        const QByteArray plain = jpegOf(patternPicture(1501, 1203));
+        const qsizetype data = jpegMarkers(plain, 0xDA).first() + 20;
+        QTest::newRow("cut in the first band") << plain.left(data + (plain.size() - data) / 5) << "途中";
+        QTest::newRow("cut in the last band") << plain.left(plain.size() - 200) << "途中";
+        QTest::newRow("bad codes") << withBadHuffmanCodes(plain) << "壊れて";
+        QByteArray trashed = plain;  // a desynchronised stretch inside the second band
+        for (qsizetype i = data + (plain.size() - data) * 7 / 10; i < data + (plain.size() - data) * 7 / 10 + 64; ++i)
+            trashed[i] = char(0x5A);
+        QTest::newRow("trash in the middle") << trashed << "";
+    }
+    void bandedJpegDamageIsRefused() {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(QString, reasonPart);
+        PictureLoadOptions one;
+        one.threads = 1;
+        PictureLoadOptions several;
+        several.threads = 4;
+        const Result<QImage> single = decodePicture(jpeg, one);
+        const Result<QImage> banded = decodePicture(jpeg, several);
+        QCOMPARE(banded.ok(), single.ok());
+        if (single.ok()) {
+            // What one decoder takes for whole, so do the bands, with its very pixels.
+            QCOMPARE_PICTURES(banded.value, single.value);
+            return;
+        }
+        QCOMPARE(text::failureText(banded.error), text::failureText(single.error));
+        QVERIFY2(text::failureText(banded.error).contains(reasonPart),
+                 qPrintable(text::failureText(banded.error)));
+    }
+
     // Both sides of each line: a JPEG oddity that loses nothing loads with exactly the pixels of
     // the plain file; a loss of data is refused, with its reason.
     void jpegWarningsByMeaning_data() {

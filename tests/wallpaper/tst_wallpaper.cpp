@@ -272,15 +272,15 @@ class TestWallpaper : public QObject {
         TempFolder folder;
         const QString path = folder.path("p.jpg");
         QVERIFY(QImageWriter(path, "jpeg").write(solidPicture(240, 121, Qt::blue)));
-        const Result<PictureForWallpaper> half = loadForWallpaper(path, 2, QSize(240, 121));
+        const Result<PictureForWallpaper> half = loadForWallpaper(path, 2, QSize(240, 121), 1);
         QVERIFY2(half.ok(), qPrintable(half.error.words));
         QCOMPARE(half.value.picture.size(), QSize(120, 61));
         QCOMPARE(half.value.fullSize, QSize(240, 121));
-        const Result<PictureForWallpaper> whole = loadForWallpaper(path, 1, QSize(240, 121));
+        const Result<PictureForWallpaper> whole = loadForWallpaper(path, 1, QSize(240, 121), 1);
         QVERIFY(whole.ok());
         QCOMPARE(whole.value.picture.size(), QSize(240, 121));
         QVERIFY(!whole.value.fullSize.isValid());
-        QVERIFY(!loadForWallpaper(folder.path("missing.jpg"), 2, QSize()).ok());
+        QVERIFY(!loadForWallpaper(folder.path("missing.jpg"), 2, QSize(), 1).ok());
     }
 
     // Streamed, a JPEG's wallpaper is the whole-picture path's, pixel for pixel: shrunk on load
@@ -319,7 +319,7 @@ class TestWallpaper : public QObject {
         const PictureHeader header = readPictureHeader(path);
         QVERIFY(streamsWallpaper(header, recipe));
         const int denominator = loadDenominator(recipe, true, header.size);
-        const Result<PictureForWallpaper> loaded = loadForWallpaper(path, denominator, header.size);
+        const Result<PictureForWallpaper> loaded = loadForWallpaper(path, denominator, header.size, 1);
         QVERIFY(loaded.ok());
         const Wallpaper whole =
             makeWallpaper(loaded.value.picture, recipe, 3, loaded.value.fullSize);

@@ -7,11 +7,17 @@
 #include <jerror.h>
 // clang-format on
 
+#include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "core/row_bands.h"
 
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
@@ -49,12 +55,53 @@ constexpr std::size_t kPieceBytes = 4096;
 constexpr J_COLOR_SPACE kRgb32Layout =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
+// A JPEG of one scan is decoded by several decoders at once, each over the same bytes: all but
+// the last skip to their band (libjpeg-turbo then only Huffman-decodes the rows before it) and
+// stop at its end; the last skips to the final band and reads on to the end marker, so it alone
+// judges the whole file, exactly as a single decoder would. The rows come out identical to one
+// decoder's (checked on every real photo at hand). The Huffman part is what cannot be shared:
+// measured at 0.4 to 0.64 of a photo's decoding, 0.55 sizes the bands so that they end together.
+constexpr double kHuffmanShare = 0.55;
+// Beyond four decoders the time hardly falls (0.57 of one decoder's at four, 0.55 at six)
+// while each adds the Huffman decoding again.
+constexpr int kMostBandDecoders = 4;
+// Smaller pictures decode in a few milliseconds: not worth the decoders' set-up.
+constexpr std::int64_t kBandedPixels = std::int64_t(1) << 20;
+
+// Where each decoder's rows begin, the first at `first`, over rows [first, rows): band k's
+// decoder also Huffman-decodes every row before its band, so the bands shrink toward the end.
+// Starts fall on whole iMCU rows (`step` rows), which a skip passes over without decoding.
+std::vector<int> bandStarts(int first, int rows, int decoders, int step) {
+    std::vector<int> starts{first};
+    const double span = rows - first;
+    const double keep = 1.0 - kHuffmanShare;
+    const double rowsOfFirst = span * kHuffmanShare / (1.0 - std::pow(keep, decoders));
+    for (int k = 1; k < decoders; ++k) {
+        const double before = rowsOfFirst * (1.0 - std::pow(keep, k)) / kHuffmanShare;
+        const int start = (first + int(before)) / step * step;
+        if (start > starts.back() + step && start < rows - step) starts.push_back(start);
+    }
+    return starts;
+}
+
+// A band of the picture for one of the decoders that read part of a file.
+struct JpegBand {
+    int from = 0;
+    int to = 0;
+    uchar* bits = nullptr;  // the picture's first row
+    qsizetype stride = 0;
+    J_COLOR_SPACE colours = JCS_UNKNOWN;
+    int scaleDenominator = 1;
+    const std::atomic<bool>* cancel = nullptr;  // set when the picture is refused anyway
+};
+
 // Everything libjpeg touches lives here, built before the decoder's jump point and torn down
 // after it, so that a jump out of libjpeg skips no C++ object's end.
 class JpegSession {
   public:
-    JpegSession(const QByteArray& data, const JpegDecodeOptions& options)
-        : data_(data), options_(options) {
+    JpegSession(const QByteArray& data, const JpegDecodeOptions& options,
+                const JpegBand* band = nullptr)
+        : data_(data), options_(options), band_(band) {
         cinfo_.err = jpeg_std_error(&errors_.manager);
         errors_.manager.error_exit = &JpegSession::errorExit;
         errors_.manager.emit_message = &JpegSession::emitMessage;
@@ -73,12 +120,20 @@ class JpegSession {
         progress_.session = this;
         cinfo_.progress = &progress_.manager;
     }
-    ~JpegSession() { jpeg_destroy_decompress(&cinfo_); }
+    ~JpegSession() {
+        joinBands();
+        jpeg_destroy_decompress(&cinfo_);
+    }
     JpegSession(const JpegSession&) = delete;
     JpegSession& operator=(const JpegSession&) = delete;
 
     Result<JpegPicture> run() {
-        if (decode()) {
+        const bool decoded = decode();
+        // The other decoders are done before the picture is looked at or let go.
+        cancelBands_ = !decoded;
+        joinBands();
+        if (decoded && bandVerdict_ != Verdict::Whole) verdict_ = bandVerdict_;
+        if (decoded && bandVerdict_ == Verdict::Whole) {
             if (!memory_)
                 return Result<JpegPicture>::success(
                     JpegPicture{{}, orientation_, ColourVerdict::Srgb, declined_});
@@ -231,6 +286,9 @@ class JpegSession {
         }
         if (!takePicture()) stop(Verdict::OutOfMemory);
         deliver(0, int(first));
+        // With decoders for the bands before it, this one skips to the last band.
+        const int own = startBands(int(first));
+        if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
         // CMYK has four bytes a pixel too: every row is decoded straight into the picture.
         while (cinfo_.output_scanline < cinfo_.output_height) {
             pointRowsAtPicture(int(cinfo_.output_scanline), batch);
@@ -240,6 +298,85 @@ class JpegSession {
         return true;
     }
 
+    // One band's rows of a file another decoder judges: a stop here ends this band only, its
+    // verdict kept for the judging decoder's caller.
+    bool decodeBand() {
+        if (setjmp(jump_)) return false;
+        jpeg_read_header(&cinfo_, TRUE);
+        scanning_ = true;
+        cinfo_.out_color_space = band_->colours;
+        if (band_->scaleDenominator != 1) {
+            cinfo_.scale_num = 1;
+            cinfo_.scale_denom = unsigned(band_->scaleDenominator);
+        }
+        jpeg_start_decompress(&cinfo_);
+        jpeg_skip_scanlines(&cinfo_, JDIMENSION(band_->from));
+        const int batch = std::max(1, cinfo_.rec_outbuf_height);
+        if (!takeRowPointers(batch)) stop(Verdict::OutOfMemory);
+        while (int(cinfo_.output_scanline) < band_->to &&
+               !band_->cancel->load(std::memory_order_relaxed)) {
+            const int at = int(cinfo_.output_scanline);
+            const int count = std::min(batch, band_->to - at);
+            for (int i = 0; i < count; ++i)
+                rows_[std::size_t(i)] = band_->bits + band_->stride * (at + i);
+            jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(count));
+        }
+        jpeg_abort_decompress(&cinfo_);
+        return true;
+    }
+
+    // Starts a decoder for each band before the last over rows [first, height) of a file of
+    // one scan, as the threads allow; returns the row where this decoder's own rows begin
+    // (`first` when it decodes them all).
+    int startBands(int first) {
+        const int height = int(cinfo_.output_height);
+        const int threads = options_.threads > 0 ? options_.threads : bandThreads();
+        const std::int64_t pixels = std::int64_t(cinfo_.output_width) * height;
+        if (jpeg_has_multiple_scans(&cinfo_) || threads < 2 || pixels < kBandedPixels)
+            return first;
+        const int step = cinfo_.max_v_samp_factor * cinfo_.min_DCT_scaled_size;
+        const std::vector<int> starts =
+            bandStarts(first, height, std::min(threads, kMostBandDecoders), std::max(1, step));
+        if (starts.size() < 2) return first;
+        QImage& image = memory_->image();
+        bands_.resize(starts.size() - 1);
+        const auto bits = image.bits();  // made writable once, before any decoder writes
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+            bands_[k] = JpegBand{starts[k], starts[k + 1], bits, image.bytesPerLine(),
+                                 cinfo_.out_color_space, options_.scaleDenominator, &cancelBands_};
+        bandVerdicts_.assign(bands_.size(), Verdict::Whole);
+        try {
+            for (std::size_t k = 0; k < bands_.size(); ++k)
+                bandThreads_.emplace_back([this, k] {
+                    JpegSession part(data_, {}, &bands_[k]);
+                    if (!part.decodeBand()) bandVerdicts_[k] = part.verdict_;
+                });
+        } catch (const std::system_error&) {
+            // No thread to spare: this decoder does every row itself.
+            cancelBands_ = true;
+            joinBands();
+            cancelBands_ = false;
+            bandVerdicts_.clear();
+            return first;
+        }
+        return starts.back();
+    }
+
+    void joinBands() {
+        for (std::thread& thread : bandThreads_) thread.join();
+        bandThreads_.clear();
+        for (const Verdict verdict : bandVerdicts_)
+            if (verdict != Verdict::Whole && bandVerdict_ == Verdict::Whole) bandVerdict_ = verdict;
+    }
+
+    bool takeRowPointers(int count) {
+        try {
+            rows_.assign(std::size_t(count), nullptr);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
     bool takeRows(std::size_t rowBytes, int count) {
         try {
             rowMemory_.assign(rowBytes * std::size_t(count), 0);
@@ -296,6 +433,13 @@ class JpegSession {
 
     const QByteArray& data_;
     const JpegDecodeOptions options_;
+    const JpegBand* band_;  // only the rows of this band, when given
+    // The decoders of the bands before this one's, and what stopped each.
+    std::vector<JpegBand> bands_;
+    std::vector<std::thread> bandThreads_;
+    std::vector<Verdict> bandVerdicts_;
+    Verdict bandVerdict_ = Verdict::Whole;
+    std::atomic<bool> cancelBands_{false};
     jpeg_decompress_struct cinfo_{};
     Hook<jpeg_error_mgr> errors_;
     Hook<jpeg_source_mgr> source_;

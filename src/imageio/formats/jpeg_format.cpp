@@ -51,7 +51,8 @@ void readJpegHeader(QIODevice& file, const QByteArray&, PictureHeader& header) {
 }
 
 Result<QImage> loadJpeg(const QByteArray& data, const PictureLoadOptions& options) {
-    Result<JpegPicture> decoded = decodeJpeg(data, JpegDecodeOptions{options.scaleDenominator});
+    Result<JpegPicture> decoded =
+        decodeJpeg(data, JpegDecodeOptions{options.scaleDenominator, nullptr, options.threads});
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
     if (decoded.value.colour == ColourVerdict::Ignored && options.warn)
         options.warn(PictureWarning::ColourProfileIgnored);
