@@ -204,8 +204,11 @@ Destination walkTo(const QString& path) {
     return to;
 }
 
-// A file open for writing, as a device for the encoders: every write goes straight to the file
-// and keeps the system's error of a failure.
+// A file open for writing, as a device for the encoders: the bytes go to the file in whole
+// blocks and the system's error of a failure is kept. Blocks of zeros are left as holes, which
+// read as zeros: the black of a wallpaper around a small picture (most of a 6 MB BMP) then costs
+// neither the copy into the file, nor the disk's time at the sync before the rename, nor the
+// freeing of its blocks when a later file replaces it.
 class FileWriteDevice : public QIODevice {
   public:
     explicit FileWriteDevice(int fd) : fd_(fd) {
@@ -214,34 +217,96 @@ class FileWriteDevice : public QIODevice {
     bool isSequential() const override { return true; }
     int error() const { return error_; }
 
+    // The last, partly filled block written and the file's length set where it ends in a hole;
+    // false (the error kept) when that failed.
+    bool finish() {
+        if (error_ != 0) return false;
+        if (staged_ > 0 && !onlyZeros(stage_, staged_) && !writeAt(stage_, staged_, placed_))
+            return false;
+        const qint64 length = placed_ + staged_;
+        staged_ = 0;
+        placed_ = length;
+        if (::lseek(fd_, 0, SEEK_END) != length && ::ftruncate(fd_, length) != 0) {
+            error_ = errno;
+            return false;
+        }
+        return true;
+    }
+
   protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
-        qint64 done = 0;
-        while (done < size) {
-            const ssize_t wrote = ::write(fd_, data + done, std::size_t(size - done));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                error_ = wrote < 0 ? errno : ENOSPC;  // a write of nothing: no room left
-                return -1;
-            }
-            done += wrote;
+        qint64 at = 0;
+        // A block begun by an earlier piece is completed first.
+        if (staged_ > 0) {
+            at = std::min(size, kBlock - staged_);
+            std::memcpy(stage_ + staged_, data, std::size_t(at));
+            staged_ += at;
+            if (staged_ < kBlock) return size;
+            if (!placeBlocks(stage_, kBlock)) return -1;
+            staged_ = 0;
         }
-        written_ += done;
-        // The disk starts on each written megabyte while the next is made: the sync before the
-        // rename then waits for the last piece only. A hint; where it fails, the sync does all.
-        if (written_ - started_ >= kStartEvery) {
-            ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
-            started_ = written_;
-        }
-        return done;
+        const qint64 whole = (size - at) / kBlock * kBlock;
+        if (!placeBlocks(data + at, whole)) return -1;
+        at += whole;
+        std::memcpy(stage_, data + at, std::size_t(size - at));
+        staged_ = size - at;
+        return size;
     }
 
   private:
     static constexpr qint64 kStartEvery = qint64(1) << 20;
+    static constexpr qint64 kBlock = 4096;  // the file systems' usual block
+
+    static bool onlyZeros(const char* bytes, qint64 count) {
+        static const char zeros[kBlock] = {};
+        return std::memcmp(bytes, zeros, std::size_t(count)) == 0;
+    }
+
+    // Whole blocks at the file's next place: each run of blocks with data in one write, the
+    // blocks of zeros skipped.
+    bool placeBlocks(const char* bytes, qint64 count) {
+        for (qint64 at = 0; at < count;) {
+            if (onlyZeros(bytes + at, kBlock)) {
+                at += kBlock;
+                placed_ += kBlock;
+                continue;
+            }
+            qint64 run = kBlock;
+            while (at + run < count && !onlyZeros(bytes + at + run, kBlock)) run += kBlock;
+            if (!writeAt(bytes + at, run, placed_)) return false;
+            at += run;
+            placed_ += run;
+        }
+        // The disk starts on each written megabyte while the next is made: the sync before the
+        // rename then waits for the last piece only. A hint; where it fails, the sync does all.
+        if (placed_ - started_ >= kStartEvery) {
+            ::sync_file_range(fd_, started_, placed_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = placed_;
+        }
+        return true;
+    }
+
+    bool writeAt(const char* bytes, qint64 count, qint64 at) {
+        while (count > 0) {
+            const ssize_t wrote = ::pwrite(fd_, bytes, std::size_t(count), off_t(at));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                error_ = wrote < 0 ? errno : ENOSPC;  // a write of nothing: no room left
+                return false;
+            }
+            bytes += wrote;
+            count -= wrote;
+            at += wrote;
+        }
+        return true;
+    }
+
     int fd_;
     int error_ = 0;
-    qint64 written_ = 0;  // bytes in the file
+    char stage_[kBlock];  // the bytes of the block not yet complete
+    qint64 staged_ = 0;
+    qint64 placed_ = 0;   // bytes of the file dealt with, holes included: whole blocks
     qint64 started_ = 0;  // bytes the disk was asked to take
 };
 
@@ -327,7 +392,7 @@ void packRow(const QRgb* from, uchar* out, int width) {
 // the rows from the bottom up, each padded to four bytes. The whole file is never held in
 // memory. A piece of 128 KB stays in the processor's cache on its way to the file and is taken
 // from the heap, not from fresh pages the kernel must clear; the syscalls cost less than that.
-bool writeBmp(FileWriteDevice& device, const QImage& picture) {
+bool writeBmp(FileWriteDevice& device, const QImage& picture, int dotsPerMeter) {
     const int width = picture.width();
     const int height = picture.height();
     const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
@@ -342,8 +407,8 @@ bool writeBmp(FileWriteDevice& device, const QImage& picture) {
     putLe(header + 26, 1, 2);                      // planes
     putLe(header + 28, 24, 2);                     // bits per pixel; no compression
     putLe(header + 34, std::uint32_t(rowBytes * height), 4);
-    putLe(header + 38, std::uint32_t(picture.dotsPerMeterX()), 4);
-    putLe(header + 42, std::uint32_t(picture.dotsPerMeterY()), 4);
+    putLe(header + 38, std::uint32_t(dotsPerMeter), 4);
+    putLe(header + 42, std::uint32_t(dotsPerMeter), 4);
     if (device.write(header, sizeof header) != qint64(sizeof header) || device.error() != 0)
         return false;
 
@@ -373,23 +438,26 @@ Failure writeInto(int fd, const QImage& picture, const char* format, int quality
     FileWriteDevice device(fd);
     QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) return SaveError::NoMemory;
-    // The same file whatever the screen; a wallpaper composed on a surface has it already.
+    // The same resolution in the file whatever the screen. Our encoders are told it: set on a
+    // picture whose pixels are shared, it would copy all of them.
+    if (std::strcmp(format, "bmp") == 0) {
+        if (writeBmp(device, opaque, kDotsPerMeter) && device.finish()) return {};
+        return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
+    }
+    if (std::strcmp(format, "png") == 0) {
+        PngEncoding encoding;
+        encoding.dotsPerMeter = kDotsPerMeter;
+        if (encodePng(opaque, device, encoding) && device.finish()) return {};
+        if (device.error() != 0) return reasonOf(device.error(), Place::File);
+        return SaveError::NoMemory;  // the encoder fails otherwise only short of memory
+    }
     if (opaque.dotsPerMeterX() != kDotsPerMeter || opaque.dotsPerMeterY() != kDotsPerMeter) {
         opaque.setDotsPerMeterX(kDotsPerMeter);
         opaque.setDotsPerMeterY(kDotsPerMeter);
     }
-    if (std::strcmp(format, "bmp") == 0) {
-        if (writeBmp(device, opaque)) return {};
-        return reasonOf(device.error() != 0 ? device.error() : EIO, Place::File);
-    }
-    if (std::strcmp(format, "png") == 0) {
-        if (encodePng(opaque, device) && device.error() == 0) return {};
-        if (device.error() != 0) return reasonOf(device.error(), Place::File);
-        return SaveError::NoMemory;  // the encoder fails otherwise only short of memory
-    }
     QImageWriter writer(&device, format);
     if (quality >= 0) writer.setQuality(quality);
-    if (writer.write(opaque) && device.error() == 0) return {};
+    if (writer.write(opaque) && device.finish()) return {};
     if (device.error() != 0) return reasonOf(device.error(), Place::File);
     return withDetail(SaveError::Encoder, writer.errorString());
 }

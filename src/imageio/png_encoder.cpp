@@ -335,10 +335,12 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
     header[11] = 0;  // adaptive filtering
     header[12] = 0;  // not interlaced
     if (!writeAll(device, signature, 8) || !writeChunk(device, "IHDR", header, 13)) return false;
-    if (picture.dotsPerMeterX() > 0 && picture.dotsPerMeterY() > 0) {
+    const int across = encoding.dotsPerMeter > 0 ? encoding.dotsPerMeter : picture.dotsPerMeterX();
+    const int down = encoding.dotsPerMeter > 0 ? encoding.dotsPerMeter : picture.dotsPerMeterY();
+    if (across > 0 && down > 0) {
         std::uint8_t physical[9];
-        putBe(physical, std::uint32_t(picture.dotsPerMeterX()));
-        putBe(physical + 4, std::uint32_t(picture.dotsPerMeterY()));
+        putBe(physical, std::uint32_t(across));
+        putBe(physical + 4, std::uint32_t(down));
         physical[8] = 1;  // the unit is the metre
         if (!writeChunk(device, "pHYs", physical, 9)) return false;
     }

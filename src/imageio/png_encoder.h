@@ -19,12 +19,14 @@ struct PngEncoding {
     // a resampled photo's file is about a tenth larger (still a fifth smaller than libvips'
     // unfiltered level 6) for a third of the time.
     bool runsOnly = true;
+    // The resolution written as pHYs; 0: the picture's own.
+    int dotsPerMeter = 0;
 };
 
 // The uncompressed bytes of pixels in one band when not told otherwise.
 inline constexpr int kPngBandBytes = 128 * 1024;
 
-// Writes the picture as an 8-bit RGB PNG (alpha dropped; the dots per metre kept as pHYs).
+// Writes the picture as an 8-bit RGB PNG (alpha dropped; the dots per metre written as pHYs).
 // Each row gets the filter that leaves the smallest sum of its bytes as signed values. Bands of
 // rows are deflated apart, each primed with the filtered data before it (deflate's window of 32
 // KiB; a row for runs), flushed to a byte boundary and joined, with their Adler-32 sums combined:

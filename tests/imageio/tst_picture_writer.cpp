@@ -34,6 +34,23 @@
 
 using namespace ordelux;
 
+namespace {
+
+// Whether files in the folder keep holes: a file made long without writing takes no blocks.
+bool makesHoles(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder + "/hole-probe");
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    struct stat probe {};
+    const bool holes = ::ftruncate(fd, 1 << 20) == 0 && ::fsync(fd) == 0 &&
+                       ::fstat(fd, &probe) == 0 && probe.st_blocks == 0;
+    ::close(fd);
+    ::unlink(path.constData());
+    return holes;
+}
+
+}  // namespace
+
 class TestPictureWriter : public QObject {
     Q_OBJECT
   private slots:
@@ -54,21 +71,60 @@ class TestPictureWriter : public QObject {
 
     // The file is the one Qt's own BMP writer makes, whatever the row padding and however a row
     // splits into the four pixels packed at once and the rest, and a picture taller than one
-    // written piece comes out whole.
+    // written piece comes out whole. On black, the pattern only in `patch`: blocks of zeros are left out of the file, and it still reads the same,
+    // wherever the black begins and ends (the rows are written from the bottom up).
     void bmpIsWhatQtWrites_data() {
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("onBlack");
+        QTest::addColumn<QRect>("patch");
         for (const int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17})
-            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(width))) << QSize(width, 3);
-        QTest::newRow("many pieces") << QSize(1001, 1300);
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(width)))
+                << QSize(width, 3) << false << QRect();
+        QTest::newRow("many pieces") << QSize(1001, 1300) << false << QRect();
+        QTest::newRow("black, a patch in the middle")
+            << QSize(1920, 1080) << true << QRect(952, 532, 16, 16);
+        QTest::newRow("black, a patch at the top") << QSize(1001, 700) << true << QRect(0, 0, 1001, 3);
+        QTest::newRow("black, a patch at the bottom") << QSize(1001, 700) << true << QRect(5, 699, 7, 1);
+        QTest::newRow("black all over") << QSize(1001, 700) << true << QRect();
+        QTest::newRow("black, stripes across pieces")
+            << QSize(333, 2000) << true << QRect(0, 0, 333, 2000);
     }
     void bmpIsWhatQtWrites() {
         QFETCH(QSize, size);
+        QFETCH(bool, onBlack);
+        QFETCH(QRect, patch);
         TempFolder folder;
         QImage picture = patternPicture(size.width(), size.height());
+        if (onBlack) {
+            QImage black(size, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            for (int y = patch.top(); y <= patch.bottom(); ++y)
+                for (int x = patch.left(); x <= patch.right(); ++x)
+                    // Stripes: rows of black between rows of the pattern.
+                    if (patch.height() < 100 || y % 7 < 2) black.setPixel(x, y, picture.pixel(x, y));
+            picture = black;
+        }
         picture.setDotsPerMeterX(kDotsPerMeter);
         picture.setDotsPerMeterY(kDotsPerMeter);
         QVERIFY(SavePicture(picture, folder.path("w.bmp")).ok());
         QCOMPARE(fileBytes(folder.path("w.bmp")), encoded(picture, "bmp"));
+    }
+
+    // A wallpaper that is mostly black takes little of the disk: its blocks of zeros are holes.
+    void blackIsLeftAsHoles() {
+        TempFolder folder;
+        if (!makesHoles(folder.root())) QSKIP("this file system does not keep holes");
+        QImage picture(1920, 1080, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        const QImage patch = patternPicture(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) picture.setPixel(952 + x, 532 + y, patch.pixel(x, y));
+        QVERIFY(SavePicture(picture, folder.path("w.bmp")).ok());
+        struct stat written {};
+        QCOMPARE(::stat(QFile::encodeName(folder.path("w.bmp")).constData(), &written), 0);
+        QCOMPARE(qint64(written.st_size), qint64(54) + 1920 * 3 * 1080);
+        QVERIFY2(qint64(written.st_blocks) * 512 <= 256 * 1024,  // of 6 MB
+                 qPrintable(QStringLiteral("%1 bytes on the disk").arg(qint64(written.st_blocks) * 512)));
     }
 
     void bmpLimits_data() {
