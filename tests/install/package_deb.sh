@@ -39,14 +39,18 @@ for program in ordelux ordelux-cli; do
   file --brief "$work/root/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
 
-# Each library the programs link, by the package that holds it, is a dependency (with the least
+# Each library the programs link or open, by the package that holds it, is a dependency (with the least
 # version dpkg-shlibdeps finds in the symbols the programs use, where that is more than any).
 depends=$(field Depends)
 echo "Depends: $depends"
 twice=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | sort | uniq -d | tr '\n' ' ')
 [ -z "$twice" ] || fail "Depends names $twice more than once"
+# The codec libraries the decoders open on first use are needed as much as the linked ones;
+# the build lists them.
+[ -s "$build/codec_libraries.txt" ] || fail "$build/codec_libraries.txt lists no codec library"
 for program in ordelux ordelux-cli; do
-  for library in $(objdump -p "$work/root/usr/bin/$program" | awk '$1 == "NEEDED" { print $2 }'); do
+  for library in $(objdump -p "$work/root/usr/bin/$program" | awk '$1 == "NEEDED" { print $2 }') \
+    $(cat "$build/codec_libraries.txt"); do
     path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && $NF ~ /^\// && !n++ { print $NF }')
     [ -n "$path" ] || fail "$library (needed by $program) is not on this system"
     # Debian 12 keeps /lib as a link to /usr/lib; dpkg knows each file by one of the two.
@@ -60,7 +64,7 @@ done
 for plugin in qt6-image-formats-plugins qt6-wayland; do
   [[ ", $depends," == *", $plugin,"* ]] || fail "$plugin is not a dependency"
 done
-echo "ok: dpkg-deb -f: every linked library's package and the loaded plugins are dependencies, each once"
+echo "ok: dpkg-deb -f: every linked or opened library's package and the loaded plugins are dependencies, each once"
 
 # lintian, at every level of its judgement.
 lintian --info --pedantic --display-experimental --fail-on error,warning,info,pedantic,experimental \

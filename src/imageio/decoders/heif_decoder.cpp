@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/row_bands.h"
+#include "imageio/decoders/codec_library.h"
 #include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
@@ -16,6 +17,51 @@ namespace ordelux {
 namespace {
 
 using Decoded = Result<SrgbPicture>;
+
+// Every libheif function this decoder calls, named once: the table's members and their binding.
+#define ORDELUX_LIBHEIF_FUNCTIONS(X)                \
+    X(heif_context_alloc)                           \
+    X(heif_context_free)                            \
+    X(heif_context_get_primary_image_handle)        \
+    X(heif_context_read_from_memory_without_copy)   \
+    X(heif_context_set_max_decoding_threads)        \
+    X(heif_context_set_maximum_image_size_limit)    \
+    X(heif_decode_image)                            \
+    X(heif_decoding_options_alloc)                  \
+    X(heif_decoding_options_free)                   \
+    X(heif_image_get_bits_per_pixel_range)          \
+    X(heif_image_get_height)                        \
+    X(heif_image_get_plane_readonly)                \
+    X(heif_image_get_width)                         \
+    X(heif_image_handle_get_height)                 \
+    X(heif_image_handle_get_luma_bits_per_pixel)    \
+    X(heif_image_handle_get_nclx_color_profile)     \
+    X(heif_image_handle_get_raw_color_profile)      \
+    X(heif_image_handle_get_raw_color_profile_size) \
+    X(heif_image_handle_get_width)                  \
+    X(heif_image_handle_has_alpha_channel)          \
+    X(heif_image_handle_is_premultiplied_alpha)     \
+    X(heif_image_handle_release)                    \
+    X(heif_image_release)                           \
+    X(heif_nclx_color_profile_free)
+
+struct HeifFunctions {
+    ORDELUX_LIBHEIF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+};
+
+const CodecTable<HeifFunctions>& libheifTable() {
+    static const CodecTable<HeifFunctions> table = [] {
+        CodecTable<HeifFunctions> loaded;
+        CodecLibrary library(ORDELUX_LIBHEIF_SONAME);
+        HeifFunctions& functions = loaded.functions;
+        ORDELUX_LIBHEIF_FUNCTIONS(ORDELUX_CODEC_BIND)
+        loaded.failure = library.failure();
+        return loaded;
+    }();
+    return table;
+}
+// libheif's functions, once an entry point has found them all there.
+const HeifFunctions& libheif() { return libheifTable().functions; }
 
 // The brands of still pictures and sequences that libheif reads: HEVC, AV1 and HEIF's own.
 bool isHeifBrand(const QByteArray& brand) {
@@ -50,17 +96,17 @@ struct Releaser {
 template <typename T, void (*release)(T*)>
 using Owned = std::unique_ptr<T, Releaser<T, release>>;
 
-void releaseHandle(heif_image_handle* handle) { heif_image_handle_release(handle); }
-void releaseImage(heif_image* image) { heif_image_release(image); }
-void releaseNclx(heif_color_profile_nclx* nclx) { heif_nclx_color_profile_free(nclx); }
+void releaseHandle(heif_image_handle* handle) { libheif().heif_image_handle_release(handle); }
+void releaseImage(heif_image* image) { libheif().heif_image_release(image); }
+void releaseNclx(heif_color_profile_nclx* nclx) { libheif().heif_nclx_color_profile_free(nclx); }
 
 // The colour profile, or the nclx description where no profile is given.
 ColourDescription colourOf(const heif_image_handle* handle) {
     ColourDescription colour;
-    const std::size_t iccSize = heif_image_handle_get_raw_color_profile_size(handle);
+    const std::size_t iccSize = libheif().heif_image_handle_get_raw_color_profile_size(handle);
     if (iccSize > 0) {
         colour.icc.resize(qsizetype(iccSize));
-        if (heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code !=
+        if (libheif().heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code !=
             heif_error_Ok) {
             colour.icc.clear();
             colour.unreadable = true;
@@ -68,7 +114,7 @@ ColourDescription colourOf(const heif_image_handle* handle) {
         return colour;
     }
     heif_color_profile_nclx* nclx = nullptr;
-    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    const heif_error error = libheif().heif_image_handle_get_nclx_color_profile(handle, &nclx);
     // libheif may hand out the profile with an error about its values: it is ours to free.
     const Owned<heif_color_profile_nclx, releaseNclx> owned(nclx);
     if (error.code == heif_error_Ok && nclx) {
@@ -137,40 +183,44 @@ bool isHeifFile(const QByteArray& d) {
 }
 
 HeifDeclared readHeifDeclared(const QByteArray& data) {
-    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
-                                                                         heif_context_free);
+    if (!libheifTable().ok()) return {};  // the load says why
+    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
+        libheif().heif_context_alloc(), libheif().heif_context_free);
     if (!context) return {};
-    heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
+    libheif().heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(),
-                                                   std::size_t(data.size()), nullptr)
+    if (libheif()
+                .heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                            std::size_t(data.size()), nullptr)
                 .code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        libheif().heif_context_get_primary_image_handle(context.get(), &rawHandle).code !=
+            heif_error_Ok)
         return {};
     const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
-    return {QSize(heif_image_handle_get_width(handle.get()),
-                  heif_image_handle_get_height(handle.get())),
-            heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
+    return {QSize(libheif().heif_image_handle_get_width(handle.get()),
+                  libheif().heif_image_handle_get_height(handle.get())),
+            libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
 }
 
 Result<SrgbPicture> decodeHeif(const QByteArray& data) {
-    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
-                                                                         heif_context_free);
+    if (!libheifTable().ok()) return Decoded::failure(codecLibraryMissing(libheifTable().failure));
+    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
+        libheif().heif_context_alloc(), libheif().heif_context_free);
     if (!context) return Decoded::failure(reason::outOfMemory(QSize()));
     if (cutShort(data)) return Decoded::failure(reason::kIncomplete);
     // libheif refuses larger pictures itself, before it takes their memory.
-    heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
-    heif_context_set_max_decoding_threads(context.get(), bandThreads());
-    heif_error error = heif_context_read_from_memory_without_copy(
+    libheif().heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
+    libheif().heif_context_set_max_decoding_threads(context.get(), bandThreads());
+    heif_error error = libheif().heif_context_read_from_memory_without_copy(
         context.get(), data.constData(), std::size_t(data.size()), nullptr);
     if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, QSize()));
     heif_image_handle* rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    error = libheif().heif_context_get_primary_image_handle(context.get(), &rawHandle);
     if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, QSize()));
     const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
 
-    const QSize declared(heif_image_handle_get_width(handle.get()),
-                         heif_image_handle_get_height(handle.get()));
+    const QSize declared(libheif().heif_image_handle_get_width(handle.get()),
+                         libheif().heif_image_handle_get_height(handle.get()));
     if (declared.width() <= 0 || declared.height() <= 0) return Decoded::failure(reason::kCorrupt);
     if (!pictureSizeAllowed(declared.width(), declared.height()))
         return Decoded::failure(tooLargeReason(declared.width(), declared.height()));
@@ -178,26 +228,27 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     if (!pictureFitsInMemory(declared, QImage::Format_RGBA64))
         return Decoded::failure(reason::outOfMemory(declared));
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
-    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
+    const int bits = libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get());
     const bool deep = bits > 8;
     const heif_chroma chroma =
         deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
-        heif_decoding_options_alloc(), heif_decoding_options_free);
+        libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
     if (!options) return Decoded::failure(reason::outOfMemory(declared));
     options->convert_hdr_to_8bit = 0;  // we narrow, after the colours are converted
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
+    error = libheif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma,
+                                        options.get());
     if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared));
     const Owned<heif_image, releaseImage> image(rawImage);
 
-    const QSize size(heif_image_get_width(image.get(), heif_channel_interleaved),
-                     heif_image_get_height(image.get(), heif_channel_interleaved));
+    const QSize size(libheif().heif_image_get_width(image.get(), heif_channel_interleaved),
+                     libheif().heif_image_get_height(image.get(), heif_channel_interleaved));
     int stride = 0;
     const std::uint8_t* plane =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+        libheif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!plane || size.isEmpty() || !pictureSizeAllowed(size.width(), size.height()))
         return Decoded::failure(reason::kCorrupt);
 
@@ -207,7 +258,7 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     ColourVerdict verdict;
     if (deep) {
         const int sampleBits =
-            heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+            libheif().heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
         PictureMemory samples(size, QImage::Format_RGBA64);
         if (!samples.ok()) return Decoded::failure(reason::outOfMemory(size));
         widenDeepSamples(plane, stride, std::clamp(sampleBits, 9, 16), alpha, samples.image());
@@ -220,7 +271,7 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     }
     QImage picture = std::move(out.image());
     // Premultiplied in the file: so it is flattened, without dividing by alpha first.
-    if (alpha && heif_image_handle_is_premultiplied_alpha(handle.get()))
+    if (alpha && libheif().heif_image_handle_is_premultiplied_alpha(handle.get()))
         picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     return Decoded::success({std::move(picture), verdict});
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/row_bands.h"
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
@@ -19,6 +20,57 @@ namespace ordelux {
 namespace {
 
 using Decoded = Result<SrgbPicture>;
+
+// Every function this decoder takes from libjxl and from libjxl_threads, named once: the
+// table's members and their binding. The parallel runner is handed to libjxl as a callback.
+#define ORDELUX_LIBJXL_FUNCTIONS(X)       \
+    X(JxlDecoderCloseInput)               \
+    X(JxlDecoderCreate)                   \
+    X(JxlDecoderDestroy)                  \
+    X(JxlDecoderGetBasicInfo)             \
+    X(JxlDecoderGetColorAsEncodedProfile) \
+    X(JxlDecoderGetColorAsICCProfile)     \
+    X(JxlDecoderGetICCProfileSize)        \
+    X(JxlDecoderImageOutBufferSize)       \
+    X(JxlDecoderProcessInput)             \
+    X(JxlDecoderSetImageOutBuffer)        \
+    X(JxlDecoderSetInput)                 \
+    X(JxlDecoderSetParallelRunner)        \
+    X(JxlDecoderSetPreferredColorProfile) \
+    X(JxlDecoderSetUnpremultiplyAlpha)    \
+    X(JxlDecoderSubscribeEvents)
+#define ORDELUX_LIBJXL_THREADS_FUNCTIONS(X) \
+    X(JxlResizableParallelRunner)           \
+    X(JxlResizableParallelRunnerCreate)     \
+    X(JxlResizableParallelRunnerDestroy)    \
+    X(JxlResizableParallelRunnerSetThreads) \
+    X(JxlResizableParallelRunnerSuggestThreads)
+
+struct JxlFunctions {
+    ORDELUX_LIBJXL_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    ORDELUX_LIBJXL_THREADS_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+};
+
+const CodecTable<JxlFunctions>& libjxlTable() {
+    static const CodecTable<JxlFunctions> table = [] {
+        CodecTable<JxlFunctions> loaded;
+        JxlFunctions& functions = loaded.functions;
+        {
+            CodecLibrary library(ORDELUX_LIBJXL_SONAME);
+            ORDELUX_LIBJXL_FUNCTIONS(ORDELUX_CODEC_BIND)
+            loaded.failure = library.failure();
+        }
+        if (loaded.ok()) {
+            CodecLibrary library(ORDELUX_LIBJXL_THREADS_SONAME);
+            ORDELUX_LIBJXL_THREADS_FUNCTIONS(ORDELUX_CODEC_BIND)
+            loaded.failure = library.failure();
+        }
+        return loaded;
+    }();
+    return table;
+}
+// libjxl's functions, once an entry point has found them all there.
+const JxlFunctions& libjxl() { return libjxlTable().functions; }
 
 // libjxl's memory through malloc, so that a refused allocation is known for what it is.
 struct Allocations {
@@ -54,30 +106,32 @@ class JxlSession {
         memory_.opaque = &allocations_;
         memory_.alloc = &allocate;
         memory_.free = &release;
-        decoder_ = JxlDecoderCreate(&memory_);
-        runner_ = JxlResizableParallelRunnerCreate(&memory_);
+        decoder_ = libjxl().JxlDecoderCreate(&memory_);
+        runner_ = libjxl().JxlResizableParallelRunnerCreate(&memory_);
     }
     ~JxlSession() {
-        if (decoder_) JxlDecoderDestroy(decoder_);
-        if (runner_) JxlResizableParallelRunnerDestroy(runner_);
+        if (decoder_) libjxl().JxlDecoderDestroy(decoder_);
+        if (runner_) libjxl().JxlResizableParallelRunnerDestroy(runner_);
     }
     JxlSession(const JxlSession&) = delete;
     JxlSession& operator=(const JxlSession&) = delete;
 
     Decoded run(const QByteArray& data) {
         if (!decoder_ || !runner_) return Decoded::failure(reason::outOfMemory(QSize()));
-        if (JxlDecoderSetParallelRunner(decoder_, JxlResizableParallelRunner, runner_) !=
+        if (libjxl().JxlDecoderSetParallelRunner(decoder_, libjxl().JxlResizableParallelRunner,
+                                                 runner_) != JXL_DEC_SUCCESS ||
+            libjxl().JxlDecoderSubscribeEvents(
+                decoder_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
                 JXL_DEC_SUCCESS ||
-            JxlDecoderSubscribeEvents(decoder_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
-                                                    JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-            JxlDecoderSetUnpremultiplyAlpha(decoder_, JXL_TRUE) != JXL_DEC_SUCCESS ||
-            JxlDecoderSetInput(decoder_, reinterpret_cast<const std::uint8_t*>(data.constData()),
-                               std::size_t(data.size())) != JXL_DEC_SUCCESS)
+            libjxl().JxlDecoderSetUnpremultiplyAlpha(decoder_, JXL_TRUE) != JXL_DEC_SUCCESS ||
+            libjxl().JxlDecoderSetInput(decoder_,
+                                        reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                        std::size_t(data.size())) != JXL_DEC_SUCCESS)
             return Decoded::failure(reason::kCorrupt);
         // The input is left open: a file that ends before its first frame does then asks for
         // more, which tells a file cut short from a damaged one.
         for (;;) {
-            switch (JxlDecoderProcessInput(decoder_)) {
+            switch (libjxl().JxlDecoderProcessInput(decoder_)) {
                 case JXL_DEC_BASIC_INFO:
                     if (const std::optional<Failure> refused = readBasicInfo())
                         return Decoded::failure(*refused);
@@ -104,7 +158,8 @@ class JxlSession {
 
   private:
     std::optional<Failure> readBasicInfo() {
-        if (JxlDecoderGetBasicInfo(decoder_, &info_) != JXL_DEC_SUCCESS) return reason::kCorrupt;
+        if (libjxl().JxlDecoderGetBasicInfo(decoder_, &info_) != JXL_DEC_SUCCESS)
+            return reason::kCorrupt;
         // The orientation is applied by libjxl: the turns by a quarter swap the sides.
         const bool turned = info_.orientation >= JXL_ORIENT_TRANSPOSE;
         const std::int64_t width = turned ? info_.ysize : info_.xsize;
@@ -112,10 +167,10 @@ class JxlSession {
         if (!pictureSizeAllowed(width, height)) return tooLargeReason(width, height);
         size_ = QSize(int(width), int(height));
         // As many threads as the picture's size is worth, no more than the loader's share.
-        JxlResizableParallelRunnerSetThreads(
-            runner_, std::min<std::size_t>(
-                         std::size_t(bandThreads()),
-                         JxlResizableParallelRunnerSuggestThreads(info_.xsize, info_.ysize)));
+        libjxl().JxlResizableParallelRunnerSetThreads(
+            runner_, std::min<std::size_t>(std::size_t(bandThreads()),
+                                           libjxl().JxlResizableParallelRunnerSuggestThreads(
+                                               info_.xsize, info_.ysize)));
         grey_ = info_.num_color_channels == 1;
         alpha_ = info_.alpha_bits > 0;
         deep_ = info_.bits_per_sample > 8 || info_.exponent_bits_per_sample > 0;
@@ -127,16 +182,16 @@ class JxlSession {
     bool readColour() {
         if (!info_.uses_original_profile) {
             const JxlColorEncoding srgb = srgbEncoding(grey_);
-            JxlDecoderSetPreferredColorProfile(decoder_, &srgb);
+            libjxl().JxlDecoderSetPreferredColorProfile(decoder_, &srgb);
         }
         JxlColorEncoding encoding{};
-        if (JxlDecoderGetColorAsEncodedProfile(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                               &encoding) == JXL_DEC_SUCCESS &&
+        if (libjxl().JxlDecoderGetColorAsEncodedProfile(
+                decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) == JXL_DEC_SUCCESS &&
             sameAsSrgb(encoding))
             return true;
         std::size_t iccSize = 0;
-        if (JxlDecoderGetICCProfileSize(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                        &iccSize) != JXL_DEC_SUCCESS ||
+        if (libjxl().JxlDecoderGetICCProfileSize(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                 &iccSize) != JXL_DEC_SUCCESS ||
             iccSize == 0) {
             colour_.unreadable = true;
             return true;
@@ -146,9 +201,9 @@ class JxlSession {
         } catch (const std::bad_alloc&) {
             return false;
         }
-        if (JxlDecoderGetColorAsICCProfile(decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                           reinterpret_cast<std::uint8_t*>(colour_.icc.data()),
-                                           iccSize) != JXL_DEC_SUCCESS) {
+        if (libjxl().JxlDecoderGetColorAsICCProfile(
+                decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                reinterpret_cast<std::uint8_t*>(colour_.icc.data()), iccSize) != JXL_DEC_SUCCESS) {
             colour_.icc.clear();
             colour_.unreadable = true;
         }
@@ -164,11 +219,11 @@ class JxlSession {
         if (!samples_->ok()) return reason::outOfMemory(size_);
         QImage& image = samples_->image();
         std::size_t needed = 0;
-        if (JxlDecoderImageOutBufferSize(decoder_, &format_, &needed) != JXL_DEC_SUCCESS ||
+        if (libjxl().JxlDecoderImageOutBufferSize(decoder_, &format_, &needed) != JXL_DEC_SUCCESS ||
             needed != std::size_t(image.sizeInBytes()) ||
             qsizetype(image.bytesPerLine()) != qsizetype(image.width()) * (deep_ ? 8 : 4))
             return reason::kCorrupt;
-        if (JxlDecoderSetImageOutBuffer(decoder_, &format_, image.bits(), needed) !=
+        if (libjxl().JxlDecoderSetImageOutBuffer(decoder_, &format_, image.bits(), needed) !=
             JXL_DEC_SUCCESS)
             return reason::kCorrupt;
         return std::nullopt;
@@ -209,24 +264,29 @@ class JxlSession {
 
 }  // namespace
 
+// The signatures as libjxl's format defines them, told without the library, so that telling a
+// file's format never opens it: a codestream's two bytes, or the container's signature box.
 bool isJxlFile(const QByteArray& d) {
-    const JxlSignature signature = JxlSignatureCheck(
-        reinterpret_cast<const std::uint8_t*>(d.constData()), std::size_t(d.size()));
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+    static constexpr char kCodestream[] = "\xFF\x0A";
+    static constexpr char kContainer[] = "\0\0\0\x0CJXL \x0D\x0A\x87\x0A";
+    return d.startsWith(QByteArray::fromRawData(kCodestream, sizeof kCodestream - 1)) ||
+           d.startsWith(QByteArray::fromRawData(kContainer, sizeof kContainer - 1));
 }
 
 QSize readJxlSize(const QByteArray& start) {
-    const std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder(JxlDecoderCreate(nullptr),
-                                                                     JxlDecoderDestroy);
+    if (!libjxlTable().ok()) return {};  // the load says why
+    const std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder(
+        libjxl().JxlDecoderCreate(nullptr), libjxl().JxlDecoderDestroy);
     if (!decoder ||
-        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(decoder.get(), reinterpret_cast<const std::uint8_t*>(start.constData()),
-                           std::size_t(start.size())) != JXL_DEC_SUCCESS)
+        libjxl().JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+        libjxl().JxlDecoderSetInput(decoder.get(),
+                                    reinterpret_cast<const std::uint8_t*>(start.constData()),
+                                    std::size_t(start.size())) != JXL_DEC_SUCCESS)
         return {};
-    JxlDecoderCloseInput(decoder.get());
+    libjxl().JxlDecoderCloseInput(decoder.get());
     JxlBasicInfo info{};
-    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
-        JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+    if (libjxl().JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO ||
+        libjxl().JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
         return {};
     const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
     const QSize stored(int(std::min<std::uint32_t>(info.xsize, INT32_MAX)),
@@ -235,6 +295,7 @@ QSize readJxlSize(const QByteArray& start) {
 }
 
 Result<SrgbPicture> decodeJxl(const QByteArray& data) {
+    if (!libjxlTable().ok()) return Decoded::failure(codecLibraryMissing(libjxlTable().failure));
     JxlSession session;
     return session.run(data);
 }

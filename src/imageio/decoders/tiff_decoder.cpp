@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imageio/decoders/codec_library.h"
 #include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
@@ -22,6 +23,53 @@ namespace ordelux {
 namespace {
 
 using Decoded = Result<SrgbPicture>;
+
+// Every libtiff function this decoder calls, named once: the table's members and their binding.
+// TIFFGetField and TIFFGetFieldDefaulted take their values through the variadic pointer as well.
+#define ORDELUX_LIBTIFF_FUNCTIONS(X)        \
+    X(TIFFClientOpenExt)                    \
+    X(TIFFClose)                            \
+    X(TIFFGetField)                         \
+    X(TIFFGetFieldDefaulted)                \
+    X(TIFFGetStrileByteCountWithErr)        \
+    X(TIFFGetStrileOffsetWithErr)           \
+    X(TIFFIsTiled)                          \
+    X(TIFFNumberOfStrips)                   \
+    X(TIFFOpenOptionsAlloc)                 \
+    X(TIFFOpenOptionsFree)                  \
+    X(TIFFOpenOptionsSetErrorHandlerExtR)   \
+    X(TIFFOpenOptionsSetMaxSingleMemAlloc)  \
+    X(TIFFOpenOptionsSetWarningHandlerExtR) \
+    X(TIFFRGBAImageOK)                      \
+    X(TIFFReadEncodedStrip)                 \
+    X(TIFFReadEncodedTile)                  \
+    X(TIFFReadRGBAImageOriented)            \
+    X(TIFFReadScanline)                     \
+    X(TIFFReadTile)                         \
+    X(TIFFScanlineSize)                     \
+    X(TIFFSetErrorHandler)                  \
+    X(TIFFSetWarningHandler)                \
+    X(TIFFStripSize)                        \
+    X(TIFFTileRowSize)                      \
+    X(TIFFTileSize)
+
+struct TiffFunctions {
+    ORDELUX_LIBTIFF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+};
+
+const CodecTable<TiffFunctions>& libtiffTable() {
+    static const CodecTable<TiffFunctions> table = [] {
+        CodecTable<TiffFunctions> loaded;
+        CodecLibrary library(ORDELUX_LIBTIFF_SONAME);
+        TiffFunctions& functions = loaded.functions;
+        ORDELUX_LIBTIFF_FUNCTIONS(ORDELUX_CODEC_BIND)
+        loaded.failure = library.failure();
+        return loaded;
+    }();
+    return table;
+}
+// libtiff's functions, once an entry point has found them all there.
+const TiffFunctions& libtiff() { return libtiffTable().functions; }
 
 // libtiff's largest single allocation (a strip or tile buffer): more than any picture within
 // the size limits needs for one strip of its rows, far less than a forged byte count asks.
@@ -42,8 +90,8 @@ bool warningLosesData(const char* module) {
 void quietLibtiff() {
     static std::once_flag quiet;
     std::call_once(quiet, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
+        libtiff().TIFFSetErrorHandler(nullptr);
+        libtiff().TIFFSetWarningHandler(nullptr);
     });
 }
 
@@ -51,7 +99,7 @@ class TiffSession {
   public:
     explicit TiffSession(const QByteArray& data) : data_(data) {}
     ~TiffSession() {
-        if (tiff_) TIFFClose(tiff_);
+        if (tiff_) libtiff().TIFFClose(tiff_);
     }
     TiffSession(const TiffSession&) = delete;
     TiffSession& operator=(const TiffSession&) = delete;
@@ -61,8 +109,8 @@ class TiffSession {
         if (!open()) return Decoded::failure(damaged());
         std::uint32_t width = 0;
         std::uint32_t height = 0;
-        TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
+        libtiff().TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width);
+        libtiff().TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
         if (width == 0 || height == 0) return Decoded::failure(reason::kCorrupt);
         if (!pictureSizeAllowed(width, height))
             return Decoded::failure(tooLargeReason(width, height));
@@ -76,7 +124,7 @@ class TiffSession {
         Decoded decoded = rawSamples() ? decodeRaw() : decodeThroughLibtiff();
         if (!decoded.ok()) return decoded;
         std::uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
         Result<QImage> upright = applyOrientation(std::move(decoded.value.image), orientation);
         if (!upright.ok()) return Decoded::failure(upright.error);
         decoded.value.image = std::move(upright.value);
@@ -124,15 +172,16 @@ class TiffSession {
 
     bool open() {
         quietLibtiff();
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptions* options = libtiff().TIFFOpenOptionsAlloc();
         if (!options) return false;
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
-        TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffSession::onError, this);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffSession::onWarning, this);
-        tiff_ = TIFFClientOpenExt("picture", "r", this, &TiffSession::read, &TiffSession::write,
-                                  &TiffSession::seek, &TiffSession::close, &TiffSession::size,
-                                  &TiffSession::map, &TiffSession::unmap, options);
-        TIFFOpenOptionsFree(options);
+        libtiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+        libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffSession::onError, this);
+        libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffSession::onWarning, this);
+        tiff_ = libtiff().TIFFClientOpenExt("picture", "r", this, &TiffSession::read,
+                                            &TiffSession::write, &TiffSession::seek,
+                                            &TiffSession::close, &TiffSession::size,
+                                            &TiffSession::map, &TiffSession::unmap, options);
+        libtiff().TIFFOpenOptionsFree(options);
         return tiff_ && !failed_;
     }
     Failure damaged() const { return reason::kCorrupt; }
@@ -153,11 +202,11 @@ class TiffSession {
     }
     // A strip or tile whose bytes lie past the file's end: the file was cut short.
     bool dataBeyondEnd() const {
-        const std::uint32_t count = TIFFNumberOfStrips(tiff_);
+        const std::uint32_t count = libtiff().TIFFNumberOfStrips(tiff_);
         for (std::uint32_t i = 0; i < count; ++i) {
             int failed = 0;
-            const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff_, i, &failed);
-            const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tiff_, i, &failed);
+            const std::uint64_t offset = libtiff().TIFFGetStrileOffsetWithErr(tiff_, i, &failed);
+            const std::uint64_t bytes = libtiff().TIFFGetStrileByteCountWithErr(tiff_, i, &failed);
             if (!failed && bytes > 0 && offset + bytes > std::uint64_t(data_.size())) return true;
         }
         return false;
@@ -168,32 +217,35 @@ class TiffSession {
     bool firstDataDecodes() const {
         TiffSession probe(data_);
         if (!probe.open()) return false;
-        const bool tiled = TIFFIsTiled(probe.tiff_);
-        const tmsize_t whole = tiled ? TIFFTileSize(probe.tiff_) : TIFFStripSize(probe.tiff_);
+        const bool tiled = libtiff().TIFFIsTiled(probe.tiff_);
+        const tmsize_t whole =
+            tiled ? libtiff().TIFFTileSize(probe.tiff_) : libtiff().TIFFStripSize(probe.tiff_);
         // Whole rows: a predictor decodes nothing less.
-        const tmsize_t row = tiled ? TIFFTileRowSize(probe.tiff_) : TIFFScanlineSize(probe.tiff_);
+        const tmsize_t row = tiled ? libtiff().TIFFTileRowSize(probe.tiff_)
+                                   : libtiff().TIFFScanlineSize(probe.tiff_);
         if (whole <= 0 || row <= 0) return false;
         const tmsize_t size =
             std::min(whole, row * std::max<tmsize_t>(1, (tmsize_t(1) << 16) / row));
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
-        const tmsize_t got = tiled ? TIFFReadEncodedTile(probe.tiff_, 0, buffer.data(), size)
-                                   : TIFFReadEncodedStrip(probe.tiff_, 0, buffer.data(), size);
+        const tmsize_t got =
+            tiled ? libtiff().TIFFReadEncodedTile(probe.tiff_, 0, buffer.data(), size)
+                  : libtiff().TIFFReadEncodedStrip(probe.tiff_, 0, buffer.data(), size);
         return got > 0 && !probe.failed_;
     }
 
     // --- what the samples are -------------------------------------------------------------
 
     void readShape() {
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_PHOTOMETRIC, &photometric_);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bits_);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &samples_);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_PLANARCONFIG, &planar_);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLEFORMAT, &sampleFormat_);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_INKSET, &inkSet_);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_PHOTOMETRIC, &photometric_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bits_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &samples_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_PLANARCONFIG, &planar_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLEFORMAT, &sampleFormat_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_INKSET, &inkSet_);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression_);
         std::uint16_t extraCount = 0;
         std::uint16_t* extras = nullptr;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_EXTRASAMPLES, &extraCount, &extras);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_EXTRASAMPLES, &extraCount, &extras);
         colourChannels_ = photometric_ == PHOTOMETRIC_RGB         ? 3
                           : photometric_ == PHOTOMETRIC_SEPARATED ? 4
                                                                   : 1;
@@ -206,7 +258,8 @@ class TiffSession {
     void readColour() {
         std::uint32_t length = 0;
         void* profile = nullptr;
-        if (TIFFGetField(tiff_, TIFFTAG_ICCPROFILE, &length, &profile) && profile && length > 0)
+        if (libtiff().TIFFGetField(tiff_, TIFFTAG_ICCPROFILE, &length, &profile) && profile &&
+            length > 0)
             colour_.icc = QByteArray(static_cast<const char*>(profile), qsizetype(length));
     }
     // 8- and 16-bit RGB, grey and CMYK of interleaved samples: read as they are, so that their
@@ -233,12 +286,13 @@ class TiffSession {
         const std::size_t pixelBytes = std::size_t(samples_) * bits_ / 8;
         const std::size_t rowBytes = pixelBytes * std::size_t(size_.width());
         std::vector<std::uint8_t> buffer;
-        if (!TIFFIsTiled(tiff_)) {
-            const tmsize_t scanline = TIFFScanlineSize(tiff_);
+        if (!libtiff().TIFFIsTiled(tiff_)) {
+            const tmsize_t scanline = libtiff().TIFFScanlineSize(tiff_);
             if (scanline < tmsize_t(rowBytes)) return false;
             buffer.resize(std::size_t(scanline));
             for (int y = 0; y < size_.height(); ++y) {
-                if (TIFFReadScanline(tiff_, buffer.data(), std::uint32_t(y), 0) < 0 || failed_)
+                if (libtiff().TIFFReadScanline(tiff_, buffer.data(), std::uint32_t(y), 0) < 0 ||
+                    failed_)
                     return false;
                 row(y, buffer.data());
             }
@@ -246,9 +300,9 @@ class TiffSession {
         }
         std::uint32_t tileWidth = 0;
         std::uint32_t tileHeight = 0;
-        TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight);
-        const tmsize_t tileBytes = TIFFTileSize(tiff_);
+        libtiff().TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth);
+        libtiff().TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight);
+        const tmsize_t tileBytes = libtiff().TIFFTileSize(tiff_);
         const std::size_t tileRowBytes = pixelBytes * tileWidth;
         if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileRowBytes * tileHeight))
             return false;
@@ -257,7 +311,8 @@ class TiffSession {
         for (std::uint32_t top = 0; top < std::uint32_t(size_.height()); top += tileHeight) {
             const std::uint32_t rows = std::min(tileHeight, std::uint32_t(size_.height()) - top);
             for (std::uint32_t left = 0; left < std::uint32_t(size_.width()); left += tileWidth) {
-                if (TIFFReadTile(tiff_, tile.data(), left, top, 0, 0) < 0 || failed_) return false;
+                if (libtiff().TIFFReadTile(tiff_, tile.data(), left, top, 0, 0) < 0 || failed_)
+                    return false;
                 const std::size_t span =
                     pixelBytes * std::min(tileWidth, std::uint32_t(size_.width()) - left);
                 for (std::uint32_t r = 0; r < rows; ++r)
@@ -332,16 +387,18 @@ class TiffSession {
     // alpha, and turns CMYK into RGB by itself.
     Decoded decodeThroughLibtiff() {
         char message[1024] = {};
-        if (!TIFFRGBAImageOK(tiff_, message)) return Decoded::failure(reason::kUnknownFormat);
+        if (!libtiff().TIFFRGBAImageOK(tiff_, message))
+            return Decoded::failure(reason::kUnknownFormat);
         std::uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
         PictureMemory out(size_, outFormat());
         if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
         QImage& image = out.image();
         auto* raster = reinterpret_cast<std::uint32_t*>(image.bits());
         // Asked in the file's own orientation, the rows come as stored; turning is done after.
-        if (!TIFFReadRGBAImageOriented(tiff_, std::uint32_t(size_.width()),
-                                       std::uint32_t(size_.height()), raster, orientation, 1) ||
+        if (!libtiff().TIFFReadRGBAImageOriented(tiff_, std::uint32_t(size_.width()),
+                                                 std::uint32_t(size_.height()), raster, orientation,
+                                                 1) ||
             failed_)
             return Decoded::failure(damaged());
         // The raster's words hold R in their low byte: as bytes, R, G, B, A on any machine.
@@ -412,31 +469,32 @@ int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 TiffDeclared readTiffDeclared(QIODevice& file) {
     TiffDeclared declared;
+    if (!libtiffTable().ok()) return declared;  // the load says why
     quietLibtiff();
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = libtiff().TIFFOpenOptionsAlloc();
     if (!options) return declared;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, &device::quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, &device::quiet, nullptr);
+    libtiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+    libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options, &device::quiet, nullptr);
+    libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options, &device::quiet, nullptr);
     if (!file.seek(0)) return declared;
-    TIFF* tiff =
-        TIFFClientOpenExt("picture", "rm", &file, &device::read, &device::write, &device::seek,
-                          &device::close, &device::size, &device::noMap, &device::noUnmap, options);
-    TIFFOpenOptionsFree(options);
+    TIFF* tiff = libtiff().TIFFClientOpenExt("picture", "rm", &file, &device::read, &device::write,
+                                             &device::seek, &device::close, &device::size,
+                                             &device::noMap, &device::noUnmap, options);
+    libtiff().TIFFOpenOptionsFree(options);
     if (!tiff) return declared;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     std::uint16_t bits = 8;
-    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+    if (libtiff().TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) &&
+        libtiff().TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
         declared.size = QSize(int(std::min<std::uint32_t>(width, INT32_MAX)),
                               int(std::min<std::uint32_t>(height, INT32_MAX)));
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     declared.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     declared.bitsPerSample = bits;
-    TIFFClose(tiff);
+    libtiff().TIFFClose(tiff);
     return declared;
 }
 
@@ -448,6 +506,7 @@ bool isTiffFile(const QByteArray& d) {
 }
 
 Result<SrgbPicture> decodeTiff(const QByteArray& data) {
+    if (!libtiffTable().ok()) return Decoded::failure(codecLibraryMissing(libtiffTable().failure));
     TiffSession session(data);
     return session.run();
 }
