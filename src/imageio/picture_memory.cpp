@@ -105,7 +105,7 @@ PictureMemory::PictureMemory(QSize size, QImage::Format format) {
 // The decoder is done, whole or not: a picture refused after its first rows leaves the rest of
 // its memory unmapped instead of waiting for all of it to be mapped.
 PictureMemory::~PictureMemory() {
-    stopPaging_.store(true, std::memory_order_relaxed);
+    stopPaging();
     if (pager_.joinable()) pager_.join();
 }
 

@@ -20,6 +20,9 @@ class PictureMemory {
 
     QImage& image() { return image_; }
     bool ok() const { return !image_.isNull(); }
+    // No more of the memory is mapped ahead: the decoding failed, and its decoders are still
+    // to be waited for before the memory can go.
+    void stopPaging() { stopPaging_.store(true, std::memory_order_relaxed); }
 
   private:
     QImage image_;

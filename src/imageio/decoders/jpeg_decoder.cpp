@@ -129,8 +129,10 @@ class JpegSession {
 
     Result<JpegPicture> run() {
         const bool decoded = decode();
-        // The other decoders are done before the picture is looked at or let go.
+        // The other decoders are done before the picture is looked at or let go; a refused
+        // picture's memory is mapped no further while they stop.
         cancelBands_ = !decoded;
+        if (!decoded && memory_) memory_->stopPaging();
         joinBands();
         if (decoded && bandVerdict_ != Verdict::Whole) verdict_ = bandVerdict_;
         if (decoded && bandVerdict_ == Verdict::Whole) {
