@@ -4,6 +4,8 @@
 // terms whether the data was whole.
 #include "imageio/picture_loader.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <QFile>
@@ -71,14 +73,14 @@ Result<QByteArray> readWholeFile(const QString& path) {
 
 }  // namespace
 
-Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink) {
+Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads) {
     const QtMessagesHeld quiet;
     const Result<QByteArray> file = readWholeFile(path);
     if (!file.ok()) return Result<bool>::failure(file.error);
     if (pictureFormatOf(file.value.left(kFormatSignatureBytes)) != PictureFormat::Jpeg)
         return Result<bool>::success(false);
     const Result<JpegPicture> decoded =
-        decodeJpeg(file.value, JpegDecodeOptions{denominator, &sink});
+        decodeJpeg(file.value, JpegDecodeOptions{denominator, &sink, std::max(1, threads)});
     if (!decoded.ok()) return Result<bool>::failure(decoded.error);
     return Result<bool>::success(!decoded.value.declined);
 }

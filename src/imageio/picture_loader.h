@@ -10,12 +10,14 @@
 
 namespace ordelux {
 
-// Takes a picture's rows as they are decoded, top to bottom, instead of a whole picture.
+// Takes a picture's rows as they are decoded instead of a whole picture.
 class PictureRowSink {
   public:
     virtual ~PictureRowSink() = default;
-    // The size of the picture to come; false when there is no memory for what the sink makes.
-    virtual bool begin(QSize size) = 0;
+    // The size of the picture to come and the decoders that give its rows: one gives them top to
+    // bottom; several call `rows` at once from threads of their own, each with the rows of its
+    // band, top to bottom within it. False when there is no memory for what the sink makes.
+    virtual bool begin(QSize size, int decoders) = 0;
     // `count` rows of RGB32 pixels from row `at` on; they live until the call returns.
     virtual void rows(int at, const QRgb* const* rows, int count) = 0;
 };
@@ -60,7 +62,8 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
 // have decoded them; false when the file is not a JPEG, names a turn or carries a colour
 // profile (LoadPicture's picture would differ from its rows): then nothing was decoded. A file
 // LoadPicture refuses is refused with its reason; rows may have gone to the sink before.
-Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink);
+// The decoding takes up to `threads` threads where the file allows.
+Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads);
 
 // The decoding part of LoadPicture, over a whole file's bytes already in memory.
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options = {});

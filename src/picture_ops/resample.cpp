@@ -279,9 +279,16 @@ bool RowResampler::streams(QSize from, QSize to) {
            goesAcrossFirst(from, to);
 }
 
-RowResampler::RowResampler(QSize from, QSize to, int threads)
-    : to_(to), threads_(std::max(1, threads)) {
+RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders)
+    : to_(to), threads_(std::max(1, threads)), direct_(decoders > 1) {
     if (!streams(from, to)) return;
+    if (direct_) {
+        across_ = imageInHugePages(QSize(to.width(), from.height()), QImage::Format_RGB32);
+        if (across_.isNull()) return;
+        taps_ = std::make_shared<const AxisTaps>(axisTaps(from.width(), to.width()));
+        acrossRows_ = std::make_shared<const RowsOut>(across_);
+        return;
+    }
     // The decoder is one thread; the helpers filter what it made, the others' share.
     const int helpers = std::max(1, threads_ - 1);
     bands_.resize(std::size_t(helpers + 2));
@@ -304,8 +311,17 @@ RowResampler::RowResampler(QSize from, QSize to, int threads)
 
 RowResampler::~RowResampler() { stopHelpers(); }
 
-void RowResampler::add(const QRgb* const* rows, int count) {
+void RowResampler::add(int at, const QRgb* const* rows, int count) {
     if (!ok()) return;
+    if (direct_) {
+        const RowsOut& out = *acrossRows_;
+        const int end = std::min(at + count, across_.height());
+        for (int y = std::max(at, 0); y < end; ++y)
+            filterRow(reinterpret_cast<const std::uint32_t*>(rows[y - at]),
+                      reinterpret_cast<std::uint32_t*>(out.bits + y * out.stride), out.width,
+                      *taps_);
+        return;
+    }
     const std::size_t rowBytes = std::size_t(bands_[0].rows.width()) * 4;
     for (int i = 0; i < count && received_ < across_.height(); ++i) {
         if (current_ < 0) {

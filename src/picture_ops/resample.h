@@ -26,23 +26,25 @@ QImage resampled(const QImage& picture, QSize size, int threads = allCores());
 struct AxisTaps;
 struct RowsOut;
 
-// The resampler fed with the rows of an RGB32 picture as they come, top to bottom, for a
-// picture never held whole: bands of rows are filtered across by helper threads while the next
-// rows come, and the narrower picture that makes is filtered down at the end. Only where
-// resampled() also goes across first (streams()): then the result is resampled()'s, pixel for
-// pixel.
+// The resampler fed with the rows of an RGB32 picture as they come, for a picture never held
+// whole: the rows are filtered across while the next rows come, and the narrower picture that
+// makes is filtered down at the end. From one decoder (top to bottom), bands of rows are
+// filtered by helper threads; from several at once, each filters its own rows on its thread.
+// Only where resampled() also goes across first (streams()): then the result is resampled()'s,
+// pixel for pixel.
 class RowResampler {
   public:
     // Whether a picture of `from` scaled to `to` can be made this way.
     static bool streams(QSize from, QSize to);
-    RowResampler(QSize from, QSize to, int threads = allCores());
+    RowResampler(QSize from, QSize to, int threads = allCores(), int decoders = 1);
     ~RowResampler();
     RowResampler(const RowResampler&) = delete;
     RowResampler& operator=(const RowResampler&) = delete;
     // False when the memory could not be had.
     bool ok() const { return !across_.isNull(); }
-    // The next `count` rows of the picture.
-    void add(const QRgb* const* rows, int count);
+    // `count` rows of the picture from row `at` on: the next ones, from one decoder; from
+    // several, any rows not given before, on any of their threads at once.
+    void add(int at, const QRgb* const* rows, int count);
     // The scaled picture once every row was added; null without the memory.
     QImage finish();
 
@@ -58,6 +60,7 @@ class RowResampler {
 
     QSize to_;
     int threads_;
+    bool direct_ = false;  // several decoders: each filters its own rows
     int received_ = 0;  // rows added so far
     QImage across_;     // to's width, from's height
     std::shared_ptr<const AxisTaps> taps_;

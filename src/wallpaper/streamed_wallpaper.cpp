@@ -30,12 +30,14 @@ StreamPlan planOf(const PictureHeader& header, const WallpaperRecipe& recipe) {
 class ResamplingSink : public PictureRowSink {
   public:
     ResamplingSink(const StreamPlan& plan, int threads) : plan_(plan), threads_(threads) {}
-    bool begin(QSize size) override {
+    bool begin(QSize size, int decoders) override {
         if (size != plan_.decoded) return false;  // not the picture planned for: not streamed
-        resampler_.emplace(size, plan_.scaled, threads_);
+        resampler_.emplace(size, plan_.scaled, threads_, decoders);
         return resampler_->ok();
     }
-    void rows(int, const QRgb* const* rows, int count) override { resampler_->add(rows, count); }
+    void rows(int at, const QRgb* const* rows, int count) override {
+        resampler_->add(at, rows, count);
+    }
     QImage finish() { return resampler_ ? resampler_->finish() : QImage(); }
 
   private:
@@ -63,7 +65,7 @@ std::optional<Wallpaper> streamedWallpaper(const QString& path, const PictureHea
     if (!streamsWallpaper(header, recipe)) return std::nullopt;
     const StreamPlan plan = planOf(header, recipe);
     ResamplingSink sink(plan, threads);
-    const Result<bool> streamed = LoadJpegRows(path, plan.denominator, sink);
+    const Result<bool> streamed = LoadJpegRows(path, plan.denominator, sink, threads);
     if (!streamed.ok() || !streamed.value) return std::nullopt;
     const QImage scaled = sink.finish();
     if (scaled.isNull()) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
+#include <thread>
 #include <vector>
 
 #include "picture_ops/resample.h"
@@ -309,6 +310,11 @@ class TestWallpaper : public QObject {
         tile.place_y = -3;
         tile.tile = true;
         QTest::newRow("fit, tiled") << QSize(700, 350) << tile;
+        // Over a megapixel, with threads to spare: decoded in bands by several decoders at once.
+        WallpaperRecipe large = frameOf(640, 360);
+        large.scaling = Scaling::Fill;
+        large.placement = Placement::Centre;
+        QTest::newRow("fill, decoded in bands") << QSize(1501, 1003) << large;
     }
     void streamedIsTheWholePicturesWallpaper() {
         QFETCH(QSize, size);
@@ -323,7 +329,7 @@ class TestWallpaper : public QObject {
         QVERIFY(loaded.ok());
         const Wallpaper whole =
             makeWallpaper(loaded.value.picture, recipe, 3, loaded.value.fullSize);
-        for (const int threads : {1, 3}) {
+        for (const int threads : {1, 3, 4}) {
             const std::optional<Wallpaper> streamed =
                 streamedWallpaper(path, header, recipe, threads);
             QVERIFY(streamed.has_value());
@@ -355,10 +361,25 @@ class TestWallpaper : public QObject {
                 rows.clear();
                 for (int i = 0; i < batch && y + i < from.height(); ++i)
                     rows.push_back(reinterpret_cast<const QRgb*>(picture.constScanLine(y + i)));
-                resampler.add(rows.data(), int(rows.size()));
+                resampler.add(y, rows.data(), int(rows.size()));
             }
             QCOMPARE_PICTURES(resampler.finish(), resampled(picture, to, threads));
         }
+        // From three decoders at once, each a band, the last band's rows first.
+        const int height = from.height();
+        const int starts[] = {0, height / 3, 2 * height / 3, height};
+        RowResampler resampler(from, to, 4, 3);
+        QVERIFY(resampler.ok());
+        std::vector<std::thread> decoders;
+        for (int band = 2; band >= 0; --band)
+            decoders.emplace_back([&, band] {
+                for (int y = starts[band]; y < starts[band + 1]; ++y) {
+                    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                    resampler.add(y, &row, 1);
+                }
+            });
+        for (std::thread& decoder : decoders) decoder.join();
+        QCOMPARE_PICTURES(resampler.finish(), resampled(picture, to, 4));
         QVERIFY(!RowResampler::streams(QSize(100, 1000), QSize(90, 100)));  // down first
         QVERIFY(!RowResampler::streams(QSize(100, 80), QSize(100, 40)));    // as wide
     }

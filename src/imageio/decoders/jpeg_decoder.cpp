@@ -88,8 +88,9 @@ std::vector<int> bandStarts(int first, int rows, int decoders, int step) {
 struct JpegBand {
     int from = 0;
     int to = 0;
-    uchar* bits = nullptr;  // the picture's first row
+    uchar* bits = nullptr;  // the picture's first row, or
     qsizetype stride = 0;
+    PictureRowSink* sink = nullptr;  // where the rows go instead
     J_COLOR_SPACE colours = JCS_UNKNOWN;
     int scaleDenominator = 1;
     const std::atomic<bool>* cancel = nullptr;  // set when the picture is refused anyway
@@ -272,11 +273,15 @@ class JpegSession {
         // The first rows come before the picture's memory: a header declaring a huge picture
         // over a few bytes of data costs nothing.
         const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+        const std::vector<int> starts = bandPlan(int(first));
         if (options_.rows) {
-            // Rows to the sink, each batch from the row buffer.
+            // Rows to the sink, each batch from the row buffer; with decoders for the bands
+            // before it, this one skips to the last band.
             const QSize size(int(cinfo_.output_width), int(cinfo_.output_height));
-            if (!options_.rows->begin(size)) stop(Verdict::OutOfMemory);
+            if (!options_.rows->begin(size, int(starts.size()))) stop(Verdict::OutOfMemory);
             toSink(0, int(first));
+            const int own = startBands(starts);
+            if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
             while (cinfo_.output_scanline < cinfo_.output_height) {
                 const int at = int(cinfo_.output_scanline);
                 const JDIMENSION got =
@@ -289,7 +294,7 @@ class JpegSession {
         if (!takePicture()) stop(Verdict::OutOfMemory);
         deliver(0, int(first));
         // With decoders for the bands before it, this one skips to the last band.
-        const int own = startBands(int(first));
+        const int own = startBands(starts);
         if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
         // CMYK has four bytes a pixel too: every row is decoded straight into the picture.
         while (cinfo_.output_scanline < cinfo_.output_height) {
@@ -314,38 +319,55 @@ class JpegSession {
         jpeg_start_decompress(&cinfo_);
         jpeg_skip_scanlines(&cinfo_, JDIMENSION(band_->from));
         const int batch = std::max(1, cinfo_.rec_outbuf_height);
-        if (!takeRowPointers(batch)) stop(Verdict::OutOfMemory);
+        const bool toSink = band_->sink != nullptr;
+        if (!(toSink ? takeRows(std::size_t(cinfo_.output_width) * 4, batch)
+                     : takeRowPointers(batch)))
+            stop(Verdict::OutOfMemory);
         while (int(cinfo_.output_scanline) < band_->to &&
                !band_->cancel->load(std::memory_order_relaxed)) {
             const int at = int(cinfo_.output_scanline);
             const int count = std::min(batch, band_->to - at);
-            for (int i = 0; i < count; ++i)
-                rows_[std::size_t(i)] = band_->bits + band_->stride * (at + i);
-            jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(count));
+            if (!toSink)
+                for (int i = 0; i < count; ++i)
+                    rows_[std::size_t(i)] = band_->bits + band_->stride * (at + i);
+            const JDIMENSION got = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(count));
+            if (toSink)
+                band_->sink->rows(at, reinterpret_cast<const QRgb* const*>(rows_.data()), int(got));
         }
         jpeg_abort_decompress(&cinfo_);
         return true;
     }
 
-    // Starts a decoder for each band before the last over rows [first, height) of a file of
-    // one scan, as the threads allow; returns the row where this decoder's own rows begin
-    // (`first` when it decodes them all).
-    int startBands(int first) {
+    // Where the decoders' bands of rows [first, height) begin, for a file of one scan as the
+    // threads allow: just `first` when this decoder decodes every row itself.
+    std::vector<int> bandPlan(int first) {
         const int height = int(cinfo_.output_height);
         const int threads = options_.threads > 0 ? options_.threads : bandThreads();
         const std::int64_t pixels = std::int64_t(cinfo_.output_width) * height;
         if (jpeg_has_multiple_scans(&cinfo_) || threads < 2 || pixels < kBandedPixels)
-            return first;
+            return {first};
         const int step = cinfo_.max_v_samp_factor * cinfo_.min_DCT_scaled_size;
-        const std::vector<int> starts =
-            bandStarts(first, height, std::min(threads, kMostBandDecoders), std::max(1, step));
-        if (starts.size() < 2) return first;
-        QImage& image = memory_->image();
+        return bandStarts(first, height, std::min(threads, kMostBandDecoders), std::max(1, step));
+    }
+
+    // Starts a decoder for each band but the last, into the picture or to the sink; returns
+    // the row where this decoder's own rows begin (the first band's start when it decodes them
+    // all, as no thread could be had).
+    int startBands(const std::vector<int>& starts) {
+        if (starts.size() < 2) return starts.front();
+        uchar* bits = nullptr;
+        qsizetype stride = 0;
+        if (!options_.rows) {
+            QImage& image = memory_->image();
+            bits = image.bits();  // made writable once, before any decoder writes
+            stride = image.bytesPerLine();
+        }
         bands_.resize(starts.size() - 1);
-        const auto bits = image.bits();  // made writable once, before any decoder writes
         for (std::size_t k = 0; k + 1 < starts.size(); ++k)
-            bands_[k] = JpegBand{starts[k], starts[k + 1], bits, image.bytesPerLine(),
-                                 cinfo_.out_color_space, options_.scaleDenominator, &cancelBands_};
+            bands_[k] = JpegBand{starts[k],          starts[k + 1],
+                                 bits,               stride,
+                                 options_.rows,      cinfo_.out_color_space,
+                                 options_.scaleDenominator, &cancelBands_};
         bandVerdicts_.assign(bands_.size(), Verdict::Whole);
         try {
             for (std::size_t k = 0; k < bands_.size(); ++k)
@@ -359,7 +381,7 @@ class JpegSession {
             joinBands();
             cancelBands_ = false;
             bandVerdicts_.clear();
-            return first;
+            return starts.front();
         }
         return starts.back();
     }
