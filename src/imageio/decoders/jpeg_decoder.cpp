@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/row_bands.h"
-
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -88,7 +87,7 @@ std::vector<int> bandStarts(int first, int rows, int decoders, int step) {
 struct JpegBand {
     int from = 0;
     int to = 0;
-    uchar* bits = nullptr;  // the picture's first row, or
+    uchar* bits = nullptr;  // the picture's first row and the bytes between rows, or
     qsizetype stride = 0;
     PictureRowSink* sink = nullptr;  // where the rows go instead
     J_COLOR_SPACE colours = JCS_UNKNOWN;
@@ -273,14 +272,15 @@ class JpegSession {
         // The first rows come before the picture's memory: a header declaring a huge picture
         // over a few bytes of data costs nothing.
         const JDIMENSION first = jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
-        const std::vector<int> starts = bandPlan(int(first));
+        planBands(int(first));
         if (options_.rows) {
             // Rows to the sink, each batch from the row buffer; with decoders for the bands
             // before it, this one skips to the last band.
             const QSize size(int(cinfo_.output_width), int(cinfo_.output_height));
-            if (!options_.rows->begin(size, int(starts.size()))) stop(Verdict::OutOfMemory);
+            if (!options_.rows->begin(size, int(bandStarts_.size())))
+                stop(Verdict::OutOfMemory);
             toSink(0, int(first));
-            const int own = startBands(starts);
+            const int own = startBands();
             if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
             while (cinfo_.output_scanline < cinfo_.output_height) {
                 const int at = int(cinfo_.output_scanline);
@@ -294,7 +294,7 @@ class JpegSession {
         if (!takePicture()) stop(Verdict::OutOfMemory);
         deliver(0, int(first));
         // With decoders for the bands before it, this one skips to the last band.
-        const int own = startBands(starts);
+        const int own = startBands();
         if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
         // CMYK has four bytes a pixel too: every row is decoded straight into the picture.
         while (cinfo_.output_scanline < cinfo_.output_height) {
@@ -339,21 +339,26 @@ class JpegSession {
     }
 
     // Where the decoders' bands of rows [first, height) begin, for a file of one scan as the
-    // threads allow: just `first` when this decoder decodes every row itself.
-    std::vector<int> bandPlan(int first) {
+    // threads allow: just `first` when this decoder decodes every row itself. Kept in the
+    // session, as decode()'s frame holds nothing with a destructor.
+    void planBands(int first) {
         const int height = int(cinfo_.output_height);
         const int threads = options_.threads > 0 ? options_.threads : bandThreads();
         const std::int64_t pixels = std::int64_t(cinfo_.output_width) * height;
-        if (jpeg_has_multiple_scans(&cinfo_) || threads < 2 || pixels < kBandedPixels)
-            return {first};
+        if (jpeg_has_multiple_scans(&cinfo_) || threads < 2 || pixels < kBandedPixels) {
+            bandStarts_ = {first};
+            return;
+        }
         const int step = cinfo_.max_v_samp_factor * cinfo_.min_DCT_scaled_size;
-        return bandStarts(first, height, std::min(threads, kMostBandDecoders), std::max(1, step));
+        bandStarts_ =
+            bandStarts(first, height, std::min(threads, kMostBandDecoders), std::max(1, step));
     }
 
     // Starts a decoder for each band but the last, into the picture or to the sink; returns
     // the row where this decoder's own rows begin (the first band's start when it decodes them
     // all, as no thread could be had).
-    int startBands(const std::vector<int>& starts) {
+    int startBands() {
+        const std::vector<int>& starts = bandStarts_;
         if (starts.size() < 2) return starts.front();
         uchar* bits = nullptr;
         qsizetype stride = 0;
@@ -459,6 +464,7 @@ class JpegSession {
     const JpegDecodeOptions options_;
     const JpegBand* band_;  // only the rows of this band, when given
     // The decoders of the bands before this one's, and what stopped each.
+    std::vector<int> bandStarts_;
     std::vector<JpegBand> bands_;
     std::vector<std::thread> bandThreads_;
     std::vector<Verdict> bandVerdicts_;
