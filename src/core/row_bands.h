@@ -1,12 +1,10 @@
-// Work over the rows of a picture split into bands, each but the first on a thread of its own.
+// Work over the rows of a picture split into bands, shared among threads kept for the purpose.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <functional>
 
 #include "core/usable_cpus.h"
 
@@ -20,22 +18,22 @@ inline int bandThreads() { return g_bandThreads; }
 // The bands for a loaded picture's rows: one a thread, none thinner than 32 rows.
 inline int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, rows / 32)); }
 
+// Runs band(b) for every b in [0, count) on the threads kept for bands and on the calling
+// thread, returning when all are done. The caller takes bands too, so work goes on even when
+// every kept thread is busy (a batch's pictures at once, or bands within bands).
+void runBands(int count, const std::function<void(int)>& band);
+
 // Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
-// When no thread can be had, the calling thread does the band itself.
+// The threads are kept from one call to the next: starting one costs as much as 200,000
+// multiply-adds here, and the auto cut of a photo asks for bands some forty times.
 template <typename Work>
 void inRowBands(int rows, int bands, Work work) {
     const auto bandStart = [&](int b) { return int(std::int64_t(rows) * b / bands); };
-    std::vector<std::thread> helpers;
-    helpers.reserve(std::size_t(bands > 1 ? bands - 1 : 0));
-    for (int b = 1; b < bands; ++b) {
-        try {
-            helpers.emplace_back([&, b] { work(b, bandStart(b), bandStart(b + 1)); });
-        } catch (const std::system_error&) {
-            work(b, bandStart(b), bandStart(b + 1));
-        }
+    if (bands <= 1) {
+        work(0, 0, rows);
+        return;
     }
-    work(0, 0, bandStart(1));
-    for (std::thread& helper : helpers) helper.join();
+    runBands(bands, [&](int b) { work(b, bandStart(b), bandStart(b + 1)); });
 }
 
 }  // namespace ordelux

@@ -34,7 +34,7 @@ constexpr int kExactLineLength = 65792;
 // Columns summed together in one sweep over the rows.
 constexpr int kColumnBlock = 256;
 // Pixels that pay for starting a thread to sum them.
-constexpr std::int64_t kPixelsPerThread = 256 * 1024;
+constexpr std::int64_t kPixelsPerThread = 64 * 1024;
 
 float singleOf(double value) { return static_cast<float>(value); }
 
