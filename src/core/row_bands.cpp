@@ -1,16 +1,16 @@
 // The threads kept for bands of rows, and how a call's bands are shared among them.
 #include "core/row_bands.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace ordelux {
-
-namespace {
 
 // One call's bands: taken one at a time, by the caller and by whichever kept thread is free.
 struct BandCall {
@@ -21,15 +21,27 @@ struct BandCall {
     std::condition_variable done;
 };
 
+namespace {
+
 class BandThreads {
   public:
-    void run(int count, const std::function<void(int)>& band) {
-        BandCall call{&band, count, 0, count, {}};
-        std::unique_lock lock(mutex_);
+    static BandThreads& kept() {
+        // Never destroyed: its threads wait for work until the process ends, and no static's
+        // end at exit can find them gone.
+        static BandThreads* const threads = new BandThreads;
+        return *threads;
+    }
+
+    // The call's bands offered to the kept threads.
+    void offer(BandCall& call) {
+        std::lock_guard lock(mutex_);
         startThreads();
         calls_.push_back(&call);
         waiting_.notify_all();
-        // The caller's share: bands as long as any is left, then the wait for the others'.
+    }
+    // The caller's share: bands as long as any is left, then the wait for the others'.
+    void finish(BandCall& call) {
+        std::unique_lock lock(mutex_);
         while (call.next < call.count) runOne(call, lock);
         call.done.wait(lock, [&call] { return call.left == 0; });
     }
@@ -78,10 +90,21 @@ class BandThreads {
 
 void runBands(int count, const std::function<void(int)>& band) {
     if (count <= 0) return;
-    // Never destroyed: its threads wait for work until the process ends, and no static's end
-    // at exit can find them gone.
-    static BandThreads* const threads = new BandThreads;
-    threads->run(count, band);
+    BandCall call{&band, count, 0, count, {}};
+    BandThreads::kept().offer(call);
+    BandThreads::kept().finish(call);
+}
+
+BandTasks::BandTasks(int count, std::function<void(int)> task)
+    : task_(std::move(task)), call_(new BandCall{&task_, std::max(0, count), 0, 0, {}}) {
+    call_->left = call_->count;
+    if (call_->count > 0) BandThreads::kept().offer(*call_);
+}
+
+BandTasks::~BandTasks() { wait(); }
+
+void BandTasks::wait() {
+    if (call_->count > 0) BandThreads::kept().finish(*call_);
 }
 
 }  // namespace ordelux

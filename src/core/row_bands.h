@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/usable_cpus.h"
 
@@ -22,6 +23,25 @@ inline int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, 
 // thread, returning when all are done. The caller takes bands too, so work goes on even when
 // every kept thread is busy (a batch's pictures at once, or bands within bands).
 void runBands(int count, const std::function<void(int)>& band);
+
+struct BandCall;
+
+// Tasks task(0) .. task(count - 1) offered to the kept threads at once, while the caller goes
+// on with work of its own; wait() (or the end) does what no kept thread took, then waits for
+// the rest. A task must not wait for anything but other tasks' progress: it may never start
+// before wait().
+class BandTasks {
+  public:
+    BandTasks(int count, std::function<void(int)> task);
+    ~BandTasks();
+    BandTasks(const BandTasks&) = delete;
+    BandTasks& operator=(const BandTasks&) = delete;
+    void wait();
+
+  private:
+    std::function<void(int)> task_;
+    std::unique_ptr<BandCall> call_;
+};
 
 // Runs work(band, from, to) for `bands` bands covering [0, rows) and returns when all are done.
 // The threads are kept from one call to the next: starting one costs as much as 200,000

@@ -12,10 +12,9 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "core/row_bands.h"
 #include "core/usable_cpus.h"
 
 namespace ordelux {
@@ -377,14 +376,8 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
             finished.notify_all();
         }
     };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(deflateBands);
-        } catch (const std::system_error&) {
-            break;  // fewer threads then; the bands are taken all the same
-        }
-    }
+    // Helpers on the kept threads, as many as are free; the bands are taken all the same.
+    BandTasks helpers(threads - 1, [&](int) { deflateBands(); });
     // This thread deflates too and then writes the bands in order as they are done, freeing each.
     deflateBands();
     bool ok = true;
@@ -414,7 +407,7 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
         std::vector<std::uint8_t>().swap(band.chunk);
     }
     stop = true;
-    for (std::thread& helper : helpers) helper.join();
+    helpers.wait();
     return ok && writeChunk(device, "IEND", nullptr, 0);
 }
 

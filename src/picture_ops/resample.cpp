@@ -302,11 +302,9 @@ RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders)
     if (across_.isNull()) return;
     taps_ = std::make_shared<const AxisTaps>(axisTaps(from.width(), to.width()));
     acrossRows_ = std::make_shared<const RowsOut>(across_);
-    try {
-        for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
-        if (helpers_.empty()) across_ = QImage();  // no helper at all: nothing would filter
-    }
+    // On the kept threads, as many as are free: the decoder filters a band itself when it
+    // finds none free, and the end filters what is left.
+    helpers_.emplace(helpers, [this](int) { help(); });
 }
 
 RowResampler::~RowResampler() { stopHelpers(); }
@@ -326,7 +324,19 @@ void RowResampler::add(int at, const QRgb* const* rows, int count) {
     for (int i = 0; i < count && received_ < across_.height(); ++i) {
         if (current_ < 0) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !free_.empty(); });
+            // No band free: one waiting for a helper is filtered here, or else one being
+            // filtered is waited for.
+            while (free_.empty()) {
+                if (ready_.empty()) {
+                    changed_.wait(lock);
+                    continue;
+                }
+                const int band = ready_.front();
+                ready_.erase(ready_.begin());
+                lock.unlock();
+                filter(band);
+                lock.lock();
+            }
             current_ = free_.back();
             free_.pop_back();
             bands_[std::size_t(current_)].at = received_;
@@ -359,14 +369,19 @@ void RowResampler::help() {
             band = ready_.front();
             ready_.erase(ready_.begin());
         }
-        const Band& b = bands_[std::size_t(band)];
-        acrossRows(b.rows, b.filled, *acrossRows_, b.at, *taps_, 1);
-        {
-            std::lock_guard lock(mutex_);
-            free_.push_back(band);
-        }
-        changed_.notify_all();
+        filter(band);
     }
+}
+
+// One band filtered into the narrower picture, then freed.
+void RowResampler::filter(int band) {
+    const Band& b = bands_[std::size_t(band)];
+    acrossRows(b.rows, b.filled, *acrossRows_, b.at, *taps_, 1);
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(band);
+    }
+    changed_.notify_all();
 }
 
 void RowResampler::stopHelpers() {
@@ -375,8 +390,9 @@ void RowResampler::stopHelpers() {
         stop_ = true;
     }
     changed_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
-    helpers_.clear();
+    // Helpers no kept thread took run here, and filter what is still waiting.
+    if (helpers_) helpers_->wait();
+    helpers_.reset();
 }
 
 QImage RowResampler::finish() {

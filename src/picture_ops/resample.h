@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
+
+#include "core/row_bands.h"
 
 namespace ordelux {
 
@@ -56,6 +58,7 @@ class RowResampler {
     };
     void hand(int band);  // to the helpers, full or last
     void help();
+    void filter(int band);
     void stopHelpers();
 
     QSize to_;
@@ -71,7 +74,7 @@ class RowResampler {
     bool stop_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::thread> helpers_;
+    std::optional<BandTasks> helpers_;
 };
 
 }  // namespace ordelux

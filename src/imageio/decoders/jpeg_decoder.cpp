@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/row_bands.h"
@@ -355,8 +353,7 @@ class JpegSession {
     }
 
     // Starts a decoder for each band but the last, into the picture or to the sink; returns
-    // the row where this decoder's own rows begin (the first band's start when it decodes them
-    // all, as no thread could be had).
+    // the row where this decoder's own rows begin.
     int startBands() {
         const std::vector<int>& starts = bandStarts_;
         if (starts.size() < 2) return starts.front();
@@ -374,26 +371,18 @@ class JpegSession {
                                  options_.rows,      cinfo_.out_color_space,
                                  options_.scaleDenominator, &cancelBands_};
         bandVerdicts_.assign(bands_.size(), Verdict::Whole);
-        try {
-            for (std::size_t k = 0; k < bands_.size(); ++k)
-                bandThreads_.emplace_back([this, k] {
-                    JpegSession part(data_, {}, &bands_[k]);
-                    if (!part.decodeBand()) bandVerdicts_[k] = part.verdict_;
-                });
-        } catch (const std::system_error&) {
-            // No thread to spare: this decoder does every row itself.
-            cancelBands_ = true;
-            joinBands();
-            cancelBands_ = false;
-            bandVerdicts_.clear();
-            return starts.front();
-        }
+        // On the kept threads; a band no thread took is decoded here once this one's is done.
+        bandTasks_.emplace(int(bands_.size()), [this](int k) {
+            JpegSession part(data_, {}, &bands_[std::size_t(k)]);
+            if (!part.decodeBand()) bandVerdicts_[std::size_t(k)] = part.verdict_;
+        });
         return starts.back();
     }
 
     void joinBands() {
-        for (std::thread& thread : bandThreads_) thread.join();
-        bandThreads_.clear();
+        if (!bandTasks_) return;
+        bandTasks_->wait();
+        bandTasks_.reset();
         for (const Verdict verdict : bandVerdicts_)
             if (verdict != Verdict::Whole && bandVerdict_ == Verdict::Whole) bandVerdict_ = verdict;
     }
@@ -466,7 +455,7 @@ class JpegSession {
     // The decoders of the bands before this one's, and what stopped each.
     std::vector<int> bandStarts_;
     std::vector<JpegBand> bands_;
-    std::vector<std::thread> bandThreads_;
+    std::optional<BandTasks> bandTasks_;
     std::vector<Verdict> bandVerdicts_;
     Verdict bandVerdict_ = Verdict::Whole;
     std::atomic<bool> cancelBands_{false};
