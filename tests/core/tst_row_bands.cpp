@@ -89,6 +89,27 @@ class TestRowBands : public QObject {
         QCOMPARE(innerBands.load(), kCallers * 5 * 4);
     }
 
+    // Tasks offered ahead run once each, whether a kept thread or the waiting caller takes
+    // them, while the caller works meanwhile; the end of the tasks waits as wait() does.
+    void tasksOfferedAheadRunOnce_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("more than the processors") << 4 * usableCpus() + 3;
+    }
+    void tasksOfferedAheadRunOnce() {
+        QFETCH(int, count);
+        std::vector<std::atomic<int>> runs(std::size_t(std::max(count, 1)));
+        {
+            BandTasks tasks(count, [&](int k) { ++runs[std::size_t(k)]; });
+            // The caller's own work, with bands of its own in between.
+            DoneBands mine;
+            inRowBands(100, 4, [&](int band, int from, int to) { mine.add(band, from, to); });
+            QVERIFY(coversOnce(mine.done, 100, 4));
+        }
+        for (int k = 0; k < count; ++k) QCOMPARE(runs[std::size_t(k)].load(), 1);
+    }
+
     // The work is shared: with processors to spare, more than the calling thread takes part.
     void bandsRunOnSeveralThreads() {
         if (usableCpus() < 2) QSKIP("one processor: the caller does every band");
