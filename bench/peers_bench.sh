@@ -13,6 +13,8 @@ bench_cli "${1:-}"
 compare=$(realpath "$(dirname "$cli")/../bench/picture_compare")
 rounds=${ROUNDS:-7}
 pin=${PIN:-$(taskset -pc $$ | sed 's/.*: //')}
+# This shell and every command it starts run on those processors: no wrapper is timed.
+taskset -pc "$pin" $$ >/dev/null
 work=$(mktemp -d /tmp/ordelux-peers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,16 +44,22 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 verdict() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal) ? "met" : "NOT met" }'; }
 
-# One timed run: "seconds peak-KB" of the command on the pinned processors. The disk's caches are
-# written out first, untimed: ours syncs its file before the rename, and that sync would
-# otherwise also wait for the megabytes the peer's run just left unwritten.
+# One timed run: "seconds peak-KB" of the command on the pinned processors. The time is of the
+# command alone, started by this shell; its peak memory comes from a second run under
+# /usr/bin/time, whose own start (4 to 5 ms here) would otherwise weigh on the faster side of
+# every ratio. The disk's caches are written out first, untimed: ours syncs its file before the
+# rename, and that sync would otherwise also wait for the megabytes the peer's run just left
+# unwritten.
 timed() {
   local t0 t1
   sync
   t0=$EPOCHREALTIME
   # shellcheck disable=SC2086
-  taskset -c "$pin" /usr/bin/time -f %M -o "$work/peak" $1 >/dev/null 2>&1
+  $1 >/dev/null 2>&1
   t1=$EPOCHREALTIME
+  sync
+  # shellcheck disable=SC2086
+  /usr/bin/time -f %M -o "$work/peak" $1 >/dev/null 2>&1
   echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(tail -n 1 "$work/peak")"
 }
 
@@ -168,10 +176,12 @@ if [ $readme = 1 ]; then
     echo
     echo "Each job runs ours and the peer in turn, a warm-up pair then $rounds pairs, every command"
     echo "on the same processors; a ratio is ours ÷ the peer's, the median of the pairs' ratios"
-    echo "(below 1: ours is faster or smaller). Before each command the disk's caches are written"
-    echo "out (sync, untimed): ours syncs its file before putting it in place, and would otherwise"
-    echo "also wait for what the peer's run left unwritten. Peak memory is the largest resident set of the"
-    echo "process. The machine is shared with other work (load average $load_at_start at the start, $(cut -d' ' -f1 /proc/loadavg)"
+    echo "(below 1: ours is faster or smaller). A time is of the command alone, started by the"
+    echo "pinned bench shell; peak memory, the largest resident set of the process, comes from a"
+    echo "second run under /usr/bin/time. Before each command the disk's caches are written out"
+    echo "(sync, untimed): ours syncs its file before putting it in place, and would otherwise"
+    echo "also wait for what the peer's run left unwritten."
+    echo "The machine is shared with other work (load average $load_at_start at the start, $(cut -d' ' -f1 /proc/loadavg)"
     echo "at the end, on $(nproc --all) processors), so single times are noisy: read ratios."
     echo "The batch photos are Debian's mate-backgrounds brought to 6000×4000 (each also mirrored)."
     echo

@@ -52,3 +52,12 @@ Failure codecLibraryMissing(const QString& why);
 #define ORDELUX_CODEC_MEMBER(name) decltype(&::name) name = nullptr;
 // Binds one member of `functions` from `library`, for the same X-macro list.
 #define ORDELUX_CODEC_BIND(name) library.bind(functions.name, #name);
+// Opens the library of the soname and binds every function of its X-macro list into the
+// CodecTable `table`, unless a library opened before for the same table already failed.
+#define ORDELUX_CODEC_OPEN(table, soname, functionList) \
+    if ((table).ok()) {                                 \
+        CodecLibrary library(soname);                   \
+        auto& functions = (table).functions;            \
+        functionList(ORDELUX_CODEC_BIND)                \
+        (table).failure = library.failure();            \
+    }

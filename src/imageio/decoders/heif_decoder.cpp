@@ -52,10 +52,7 @@ struct HeifFunctions {
 const CodecTable<HeifFunctions>& libheifTable() {
     static const CodecTable<HeifFunctions> table = [] {
         CodecTable<HeifFunctions> loaded;
-        CodecLibrary library(ORDELUX_LIBHEIF_SONAME);
-        HeifFunctions& functions = loaded.functions;
-        ORDELUX_LIBHEIF_FUNCTIONS(ORDELUX_CODEC_BIND)
-        loaded.failure = library.failure();
+        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBHEIF_SONAME, ORDELUX_LIBHEIF_FUNCTIONS)
         return loaded;
     }();
     return table;

@@ -54,17 +54,8 @@ struct JxlFunctions {
 const CodecTable<JxlFunctions>& libjxlTable() {
     static const CodecTable<JxlFunctions> table = [] {
         CodecTable<JxlFunctions> loaded;
-        JxlFunctions& functions = loaded.functions;
-        {
-            CodecLibrary library(ORDELUX_LIBJXL_SONAME);
-            ORDELUX_LIBJXL_FUNCTIONS(ORDELUX_CODEC_BIND)
-            loaded.failure = library.failure();
-        }
-        if (loaded.ok()) {
-            CodecLibrary library(ORDELUX_LIBJXL_THREADS_SONAME);
-            ORDELUX_LIBJXL_THREADS_FUNCTIONS(ORDELUX_CODEC_BIND)
-            loaded.failure = library.failure();
-        }
+        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBJXL_SONAME, ORDELUX_LIBJXL_FUNCTIONS)
+        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBJXL_THREADS_SONAME, ORDELUX_LIBJXL_THREADS_FUNCTIONS)
         return loaded;
     }();
     return table;

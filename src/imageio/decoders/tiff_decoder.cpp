@@ -60,10 +60,7 @@ struct TiffFunctions {
 const CodecTable<TiffFunctions>& libtiffTable() {
     static const CodecTable<TiffFunctions> table = [] {
         CodecTable<TiffFunctions> loaded;
-        CodecLibrary library(ORDELUX_LIBTIFF_SONAME);
-        TiffFunctions& functions = loaded.functions;
-        ORDELUX_LIBTIFF_FUNCTIONS(ORDELUX_CODEC_BIND)
-        loaded.failure = library.failure();
+        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBTIFF_SONAME, ORDELUX_LIBTIFF_FUNCTIONS)
         return loaded;
     }();
     return table;
