@@ -33,6 +33,24 @@
 
 using namespace ordelux;
 
+namespace {
+
+// The process's peak resident memory forgotten, so that what follows sets it anew.
+bool resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+// The peak resident memory since the last reset, in KB.
+qint64 peakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmHWM:");
+    return text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
+}
+
+}  // namespace
+
 class TestPictureLoader : public QObject {
     Q_OBJECT
   private slots:
@@ -699,21 +717,6 @@ class TestPictureLoader : public QObject {
     // A large picture refused after its first rows gives its memory back without mapping the
     // rest of it: a JPEG declaring 12000 x 12000 (576 MB) whose data ends after 64 rows.
     void pictureRefusedEarlyTakesLittleMemory() {
-        const auto resetPeak = [] {
-            QFile refs(QStringLiteral("/proc/self/clear_refs"));
-            return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-        };
-        const auto peakKb = [] {
-            QFile status(QStringLiteral("/proc/self/status"));
-            status.open(QIODevice::ReadOnly);
-            const QByteArray text = status.readAll();
-            const qsizetype at = text.indexOf("VmHWM:");
-            return text.mid(at + 6, text.indexOf('\n', at) - at - 6)
-                .trimmed()
-                .split(' ')
-                .first()
-                .toLongLong();
-        };
         const QByteArray strip = withJpegSize(jpegOf(patternPicture(12000, 64)), 12000, 12000);
         if (!resetPeak()) QSKIP("the peak of the resident memory cannot be reset here");
         const qint64 before = peakKb();
@@ -721,6 +724,27 @@ class TestPictureLoader : public QObject {
         const qint64 grownKb = peakKb() - before;
         QVERIFY(!loaded.ok());
         QVERIFY2(grownKb < 576 * 1024 / 2, qPrintable(QStringLiteral("%1 MB").arg(grownKb / 1024)));
+    }
+
+    // HEIF grids whose own description claims a larger picture than the file declares (found
+    // by fuzzing: one took 23 GB) are refused as damaged before their memory is taken.
+    void heifGridLargerThanDeclaredIsRefused_data() {
+        QTest::addColumn<QString>("path");
+        const QDir crashes(QStringLiteral(ORDELUX_FUZZ_CRASHES));
+        const QStringList found =
+            crashes.entryList({QStringLiteral("heif-grid-larger-than-its-ispe-*")}, QDir::Files);
+        QVERIFY(!found.isEmpty());
+        for (const QString& name : found) QTest::newRow(qPrintable(name)) << crashes.filePath(name);
+    }
+    void heifGridLargerThanDeclaredIsRefused() {
+        QFETCH(QString, path);
+        if (!resetPeak()) QSKIP("the peak of the resident memory cannot be reset here");
+        const qint64 before = peakKb();
+        const Result<QImage> loaded = LoadPicture(path);
+        const qint64 grownKb = peakKb() - before;
+        QVERIFY(!loaded.ok());
+        QCOMPARE(text::failureText(loaded.error), QStringLiteral("画像のデータが壊れています。"));
+        QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grownKb / 1024)));
     }
 
     void brokenFilesAreRefused_data() {

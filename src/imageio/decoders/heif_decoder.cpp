@@ -34,6 +34,8 @@ using Decoded = Result<SrgbPicture>;
     X(heif_image_get_plane_readonly)                \
     X(heif_image_get_width)                         \
     X(heif_image_handle_get_height)                 \
+    X(heif_image_handle_get_ispe_height)            \
+    X(heif_image_handle_get_ispe_width)             \
     X(heif_image_handle_get_luma_bits_per_pixel)    \
     X(heif_image_handle_get_nclx_color_profile)     \
     X(heif_image_handle_get_raw_color_profile)      \
@@ -69,7 +71,11 @@ bool isHeifBrand(const QByteArray& brand) {
     return false;
 }
 
-Failure reasonOf(const heif_error& error, QSize size) {
+Failure reasonOf(const heif_error& error, QSize size, bool decoding = false) {
+    // Past the sizes checked before decoding, libheif's limit is a picture larger than its
+    // file declares, whatever code it reports that with.
+    if (error.subcode == heif_suberror_Security_limit_exceeded && decoding)
+        return reason::kCorrupt;
     switch (error.code) {
         case heif_error_Memory_allocation_error:
             return reason::outOfMemory(size);
@@ -224,6 +230,13 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     // The decoded samples and our picture are both needed at once; libheif's own planes too.
     if (!pictureFitsInMemory(declared, QImage::Format_RGBA64))
         return Decoded::failure(reason::outOfMemory(declared));
+    // The picture's coded size, before its turn and crop, is the largest that decoding may
+    // make: libheif then refuses a grid that claims a larger one (a 951-byte file declaring
+    // 24 x 16 otherwise had it put together a 64536-wide picture, up to 23 GB of memory).
+    const int coded = std::max({libheif().heif_image_handle_get_ispe_width(handle.get()),
+                                libheif().heif_image_handle_get_ispe_height(handle.get()),
+                                declared.width(), declared.height()});
+    libheif().heif_context_set_maximum_image_size_limit(context.get(), coded + 1);
 
     const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
     const int bits = libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get());
@@ -238,7 +251,7 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     heif_image* rawImage = nullptr;
     error = libheif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma,
                                         options.get());
-    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared));
+    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared, true));
     const Owned<heif_image, releaseImage> image(rawImage);
 
     const QSize size(libheif().heif_image_get_width(image.get(), heif_channel_interleaved),
@@ -246,8 +259,10 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     int stride = 0;
     const std::uint8_t* plane =
         libheif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!plane || size.isEmpty() || !pictureSizeAllowed(size.width(), size.height()))
-        return Decoded::failure(reason::kCorrupt);
+    // libheif shows the picture at the size the file declares, its turn and crop applied. Any
+    // other size is a file that contradicts itself (a crop reaching past its picture), and a
+    // picture larger than declared would take memory the checks above never allowed.
+    if (!plane || size != declared) return Decoded::failure(reason::kCorrupt);
 
     const ColourDescription colour = colourOf(handle.get());
     PictureMemory out(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);

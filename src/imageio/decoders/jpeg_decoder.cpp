@@ -306,6 +306,8 @@ class JpegSession {
     // One band's rows of a file another decoder judges: a stop here ends this band only, its
     // verdict kept for the judging decoder's caller.
     bool decodeBand() {
+        // A band begun after the picture was refused is not decoded at all.
+        if (band_->cancel->load(std::memory_order_relaxed)) return true;
         if (setjmp(jump_)) return false;
         jpeg_read_header(&cinfo_, TRUE);
         scanning_ = true;
