@@ -3,9 +3,12 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "core/row_bands.h"
 #include "picture_ops/resample.h"
 #include "test_support.h"
 #include "wallpaper/make_wallpaper.h"
@@ -382,6 +385,34 @@ class TestWallpaper : public QObject {
         QCOMPARE_PICTURES(resampler.finish(), resampled(picture, to, 4));
         QVERIFY(!RowResampler::streams(QSize(100, 1000), QSize(90, 100)));  // down first
         QVERIFY(!RowResampler::streams(QSize(100, 80), QSize(100, 40)));    // as wide
+    }
+
+    // With every kept thread busy elsewhere, the resampler's helpers never start while the rows
+    // come: the decoder filters the bands itself, and the picture is the same.
+    void rowResamplerWhileEveryKeptThreadIsBusy() {
+        const QSize from(531, 317), to(200, 120);
+        const QImage picture = patternPicture(from.width(), from.height());
+        std::atomic<bool> release{false};
+        std::atomic<int> occupied{0};
+        const int kept = std::max(1, usableCpus() - 1);
+        // Every kept thread and the caller hold a band until released.
+        std::thread busy([&] {
+            inRowBands(kept + 1, kept + 1, [&](int, int, int) {
+                ++occupied;
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        });
+        while (occupied < kept + 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        RowResampler resampler(from, to, 4);
+        QVERIFY(resampler.ok());
+        for (int y = 0; y < from.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            resampler.add(y, &row, 1);
+        }
+        const QImage scaled = resampler.finish();
+        release = true;
+        busy.join();
+        QCOMPARE_PICTURES(scaled, resampled(picture, to, 1));
     }
 
     // Not streamed: what needs every pixel or the whole picture (the auto cut, the blurred
