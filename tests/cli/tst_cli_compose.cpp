@@ -47,16 +47,6 @@ QImage loaded(const QString& path) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// The picture at (x, y) on a w x h area of one colour, pixel by pixel.
-QImage placedOn(const QImage& picture, int width, int height, int x, int y, QRgb colour) {
-    QImage expected = solidPicture(width, height, QColor(colour));
-    for (int py = 0; py < picture.height(); ++py)
-        for (int px = 0; px < picture.width(); ++px)
-            if (x + px >= 0 && y + py >= 0 && x + px < width && y + py < height)
-                expected.setPixel(x + px, y + py, picture.pixel(px, py));
-    return expected;
-}
-
 // Peak signal-to-noise ratio over the three channels, in dB; infinite for equal pictures.
 double psnr(const QImage& a, const QImage& b) {
     double squares = 0;

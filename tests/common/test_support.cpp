@@ -43,7 +43,11 @@ WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y) {
 }
 
 QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y) {
-    QImage expected = solidPicture(width, height, Qt::black);
+    return placedOn(picture, width, height, x, y, qRgb(0, 0, 0));
+}
+
+QImage placedOn(const QImage& picture, int width, int height, int x, int y, QRgb colour) {
+    QImage expected = solidPicture(width, height, QColor(colour));
     for (int py = 0; py < picture.height(); ++py) {
         for (int px = 0; px < picture.width(); ++px) {
             const qint64 tx = qint64(x) + px;

@@ -21,7 +21,9 @@ QImage patternPicture(int width, int height);
 // A work state holding the picture at (x, y) in a target of scrW x scrH.
 WorkState stateWith(const QImage& picture, int scrW, int scrH, int x, int y);
 
-// The expected placement, computed pixel by pixel: `picture` at (x, y) on a black w x h area.
+// The expected placement, computed pixel by pixel: `picture` at (x, y) on a w x h area of one
+// colour, or of black.
+QImage placedOn(const QImage& picture, int width, int height, int x, int y, QRgb colour);
 QImage placedOnBlack(const QImage& picture, int width, int height, int x, int y);
 
 // Empty when both pictures have the same size and pixels; otherwise the first difference.

@@ -14,15 +14,8 @@ srgb=/usr/share/color/icc/colord/sRGB.icc
 mkdir -p "$cache"
 work=$(mktemp -d /tmp/ordelux-corpus.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-have=()
-for package in "${packages[@]}"; do
-  if [ ! -d "$cache/$package" ]; then
-    (cd "$work" && apt-get download -q "$package" >/dev/null 2>&1 &&
-      dpkg-deb -x "$package"_*.deb "$cache/$package.part" && mv "$cache/$package.part" "$cache/$package") ||
-      { echo "SKIP $package: apt-get download could not fetch it"; continue; }
-  fi
-  have+=("$package")
-done
+source "$(dirname "$0")/debian_packages.sh"
+fetch_packages "$cache" "$work" "${packages[@]}"
 
 check_one() {
   local picture=$1 dir reference=

@@ -14,15 +14,8 @@ mkdir -p "$cache"
 work=$(mktemp -d /tmp/ordelux-pictures.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-have=()
-for package in "${packages[@]}"; do
-  if [ ! -d "$cache/$package" ]; then
-    (cd "$work" && apt-get download -q "$package" >/dev/null 2>&1 &&
-      dpkg-deb -x "$package"_*.deb "$cache/$package.part" && mv "$cache/$package.part" "$cache/$package") ||
-      { echo "SKIP $package: apt-get download could not fetch it"; rm -rf "$cache/$package.part"; continue; }
-  fi
-  have+=("$package")
-done
+source "$(dirname "$0")/debian_packages.sh"
+fetch_packages "$cache" "$work" "${packages[@]}"
 if [ ${#have[@]} -eq 0 ]; then
   echo "skipped: none of ${packages[*]} could be had (no package lists or no network)"
   exit 77

@@ -114,11 +114,7 @@ class TestPictureWriter : public QObject {
     void blackIsLeftAsHoles() {
         TempFolder folder;
         if (!makesHoles(folder.root())) QSKIP("this file system does not keep holes");
-        QImage picture(1920, 1080, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        const QImage patch = patternPicture(16, 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) picture.setPixel(952 + x, 532 + y, patch.pixel(x, y));
+        const QImage picture = placedOnBlack(patternPicture(16, 16), 1920, 1080, 952, 532);
         QVERIFY(SavePicture(picture, folder.path("w.bmp")).ok());
         struct stat written {};
         QCOMPARE(::stat(QFile::encodeName(folder.path("w.bmp")).constData(), &written), 0);

@@ -21,16 +21,6 @@ Q_DECLARE_METATYPE(ordelux::WallpaperRecipe)
 
 namespace {
 
-// The picture at (x, y) on a w x h area of one colour.
-QImage placedOn(const QImage& picture, int width, int height, int x, int y, QRgb colour) {
-    QImage expected = solidPicture(width, height, QColor(colour));
-    for (int py = 0; py < picture.height(); ++py)
-        for (int px = 0; px < picture.width(); ++px)
-            if (x + px >= 0 && y + py >= 0 && x + px < width && y + py < height)
-                expected.setPixel(x + px, y + py, picture.pixel(px, py));
-    return expected;
-}
-
 // A w x h area covered by the picture repeated from (x, y).
 QImage tiledFrom(const QImage& picture, int width, int height, int x, int y) {
     QImage expected(width, height, QImage::Format_RGB32);
