@@ -22,16 +22,19 @@ fetch_mate() {
   mapfile -t photos < <(find "$cache/mate" -name '*.jpg' | sort)
 }
 
+# The photo of mate-backgrounds with the most pixels (fetch_mate first). Echoes its path.
+largest_photo() {
+  for p in "${photos[@]}"; do echo "$(identify -format '%[fx:w*h]' "$p") $p"; done |
+    sort -n | tail -n 1 | cut -d' ' -f2-
+}
+
 # Large JPEGs from real photos: the largest photo brought to 6000 x 4000, and nine photos in a
 # 3 x 3 mosaic of 16384 x 10000. Echoes their paths.
 large_jpegs() {
   fetch_mate
   local big=$cache/photo-6000x4000.jpg huge=$cache/photo-16384x10000.jpg
   if [ ! -s "$big" ]; then
-    local largest
-    largest=$(for p in "${photos[@]}"; do echo "$(identify -format '%[fx:w*h]' "$p") $p"; done |
-      sort -n | tail -n 1 | cut -d' ' -f2-)
-    convert "$largest" -resize 6000x4000^ -gravity center -extent 6000x4000 -quality 92 "$big"
+    convert "$(largest_photo)" -resize 6000x4000^ -gravity center -extent 6000x4000 -quality 92 "$big"
   fi
   if [ ! -s "$huge" ]; then
     local tmp i w h cells=()
@@ -78,11 +81,9 @@ fetch_sharp() {
 # A photo brought to a size as a JPEG of quality 92, from the largest photo. Echoes its path.
 photo_of_size() {  # WIDTHxHEIGHT
   fetch_mate
-  local out=$cache/photo-$1.jpg largest
+  local out=$cache/photo-$1.jpg
   if [ ! -s "$out" ]; then
-    largest=$(for p in "${photos[@]}"; do echo "$(identify -format '%[fx:w*h]' "$p") $p"; done |
-      sort -n | tail -n 1 | cut -d' ' -f2-)
-    convert "$largest" -resize "$1^" -gravity center -extent "$1" -quality 92 "$out"
+    convert "$(largest_photo)" -resize "$1^" -gravity center -extent "$1" -quality 92 "$out"
   fi
   echo "$out"
 }

@@ -14,8 +14,7 @@ work=$(mktemp -d /tmp/ordelux-colour.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fetch_mate
-largest=$(for p in "${photos[@]}"; do echo "$(identify -format '%[fx:w*h]' "$p") $p"; done |
-  sort -n | tail -n 1 | cut -d' ' -f2-)
+largest=$(largest_photo)
 srgb=/usr/share/color/icc/colord/sRGB.icc
 "$make_profile" p3.icc
 convert "$largest" -resize 1920x1280^ -gravity center -extent 1920x1280 -strip orig.png

@@ -13,8 +13,7 @@ work=$(mktemp -d /tmp/ordelux-heif.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fetch_mate
-largest=$(for p in "${photos[@]}"; do echo "$(identify -format '%[fx:w*h]' "$p") $p"; done |
-  sort -n | tail -n 1 | cut -d' ' -f2-)
+largest=$(largest_photo)
 heic=$cache/photo-4032x3024.heic
 if [ ! -s "$heic" ]; then
   convert "$largest" -resize 4032x3024^ -gravity center -extent 4032x3024 photo.png
