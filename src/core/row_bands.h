@@ -12,10 +12,14 @@
 namespace ordelux {
 
 // How many threads the colour conversion of a loaded picture may use: the usable processors
-// unless lowered (scaling is given its share by its caller).
-inline std::atomic<int> g_bandThreads{usableCpus()};
+// unless lowered (scaling is given its share by its caller). 0 until lowered: the processors
+// are counted when first asked for, not at every start of the programs.
+inline std::atomic<int> g_bandThreads{0};
 inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
-inline int bandThreads() { return g_bandThreads; }
+inline int bandThreads() {
+    const int lowered = g_bandThreads;
+    return lowered > 0 ? lowered : usableCpus();
+}
 // The bands for a loaded picture's rows: one a thread, none thinner than 32 rows.
 inline int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, rows / 32)); }
 
