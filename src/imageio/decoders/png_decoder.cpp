@@ -102,6 +102,9 @@ class PngSession {
         if (setjmp(png_jmpbuf(png_))) return false;
         png_set_read_fn(png_, this, &PngSession::read);
         png_set_benign_errors(png_, 1);
+        // libpng does not know PNG's third edition's HDR chunks: they are kept for us.
+        static const png_byte kHdrChunks[] = "cICP\0cLLi\0mDCv";
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kHdrChunks, 3);
         png_read_info(png_, info_);
         width_ = png_get_image_width(png_, info_);
         height_ = png_get_image_height(png_, info_);
@@ -152,8 +155,11 @@ class PngSession {
         return true;
     }
 
-    // iCCP first; without it sRGB, or gAMA with or without cHRM, as browsers read them.
+    // cICP first, as PNG's third edition orders them; then iCCP; without it sRGB, or gAMA with or
+    // without cHRM, as browsers read them.
     void readColour() {
+        readHdrChunks();
+        if (colour_.cicpTransfer != 0) return;
         png_charp name = nullptr;
         int compression = 0;
         png_bytep profile = nullptr;
@@ -176,6 +182,34 @@ class PngSession {
         if (png_get_cHRM(png_, info_, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
             colour_.chromaticities = c;
     }
+    // cICP's H.273 code points (primaries, transfer, matrix, full range), and an HDR picture's
+    // peak in cLLi (its content's brightest light) or mDCv (its mastering display's), both in
+    // units of 0.0001 cd/m². A cICP naming a matrix other than RGB's, or limited range, does
+    // not describe a PNG's samples and is left aside.
+    void readHdrChunks() {
+        png_unknown_chunkp chunks = nullptr;
+        const int count = png_get_unknown_chunks(png_, info_, &chunks);
+        double contentPeak = 0, masteringPeak = 0;
+        for (int i = 0; i < count; ++i) {
+            const png_unknown_chunk& chunk = chunks[i];
+            const auto* d = chunk.data;
+            const auto be32At = [d](int at) {
+                return quint32(d[at]) << 24 | quint32(d[at + 1]) << 16 | quint32(d[at + 2]) << 8 |
+                       quint32(d[at + 3]);
+            };
+            const QByteArray name(reinterpret_cast<const char*>(chunk.name), 4);
+            if (name == "cICP" && chunk.size == 4 && d[2] == 0 && d[3] == 1) {
+                colour_.cicpPrimaries = d[0];
+                colour_.cicpTransfer = d[1];
+            } else if (name == "cLLi" && chunk.size == 8) {
+                contentPeak = be32At(0) / 10000.0;
+            } else if (name == "mDCv" && chunk.size == 24) {
+                masteringPeak = be32At(16) / 10000.0;
+            }
+        }
+        colour_.peakNits = contentPeak > 0 ? contentPeak : masteringPeak;
+    }
+
     Result<SrgbPicture> toSrgb() {
         QImage& samples = memory_->image();
         if (!deep_) {

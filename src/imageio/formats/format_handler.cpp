@@ -23,10 +23,16 @@ const std::array<const FormatHandler*, 8> kHandlers{&kGifHandler, &kBmpHandler, 
 
 }  // namespace
 
+void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
+    if (!options.warn) return;
+    if (verdict == ColourVerdict::Ignored) options.warn(PictureWarning::ColourProfileIgnored);
+    if (verdict == ColourVerdict::ToneMappedPrimariesAssumed)
+        options.warn(PictureWarning::HdrPrimariesAssumed);
+}
+
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
-    if (decoded.value.colour == ColourVerdict::Ignored && options.warn)
-        options.warn(PictureWarning::ColourProfileIgnored);
+    warnOfColour(decoded.value.colour, options);
     return Result<QImage>::success(std::move(decoded.value.image));
 }
 

@@ -25,6 +25,8 @@ struct FormatHandler {
     Result<QImage> (*load)(const QByteArray& data, const PictureLoadOptions& options);
 };
 
+// Tells the warning, if any, of what became of a file's colours.
+void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options);
 // A decoded sRGB picture as a handler gives it, the warning of an ignored colour profile told.
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options);
 
