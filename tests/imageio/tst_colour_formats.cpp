@@ -508,6 +508,38 @@ class TestColourFormats : public QObject {
         QVERIFY(psnr(ours.value, scene.sdr) >= 36);
     }
 
+    // Pictures whose sides are not multiples of the codec's block: the coded picture is padded
+    // past the size the file shows, and is cropped back by libheif.
+    void heifOfOddSizesLoads_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<QString>("file");
+        for (const char* file : {"a.heic", "a.avif"}) {
+            QTest::addRow("%s 300x204", file) << QSize(300, 204) << false << file;
+            QTest::addRow("%s 29x100", file) << QSize(29, 100) << false << file;
+            QTest::addRow("%s 32x32 grey", file) << QSize(32, 32) << true << file;
+            QTest::addRow("%s 16x16 grey", file) << QSize(16, 16) << true << file;
+        }
+    }
+    void heifOfOddSizesLoads() {
+        QFETCH(QSize, size);
+        QFETCH(bool, grey);
+        QFETCH(QString, file);
+        TempFolder folder;
+        QImage source = photoLike(size.width(), size.height());
+        if (grey) source = source.convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(source.save(folder.path("src.png")));
+        if (file.endsWith(".heic"))
+            RUN(folder.root(), "heif-enc", "-q", "95", "src.png", "-o", file);
+        else
+            RUN(folder.root(), "avifenc", "--min", "0", "--max", "4", "src.png", file);
+        const Result<QImage> ours = LoadPicture(folder.path(file));
+        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QCOMPARE(ours.value.size(), size);
+        const double db = psnr(ours.value, source.convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(db > 25, qPrintable(QString::number(db)));  // a misplaced crop scores below 15
+    }
+
     // HEIF's nclx colour description, with no profile: Display P3 primaries with sRGB's curve
     // are converted; the plain sRGB description leaves the samples as they are.
     void heifNclxIsConverted() {

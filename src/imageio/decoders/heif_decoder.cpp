@@ -254,12 +254,16 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     // The decoded samples and our picture are both needed at once; libheif's own planes too.
     if (!pictureFitsInMemory(declared, QImage::Format_RGBA64))
         return Decoded::failure(reason::outOfMemory(declared));
-    // The picture's coded size, before its turn and crop, is the largest that decoding may
-    // make: libheif then refuses a grid that claims a larger one (a 951-byte file declaring
-    // 24 x 16 otherwise had it put together a 64536-wide picture, up to 23 GB of memory).
-    const int coded = std::max({libheif().heif_image_handle_get_ispe_width(handle.get()),
-                                libheif().heif_image_handle_get_ispe_height(handle.get()),
-                                declared.width(), declared.height()});
+    // The picture's size before its turn and crop, padded to whole coding blocks, is the largest
+    // that decoding may make: libheif then refuses a grid that claims a larger one (a 951-byte
+    // file declaring 24 x 16 otherwise had it put together a 64536-wide picture, up to 23 GB of
+    // memory). HEVC codes whole blocks of up to 64 x 64 (a 300 x 204 picture is coded 304 x 208,
+    // a 16 x 16 one 64 x 64 by x265), cropped back by libheif; 128 covers AV1's superblocks too.
+    const int stored = std::max({libheif().heif_image_handle_get_ispe_width(handle.get()),
+                                 libheif().heif_image_handle_get_ispe_height(handle.get()),
+                                 declared.width(), declared.height()});
+    constexpr int kLargestCodingBlock = 128;
+    const int coded = (stored + kLargestCodingBlock - 1) / kLargestCodingBlock * kLargestCodingBlock;
     libheif().heif_context_set_maximum_image_size_limit(context.get(), coded + 1);
 
     const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
