@@ -60,6 +60,8 @@ enum class ColourVerdict {
 struct SrgbPicture {
     QImage image;
     ColourVerdict colour = ColourVerdict::Srgb;
+    // The EXIF orientation (1 to 8) still to be applied; 1 where the decoder applied it.
+    int orientation = 1;
 };
 
 // Writes the samples into `out` (RGB32 or ARGB32 of the picture's size) as sRGB: through the

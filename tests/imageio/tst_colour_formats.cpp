@@ -540,6 +540,76 @@ class TestColourFormats : public QObject {
         QVERIFY2(db > 25, qPrintable(QString::number(db)));  // a misplaced crop scores below 15
     }
 
+    // Orientation in PNG's eXIf and WebP's EXIF chunks, the TIFF structure alone or after
+    // "Exif\0\0", its tag a SHORT or (as some writers store it) a LONG.
+    void orientationOfPngAndWebP_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("prefixed");
+        QTest::addColumn<int>("type");  // 3 SHORT, 4 LONG
+        QTest::addColumn<int>("orientation");
+        for (const char* format : {"png", "webp"}) {
+            for (const int orientation : {2, 3, 6, 8})
+                QTest::addRow("%s, orientation %d", format, orientation)
+                    << format << false << 3 << orientation;
+            QTest::addRow("%s, after Exif\\0\\0", format) << format << true << 3 << 6;
+            QTest::addRow("%s, stored as LONG", format) << format << false << 4 << 6;
+        }
+    }
+    void orientationOfPngAndWebP() {
+        QFETCH(QString, format);
+        QFETCH(bool, prefixed);
+        QFETCH(int, type);
+        QFETCH(int, orientation);
+        QImage picture(6, 4, QImage::Format_RGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) picture.setPixel(x, y, qRgb(x * 40, y * 60, 0));
+        // Little-endian TIFF: one directory of one entry, the Orientation tag.
+        QByteArray exif = prefixed ? QByteArray("Exif\0\0", 6) : QByteArray();
+        exif += QByteArray("II*\0\x08\0\0\0\x01\0\x12\x01", 12);
+        exif += char(type);
+        exif += QByteArray("\0\x01\0\0\0", 5);
+        exif += char(orientation);
+        exif += QByteArray(3, '\0') + QByteArray(4, '\0');
+        QByteArray file;
+        if (format == "png") {
+            file = withChunksAfterHeader(encoded(picture, "png"), pngChunk("eXIf", exif));
+        } else {
+            // An extended WebP: VP8X with its EXIF flag, the picture's own chunk, then EXIF.
+            const QByteArray simple = encoded(picture, "webp");
+            QByteArray vp8x("VP8X\x0A\0\0\0\x08\0\0\0", 12);
+            vp8x += QByteArray("\x05\0\0\x03\0\0", 6);  // canvas 6 x 4, less one
+            QByteArray exifChunk("EXIF", 4);
+            QByteArray length(4, 0);
+            qToLittleEndian<quint32>(quint32(exif.size()), length.data());
+            exifChunk += length + exif;
+            if (exif.size() % 2) exifChunk += '\0';
+            const QByteArray body = QByteArray("WEBP") + vp8x + simple.mid(12) + exifChunk;
+            QByteArray riff(4, 0);
+            qToLittleEndian<quint32>(quint32(body.size()), riff.data());
+            file = QByteArray("RIFF") + riff + body;
+        }
+        const Result<QImage> loaded = loadBytes(file);
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        // Where each upright pixel comes from, as EXIF defines the orientations used here.
+        const int w = picture.width(), h = picture.height();
+        const bool quarter = orientation >= 5;
+        QImage expected(quarter ? h : w, quarter ? w : h, QImage::Format_RGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QPoint from = orientation == 2   ? QPoint(w - 1 - x, y)
+                                    : orientation == 3 ? QPoint(w - 1 - x, h - 1 - y)
+                                    : orientation == 6 ? QPoint(y, h - 1 - x)
+                                                       : QPoint(w - 1 - y, x);  // 8
+                expected.setPixel(x, y, picture.pixel(from));
+            }
+        if (format == "png") {
+            QCOMPARE_PICTURES(loaded.value, expected);
+        } else {  // lossy: the turn is told by the size and where the red grows
+            QCOMPARE(loaded.value.size(), expected.size());
+            QVERIFY(psnr(loaded.value, expected) > 25);
+        }
+    }
+
     // HEIF's nclx colour description, with no profile: Display P3 primaries with sRGB's curve
     // are converted; the plain sRGB description leaves the samples as they are.
     void heifNclxIsConverted() {

@@ -12,6 +12,7 @@
 
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
+#include "imageio/picture_orientation.h"
 #include "imageio/picture_reasons.h"
 
 namespace ordelux {
@@ -102,9 +103,10 @@ class PngSession {
         if (setjmp(png_jmpbuf(png_))) return false;
         png_set_read_fn(png_, this, &PngSession::read);
         png_set_benign_errors(png_, 1);
-        // libpng does not know PNG's third edition's HDR chunks: they are kept for us.
-        static const png_byte kHdrChunks[] = "cICP\0cLLi\0mDCv";
-        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kHdrChunks, 3);
+        // libpng does not know PNG's third edition's HDR chunks: they are kept for us. So is
+        // eXIf, which libpng drops when the writer put "Exif\0\0" before its TIFF structure.
+        static const png_byte kKeptChunks[] = "cICP\0cLLi\0mDCv\0eXIf";
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kKeptChunks, 4);
         png_read_info(png_, info_);
         width_ = png_get_image_width(png_, info_);
         height_ = png_get_image_height(png_, info_);
@@ -137,8 +139,13 @@ class PngSession {
         alpha_ = alpha;
         if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
         png_read_image(png_, rows_.data());
-        png_read_end(png_, nullptr);
+        png_read_end(png_, info_);  // an eXIf chunk may come after the pixels
         if (imageDataDamaged_) stop(Verdict::Damaged);
+        png_unknown_chunkp chunks = nullptr;
+        const int count = png_get_unknown_chunks(png_, info_, &chunks);
+        for (int i = 0; i < count; ++i)
+            if (std::memcmp(chunks[i].name, "eXIf", 4) == 0)
+                orientation_ = exifOrientation(chunks[i].data, chunks[i].size);
         return true;
     }
     bool takePicture(bool alpha) {
@@ -217,7 +224,7 @@ class PngSession {
                 convertToSrgb({samples.constBits(), samples.bytesPerLine(),
                                grey_ ? SampleLayout::Rgb32Grey : SampleLayout::Rgb32},
                               colour_, samples);
-            return Result<SrgbPicture>::success({std::move(samples), verdict});
+            return Result<SrgbPicture>::success({std::move(samples), verdict, orientation_});
         }
         PictureMemory out(samples.size(), alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (!out.ok()) return Result<SrgbPicture>::failure(reason::outOfMemory(samples.size()));
@@ -226,7 +233,7 @@ class PngSession {
                            grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16},
                           colour_, out.image());
         memory_.reset();  // the 16-bit samples are not needed any more
-        return Result<SrgbPicture>::success({std::move(out.image()), verdict});
+        return Result<SrgbPicture>::success({std::move(out.image()), verdict, orientation_});
     }
 
     const QByteArray& data_;
@@ -240,6 +247,7 @@ class PngSession {
     bool grey_ = false;
     bool alpha_ = false;
     bool deep_ = false;
+    int orientation_ = 1;
     ColourDescription colour_;
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;

@@ -12,6 +12,7 @@
 #include "imageio/formats/png_format.h"
 #include "imageio/formats/tiff_format.h"
 #include "imageio/formats/webp_format.h"
+#include "imageio/picture_orientation.h"
 
 namespace ordelux {
 
@@ -33,7 +34,7 @@ void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
     warnOfColour(decoded.value.colour, options);
-    return Result<QImage>::success(std::move(decoded.value.image));
+    return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
 }
 
 const FormatHandler* handlerFor(const QByteArray& start) {
