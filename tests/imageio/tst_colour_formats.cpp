@@ -18,7 +18,6 @@
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -250,7 +249,7 @@ class TestColourFormats : public QObject {
         PictureLoadOptions options;
         options.warn = [&](PictureWarning) { warnings << "warned"; };
         const Result<QImage> ours = LoadPicture(folder.path(file), options);
-        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QVERIFY(warnings.isEmpty());
         const double oursDb = psnr(ours.value, original);
         const double referenceDb = psnr(referenceDecode, original);
@@ -275,7 +274,7 @@ class TestColourFormats : public QObject {
         const Result<QImage> asP3 = LoadPicture(folder.path("p3.avif"));
         const Result<QImage> asSrgb = LoadPicture(folder.path("srgb.avif"));
         QVERIFY2(asP3.ok() && asSrgb.ok(),
-                 qPrintable(text::failureText(asP3.error) + text::failureText(asSrgb.error)));
+                 qPrintable(describe(asP3.error) + describe(asSrgb.error)));
         // Lossless: the sRGB-described file holds exactly the P3 samples.
         QCOMPARE_PICTURES(asSrgb.value, readPng(folder.path("p3samples.png")));
         QVERIFY2(psnr(asP3.value, original) > 45,
@@ -305,7 +304,7 @@ class TestColourFormats : public QObject {
         const QImage picture = photoLike(64, 48);
         const Result<QImage> loaded =
             loadBytes(withChunksAfterHeader(encoded(picture, "png"), chunks));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         if (decodingGamma == 0) {
             QCOMPARE_PICTURES(loaded.value, picture);
             return;
@@ -376,7 +375,7 @@ class TestColourFormats : public QObject {
             ++warnings;
         };
         const Result<QImage> loaded = decodePicture(bytes, options);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(warnings, 1);
         QCOMPARE_PICTURES(loaded.value, plain);
     }
@@ -589,7 +588,7 @@ class TestColourFormats : public QObject {
             reference = readPng(folder.path("ref.png"));
         }
         const Result<QImage> loaded = LoadPicture(folder.path(file));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE(loaded.value.size(), reference.size());
         const int difference = largestDifference(loaded.value, reference);
@@ -662,7 +661,7 @@ class TestColourFormats : public QObject {
         QVERIFY(!loaded.ok());
         if (damage == "wide")
             QVERIFY2(loaded.error.is(LoadError::TooLargePicture) && loaded.error.width == 70000,
-                     qPrintable(text::failureText(loaded.error)));
+                     qPrintable(describe(loaded.error)));
         else
             QCOMPARE(loaded.error, reason);
     }
