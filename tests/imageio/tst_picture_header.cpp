@@ -7,7 +7,6 @@
 #include "imageio/picture_loader.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -49,7 +48,7 @@ class TestPictureHeader : public QObject {
         QCOMPARE(header.fileBytes, bytes.size());
         QCOMPARE(int(pictureFormatOf(bytes.left(kFormatSignatureBytes))), format);
         const Result<QImage> loaded = LoadPicture(folder.path("picture"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), size);
     }
 
