@@ -75,7 +75,7 @@ Result<QImage> failureOf(int error, const GifSource& source, QSize size) {
 
 }  // namespace
 
-Result<QImage> decodeGif(const QByteArray& data, QSize screen) {
+Result<QImage> decodeGif(const QByteArray& data, QSize screen, std::int64_t memoryCeiling) {
     GifSource source{data};
     GifFile gif(source);
     if (!gif) return failureOf(gif.openError(), source, QSize());
@@ -118,6 +118,8 @@ Result<QImage> decodeGif(const QByteArray& data, QSize screen) {
             qRgb(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
     if (transparent >= 0 && transparent < 256) palette[std::size_t(transparent)] = kBlack;
 
+    if (memoryCeiling > 0 && std::int64_t(screen.width()) * screen.height() * 4 > memoryCeiling)
+        return Result<QImage>::failure(reason::outOfMemory(screen));
     PictureMemory memory(screen, QImage::Format_RGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(screen));
     QImage& image = memory.image();

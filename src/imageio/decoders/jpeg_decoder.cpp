@@ -182,9 +182,13 @@ class JpegSession {
         std::longjmp(jump_, 1);
     }
 
+    // Coefficients beyond the memory libjpeg was allowed ask for a backing store, which it has
+    // none of: short of memory too.
     static void errorExit(j_common_ptr cinfo) {
-        of(cinfo)->stop(cinfo->err->msg_code == JERR_OUT_OF_MEMORY ? Verdict::OutOfMemory
-                                                                   : Verdict::Damaged);
+        const int code = cinfo->err->msg_code;
+        of(cinfo)->stop(code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
+                            ? Verdict::OutOfMemory
+                            : Verdict::Damaged);
     }
     // A warning of lost data ends the decode at once: the file is refused anyway, and going on
     // over a huge declared picture would cost its full memory and time. Stray bytes before the
@@ -262,6 +266,7 @@ class JpegSession {
             cinfo_.scale_num = 1;
             cinfo_.scale_denom = unsigned(denominator);
         }
+        holdToCeiling();
         jpeg_start_decompress(&cinfo_);
         if (cinfo_.output_components != 4) stop(Verdict::Damaged);
         const std::size_t rowBytes = std::size_t(cinfo_.output_width) * 4;
@@ -301,6 +306,20 @@ class JpegSession {
         }
         jpeg_finish_decompress(&cinfo_);
         return true;
+    }
+
+    // The picture (and its turned copy, made once the decoder is gone) within the load's
+    // ceiling, before any of it is taken; libjpeg's own buffers, a file of several scans' whole
+    // coefficients among them, within what is left, or it stops short of memory.
+    void holdToCeiling() {
+        const std::int64_t ceiling = options_.memoryCeiling;
+        if (ceiling <= 0) return;
+        jpeg_calc_output_dimensions(&cinfo_);
+        const std::int64_t pixels = std::int64_t(cinfo_.output_width) * cinfo_.output_height;
+        const std::int64_t picture = options_.rows ? 0 : pixels * 4;
+        if (picture * (orientation_ != 1 ? 2 : 1) > ceiling) stop(Verdict::OutOfMemory);
+        // Never 0: that is libjpeg's "no limit".
+        cinfo_.mem->max_memory_to_use = long(std::max<std::int64_t>(1, ceiling - picture));
     }
 
     // One band's rows of a file another decoder judges: a stop here ends this band only, its
