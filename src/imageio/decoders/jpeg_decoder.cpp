@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -303,6 +304,7 @@ class JpegSession {
         while (cinfo_.output_scanline < cinfo_.output_height) {
             pointRowsAtPicture(int(cinfo_.output_scanline), batch);
             jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+            memory_->rowsWritten(int(cinfo_.output_scanline));
         }
         jpeg_finish_decompress(&cinfo_);
         return true;
@@ -381,6 +383,7 @@ class JpegSession {
         uchar* bits = nullptr;
         qsizetype stride = 0;
         if (!options_.rows) {
+            memory_->rowsWritten(INT_MAX);  // every band is written at once
             QImage& image = memory_->image();
             bits = image.bits();  // made writable once, before any decoder writes
             stride = image.bytesPerLine();
@@ -428,8 +431,10 @@ class JpegSession {
         return true;
     }
     bool takePicture() {
+        // Paged just ahead of the rows: damaged data that stops the decoding early has had
+        // little of the picture mapped for it.
         memory_.emplace(QSize(int(cinfo_.output_width), int(cinfo_.output_height)),
-                        QImage::Format_RGB32);
+                        QImage::Format_RGB32, PictureMemory::Paging::BehindTheRows);
         return memory_->ok();
     }
     void pointRowsAtPicture(int at, int count) {
