@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Files whose first bytes understate their decoding, in a batch under a memory budget: 20 copies
 # each of a 2 KB GIF whose first frame lies far past its 24 x 16 screen (a canvas of 25159 x 8976)
-# and of a 578-byte progressive JPEG of 4120 x 63503 whose frame header follows stuffed zeros.
+# and of a 4 KB JPEG of 4120 x 63503 (its first 256 rows of data there) whose frame header
+# follows stuffed zeros.
 # ordelux-cli runs them with ORDELUX_MEMORY_BUDGET=512M --jobs 5; the peak (from /usr/bin/time -v)
 # is printed against the budget, for each file alone and for both together.
 # Usage: bash bench/hostile_budget.sh [path/to/ordelux-cli]   (BUDGET=512M, COUNT=20, JOBS=5)
