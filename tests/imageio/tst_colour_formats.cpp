@@ -661,7 +661,7 @@ class TestColourFormats : public QObject {
         const Result<QImage> loaded = loadBytes(bytes);
         QVERIFY(!loaded.ok());
         if (damage == "wide")
-            QVERIFY2(loaded.error.load == LoadError::TooLargePicture && loaded.error.width == 70000,
+            QVERIFY2(loaded.error.is(LoadError::TooLargePicture) && loaded.error.width == 70000,
                      qPrintable(text::failureText(loaded.error)));
         else
             QCOMPARE(loaded.error, reason);
