@@ -124,7 +124,7 @@ class TestPictureHeader : public QObject {
         PictureLoadOptions admitted;
         admitted.admittedSize = understated;
         const Result<QImage> held = LoadPicture(folder.path("picture"), admitted);
-        QCOMPARE(held.error.load, LoadError::OutOfMemory);
+        QVERIFY(held.error.is(LoadError::OutOfMemory));
         QCOMPARE(QSize(int(held.error.width), int(held.error.height)), size);
     }
 

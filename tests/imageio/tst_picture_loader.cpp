@@ -699,7 +699,7 @@ class TestPictureLoader : public QObject {
         options.scaleDenominator = denominator;
         options.memoryCeiling = tooLittle;
         const Result<QImage> refused = decodePicture(bytes, options);
-        QCOMPARE(refused.error.load, LoadError::OutOfMemory);
+        QVERIFY(refused.error.is(LoadError::OutOfMemory));
         QVERIFY(refused.error.width > 0 && refused.error.height > 0);
         options.memoryCeiling = pictureLoadBytes(pictureHeaderOf(bytes), denominator);
         QVERIFY(options.memoryCeiling > tooLittle);
@@ -719,10 +719,10 @@ class TestPictureLoader : public QObject {
         QVERIFY(decodePicture(gif, options).ok());
         options.admittedSize = QSize(300, 199);
         const Result<QImage> larger = decodePicture(gif, options);
-        QCOMPARE(larger.error.load, LoadError::OutOfMemory);
+        QVERIFY(larger.error.is(LoadError::OutOfMemory));
         QCOMPARE(QSize(int(larger.error.width), int(larger.error.height)), QSize(300, 200));
         options.admittedSize = QSize();
-        QCOMPARE(decodePicture(gif, options).error.load, LoadError::OutOfMemory);
+        QVERIFY(decodePicture(gif, options).error.is(LoadError::OutOfMemory));
     }
 
     // Short of memory, the picture is refused with the memory reason, never returned empty.
