@@ -661,6 +661,66 @@ class TestPictureLoader : public QObject {
         QCOMPARE(fileBytes(folder.path("stderr.txt")), QByteArray());
     }
 
+    // A decoder held to a ceiling refuses for want of memory what would take more, before it
+    // takes it, and loads what its header's estimate covers: the estimate is the ceiling.
+    void decodingHeldToItsCeiling_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<qint64>("tooLittle");
+        const QByteArray gif = uniformGif(300, 200);
+        QTest::newRow("gif screen") << gif << 1 << qint64(300 * 200 * 4 - 1);
+        QTest::newRow("gif frame past its screen")
+            << gifFrameOnScreen(QSize(24, 16), QRect(100, 50, 40, 8)) << 1 << qint64(140 * 58 * 3);
+        const QImage picture = patternPicture(512, 384);
+        // Baseline: the picture alone, and its turned copy after it.
+        QTest::newRow("baseline jpeg") << jpegOf(picture) << 1 << qint64(512 * 384 * 4 - 1);
+        QTest::newRow("baseline jpeg, turned")
+            << withExifOrientation(jpegOf(picture), 6) << 1 << qint64(512 * 384 * 8 - 1);
+        // Several scans keep every coefficient (six bytes a pixel at 4:4:4) while the picture
+        // is decoded: the picture and its copy alone (the estimate before) are too little.
+        const QByteArray progressive =
+            jpegOf(picture, {.progressive = true, .lumaAcross = 1, .lumaDown = 1});
+        QTest::newRow("progressive jpeg") << progressive << 1 << qint64(512 * 384 * 8);
+        // Shrunk, the coefficients are still the whole picture's.
+        QTest::newRow("progressive jpeg at 1/8") << progressive << 8 << qint64(64 * 48 * 8);
+        QTest::newRow("jpeg of one component a scan")
+            << jpegOf(picture, {.progressive = false, .lumaAcross = 1, .lumaDown = 1})
+            << 1 << qint64(512 * 384 * 4 - 1);
+    }
+    void decodingHeldToItsCeiling() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, denominator);
+        QFETCH(qint64, tooLittle);
+        PictureLoadOptions options;
+        options.scaleDenominator = denominator;
+        options.memoryCeiling = tooLittle;
+        const Result<QImage> refused = decodePicture(bytes, options);
+        QVERIFY(refused.error.is(LoadError::OutOfMemory));
+        QVERIFY(refused.error.width > 0 && refused.error.height > 0);
+        options.memoryCeiling = pictureLoadBytes(pictureHeaderOf(bytes), denominator);
+        QVERIFY(options.memoryCeiling > tooLittle);
+        const Result<QImage> loaded = decodePicture(bytes, options);
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        PictureLoadOptions free;
+        free.scaleDenominator = denominator;
+        QCOMPARE(loaded.value.size(), decodePicture(bytes, free).value.size());
+    }
+
+    // Admitted at a size, a load is held to it: the file's own header declaring more (changed
+    // since it was weighed) is refused before any decoding; an unknown size admits nothing.
+    void admittedSizeHoldsTheLoad() {
+        const QByteArray gif = uniformGif(300, 200);
+        PictureLoadOptions options;
+        options.admittedSize = QSize(300, 200);
+        QVERIFY(decodePicture(gif, options).ok());
+        options.admittedSize = QSize(300, 199);
+        const Result<QImage> larger = decodePicture(gif, options);
+        QVERIFY(larger.error.is(LoadError::OutOfMemory));
+        QCOMPARE(QSize(int(larger.error.width), int(larger.error.height)), QSize(300, 200));
+        options.admittedSize = QSize();
+        QVERIFY(decodePicture(gif, options).error.is(LoadError::OutOfMemory));
+    }
+
     // Short of memory, the picture is refused with the memory reason, never returned empty.
     void shortOfMemoryIsSaid() {
 #if defined(__SANITIZE_ADDRESS__)
