@@ -1,34 +1,16 @@
 // Planning an --apply run: a wallpaper per screen or one for all, and their names.
 #include "cli/apply_plan.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include "cli/cli_words.h"
-#include "cli/desktop_wallpaper.h"
+#include "desktops/applied_files.h"
+#include "desktops/desktop_traits.h"
 
 namespace ordelux {
-
-namespace {
-
-// An applied file named after the moment: a desktop that caches pictures by name sees a new one.
-QString stampedPath(const QString& path) {
-    const QFileInfo file(path);
-    return file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
-           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-           QLatin1Char('.') + file.suffix();
-}
-
-const QRegularExpression& stampedName() {
-    static const QRegularExpression name(QStringLiteral("^wallpaper-\\d{17}(-[^/]*)?\\.[a-z]+$"));
-    return name;
-}
-
-}  // namespace
 
 Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<ScreenArea>& screens,
                                           DesktopKind desktop) {
@@ -48,9 +30,10 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         options.replaceOwnFileOnly = true;
     }
 
+    const DesktopTraits& traits = traitsOf(desktop);
     const bool perScreen =
         options.sizeSource == SizeSource::Screens ||
-        (options.screenSizeByDefault && isWaylandCompositor(desktop) && screens.size() > 1);
+        (options.screenSizeByDefault && traits.wayland && screens.size() > 1);
     const qsizetype pictures = options.inputs.size();
     if (perScreen && pictures > 1 && pictures != screens.size())
         return R::failure(
@@ -58,14 +41,14 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
                 .arg(pictures)
                 .arg(screens.size()));
     // One picture over the screens of a desktop that holds one: what --span makes.
-    if (perScreen && pictures == 1 && holdsOnePictureForAllScreens(desktop)) {
+    if (perScreen && pictures == 1 && traits.onePictureForAllScreens) {
         options.sizeSource = SizeSource::Given;
         options.span = true;
     } else if (perScreen) {
         if (screens.isEmpty()) return R::failure(CliWords::tr("no screen to take the size from"));
         request.screens = leftToRight(screens);
         request.file = options.output;
-        const bool composed = holdsOnePictureForAllScreens(desktop);
+        const bool composed = traits.onePictureForAllScreens;
         QString partsFolder;
         if (composed) {
             // Checked before the scratch folder is made, so that a refusal leaves nothing behind.
@@ -110,21 +93,6 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     request.span = options.span;
     request.screens = screens;
     return R::success(plan);
-}
-
-QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
-    const QString path = appliedWallpaperPath(format);
-    return needsNewNamePerChange(desktop) ? stampedPath(path) : path;
-}
-
-void removeEarlierAppliedFiles(const QStringList& current) {
-    const QFileInfo applied(appliedWallpaperPath("bmp"));
-    QSet<QString> keep;
-    for (const QString& file : current) keep.insert(QFileInfo(file).absoluteFilePath());
-    const QDir folder(applied.path());
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (stampedName().match(name).hasMatch() && !keep.contains(folder.absoluteFilePath(name)))
-            QFile::remove(folder.absoluteFilePath(name));
 }
 
 }  // namespace ordelux

@@ -19,12 +19,13 @@
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
-#include "cli/data_folder.h"
-#include "cli/desktop_apply.h"
-#include "cli/desktop_wallpaper.h"
-#include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 #include "core/usable_cpus.h"
+#include "desktops/applied_files.h"
+#include "desktops/data_folder.h"
+#include "desktops/desktop_traits.h"
+#include "desktops/desktop_wallpaper.h"
+#include "desktops/screens.h"
 #include "imageio/file_path.h"
 #include "imageio/temporary_files.h"
 
@@ -100,10 +101,10 @@ int main(int argc, char** argv) {
     // unless each screen has its own picture.
     const DesktopKind desktop =
         options.desktop.isEmpty() ? runningDesktop() : *desktopCalled(options.desktop);
-    const bool wayland = isWaylandCompositor(desktop);
+    const bool wayland = traitsOf(desktop).wayland;
     const bool applyNeedsScreens =
-        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce ||
-                          wayland || options.sizeSource == SizeSource::Screens);
+        options.apply &&
+        (traitsOf(desktop).needsScreens || options.sizeSource == SizeSource::Screens);
     if ((needsScreens(options) || applyNeedsScreens) && wayland) {
         // The compositor's own outputs, in physical pixels: no Qt platform needed.
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -115,9 +116,10 @@ int main(int argc, char** argv) {
         }
         screens = found.value;
     } else if (needsScreens(options) || applyNeedsScreens) {
-        const QString problem = displayProblem();
-        if (!problem.isEmpty()) {
-            print(stderr, QStringLiteral("ordelux-cli: ") + problem + QLatin1Char('\n'));
+        const Status display = displayCanBeOpened();
+        if (!display.ok()) {
+            print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(display.error) +
+                              QLatin1Char('\n'));
             return 1;
         }
         app = std::make_unique<QGuiApplication>(argc, argv);
@@ -225,19 +227,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!options.quiet)
-            for (const QString& note : applied.value.notes)
+            for (const Failure& note : applied.value.notes)
                 print(stderr, QStringLiteral("ordelux-cli: ") +
-                                  CliWords::tr("warning: %1").arg(note) + QLatin1Char('\n'));
+                                  CliWords::tr("warning: %1").arg(failureWords(note)) +
+                                  QLatin1Char('\n'));
         // What was set where, so that a user can tell the run did something.
         const QStringList files =
-            request.screenFiles.isEmpty() || holdsOnePictureForAllScreens(desktop)
+            request.screenFiles.isEmpty() || traitsOf(desktop).onePictureForAllScreens
                 ? QStringList{request.file}
                 : request.screenFiles;
         if (!options.quiet)
             print(stdout, CliWords::tr("set the wallpaper through %1: %2")
-                                  .arg(applied.value.how, files.join(QStringLiteral(", "))) +
+                                  .arg(wayWords(applied.value), files.join(QStringLiteral(", "))) +
                               QLatin1Char('\n'));
-        if (needsNewNamePerChange(desktop) && options.output.isEmpty())
+        if (traitsOf(desktop).newNamePerChange && options.output.isEmpty())
             removeEarlierAppliedFiles(files);
     }
     return 0;

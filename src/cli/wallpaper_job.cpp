@@ -4,13 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "cli/batch.h"
 #include "cli/cli_words.h"
+#include "desktops/applied_files.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_writer.h"
@@ -154,36 +152,6 @@ bool writesIntoFolder(const CliOptions& options) {
     return options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
 }
 
-Status makeFolder(const QString& folder, unsigned mode) {
-    const int error = makeFolders(folder, mode);
-    if (error == 0) return Status::success();
-    QString why;
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            why = CliWords::tr("no permission to make a folder there");
-            break;
-        case ENOTDIR:
-            why = CliWords::tr("a file that is not a folder stands on its way");
-            break;
-        case EROFS:
-            why = CliWords::tr("the place is read-only");
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            why = CliWords::tr("the disk is full");
-            break;
-        case ENAMETOOLONG:
-            why = CliWords::tr("the path is too long");
-            break;
-        default:
-            why = QString::fromLocal8Bit(std::strerror(error));
-            break;
-    }
-    return Status::failure(
-        CliWords::tr("cannot make the folder %1: %2").arg(displayedPath(folder), why));
-}
-
 Result<QStringList> outputPaths(const CliOptions& options) {
     using R = Result<QStringList>;
     if (!writesIntoFolder(options)) return R::success({options.output});
@@ -208,11 +176,6 @@ QString screenOutput(const QString& path, const QString& screenName) {
     const QString name = file.completeBaseName() + QLatin1Char('-') + fileNamePart(screenName) +
                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     return path.contains(QLatin1Char('/')) ? file.path() + QLatin1Char('/') + name : name;
-}
-
-QString appliedWallpaperPath(const QByteArray& format) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/ordelux/wallpaper.") + formatExtension(format);
 }
 
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens) {

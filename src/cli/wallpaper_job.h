@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include "cli/cli_options.h"
-#include "cli/screens.h"
 #include "core/result.h"
+#include "desktops/screens.h"
 #include "wallpaper/make_wallpaper.h"
 
 namespace ordelux {
@@ -31,9 +31,6 @@ Status writeWallpaper(const QString& input, const PictureHeader& header, const Q
 
 // Whether the outputs go into the -o folder (several inputs, or -o names a folder).
 bool writesIntoFolder(const CliOptions& options);
-// Makes an output folder and those on its way (the last with these permissions less the
-// umask); the reason when it cannot be made.
-Status makeFolder(const QString& folder, unsigned mode = 0777);
 
 // The command line's words for a warning and for a failed wallpaper.
 QString warningText(WallpaperWarning warning);
@@ -60,8 +57,5 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
 
 // A per-screen name: the screen's name (as fileNamePart makes it) before the extension.
 QString screenOutput(const QString& path, const QString& screenName);
-
-// Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).
-QString appliedWallpaperPath(const QByteArray& format);
 
 }  // namespace ordelux

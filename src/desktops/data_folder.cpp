@@ -1,14 +1,32 @@
-// The folder --apply keeps its wallpaper in: made when missing, trusted only as the user's own.
-#include "cli/data_folder.h"
+// The folder an applied wallpaper is kept in, and folders made for written files.
+#include "desktops/data_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/cli_words.h"
-#include "cli/wallpaper_job.h"
+#include "desktops/desktop_error.h"
 #include "imageio/file_path.h"
 
 namespace ordelux {
+
+namespace {
+
+Status folderRefused(DesktopError error, const QString& folder) {
+    Failure refused(error);
+    refused.path = folder;
+    return Status::failure(refused);
+}
+
+}  // namespace
+
+Status makeFolder(const QString& folder, unsigned mode) {
+    const int error = makeFolders(folder, mode);
+    if (error == 0) return Status::success();
+    Failure notMade(DesktopError::FolderNotMade);
+    notMade.path = displayedPath(folder);
+    notMade.count = error;
+    return Status::failure(notMade);
+}
 
 Status prepareDataFolder(const QString& folder) {
     if (examinePath(folder) != PathKind::Directory) {
@@ -21,17 +39,13 @@ Status prepareDataFolder(const QString& folder) {
     // The folder may be the user's own link to one elsewhere, not someone else's.
     if (::lstat(native.constData(), &entry) == 0 && S_ISLNK(entry.st_mode) &&
         entry.st_uid != ::geteuid())
-        return Status::failure(
-            CliWords::tr("%1 is a link that belongs to another user; not used").arg(shown));
+        return folderRefused(DesktopError::DataFolderForeignLink, shown);
     if (::stat(native.constData(), &entry) != 0 || !S_ISDIR(entry.st_mode))
-        return Status::failure(CliWords::tr("cannot use the folder %1").arg(shown));
+        return folderRefused(DesktopError::DataFolderUnusable, shown);
     if (entry.st_uid != ::geteuid())
-        return Status::failure(
-            CliWords::tr("the folder %1 belongs to another user; not used").arg(shown));
+        return folderRefused(DesktopError::DataFolderNotOwn, shown);
     if (entry.st_mode & (S_IWGRP | S_IWOTH))
-        return Status::failure(
-            CliWords::tr("the folder %1 may be written by others; not used (chmod go-w %1)")
-                .arg(shown));
+        return folderRefused(DesktopError::DataFolderWritableByOthers, shown);
     return Status::success();
 }
 

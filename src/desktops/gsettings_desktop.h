@@ -1,45 +1,23 @@
-// Putting a written wallpaper on the desktop: the desktop's own settings, or the X11 root.
+// GNOME, Cinnamon and MATE: the wallpaper through their settings, with gsettings.
 #pragma once
 
-#include <QImage>
-#include <QList>
-#include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
-#include "cli/screens.h"
 #include "core/result.h"
+#include "desktops/desktop_request.h"
 
 namespace ordelux {
 
-// Other: a bare X11 session, whose root window shows the wallpaper. Sway, Hyprland and the
-// other wlroots compositors (Wlroots) are Wayland's.
-enum class DesktopKind { Gnome, Cinnamon, Mate, Xfce, Plasma, Sway, Hyprland, Wlroots, Other };
+// The wallpaper in each desktop's own background schema: its picture key (and the dark
+// style's, where the schema has one), spanned when asked, zoomed where it showed no picture.
+Result<DesktopApplied> setGnomeWallpaper(const ApplyRequest& request, DesktopKind desktop);
+Result<DesktopApplied> setCinnamonWallpaper(const ApplyRequest& request, DesktopKind desktop);
+Result<DesktopApplied> setMateWallpaper(const ApplyRequest& request, DesktopKind desktop);
 
-// The desktop XDG_CURRENT_DESKTOP names (a list separated by ':', the first known one wins).
-DesktopKind desktopNamed(const QString& currentDesktop);
-
-struct ApplyRequest {
-    QString file;                 // the written wallpaper
-    bool span = false;            // one picture over all screens
-    QList<ScreenArea> screens;    // the primary first; empty when not known
-    QRgb gapColour = 0xff000000;  // the root window where no screen's picture reaches
-    // One wallpaper per screen, in the order of `screens`; empty when `file` is for all. A
-    // desktop that holds one picture for all screens gets them composed into `file`, spanned,
-    // written as `format` (with `quality`).
-    QStringList screenFiles;
-    QByteArray format = "bmp";
-    int quality = -1;
-    bool lockScreen = false;  // the lock screen's picture too
-};
-
-// Sets the wallpaper on an X11 desktop or through a desktop's settings; the result says how,
-// in a few words. (ordelux::setDesktopWallpaper is the way in for every desktop.)
-Result<QString> applyWallpaper(const ApplyRequest& request, DesktopKind desktop);
-
-// The picture the root window of this size shows: the wallpaper on every screen at its place
-// (or once over all of them when spanned), the gap colour between.
-QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& request);
+// The keys of a schema as gsettings lists them.
+Result<QStringList> gsettingsKeys(const QString& schema);
 
 // Sets a string key through gsettings and reads it back, as gsettings alone reports success
 // even when nothing was stored.

@@ -5,24 +5,27 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
-#include "cli/screens.h"
 #include "core/result.h"
+#include "desktops/desktop_request.h"
+#include "desktops/screens.h"
 
 namespace ordelux {
-
-enum class WlrootsCompositor { Sway, Hyprland, Other };
 
 // The enabled outputs as the compositor tells them (swaymsg, hyprctl or wlr-randr), the
 // focused one first; sizes in physical pixels, turned with the output, positions in the
 // compositor's layout.
-Result<QList<ScreenArea>> compositorOutputs(WlrootsCompositor compositor);
+Result<QList<ScreenArea>> compositorOutputs(DesktopKind compositor);
 
-// What each tool prints, read; the outputs in the order printed.
-Result<QList<ScreenArea>> swayOutputs(const QByteArray& json);       // swaymsg -t get_outputs -r
-Result<QList<ScreenArea>> hyprlandMonitors(const QByteArray& json);  // hyprctl monitors -j
-Result<QList<ScreenArea>> wlrRandrOutputs(const QString& text);      // wlr-randr
+// What sway (swaymsg -t get_outputs -r) or Hyprland (hyprctl monitors -j) prints, read; the
+// outputs in the order printed.
+Result<QList<ScreenArea>> jsonOutputs(const QByteArray& json, DesktopKind compositor);
+// What wlr-randr prints, read.
+Result<QList<ScreenArea>> wlrRandrOutputs(const QString& text);
+
+// Each screen's picture (or the one for all) on its output, the outputs asked for when the
+// request names none.
+Result<DesktopApplied> setWlrootsWallpaper(const ApplyRequest& request, DesktopKind compositor);
 
 struct OutputWallpaper {
     QString output;
@@ -31,10 +34,10 @@ struct OutputWallpaper {
 
 // Shows each file on its output: on Hyprland through hyprpaper when it runs; elsewhere through
 // swww when its daemon runs, else one swaybg per output, started on its own. A swaybg this
-// program started before for an output is ended only once the new one shows. Succeeds with a
-// few words on how, and adds what the user should know to `notes`.
-Result<QString> showOnOutputs(const QList<OutputWallpaper>& wallpapers,
-                              WlrootsCompositor compositor, QStringList& notes);
+// program started before for an output is ended only once the new one shows. Succeeds saying
+// how, with what the user should know as its notes.
+Result<DesktopApplied> showOnOutputs(const QList<OutputWallpaper>& wallpapers,
+                                     DesktopKind compositor);
 
 // Where the swaybg processes started for the outputs are recorded: $XDG_RUNTIME_DIR/ordelux.
 QString swaybgRecordFolder();

@@ -1,5 +1,6 @@
-// The desktops of ordelux-cli without their servers: which desktop runs, what the compositors
-// print read into outputs, the plan of a picture per monitor, and starting a detached program.
+// The desktops wing without the desktops' servers: which desktop runs and what it can do, what
+// the compositors print read into outputs, the applied files, the data folder, the refusals by
+// their codes, and starting a detached program.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <cerrno>
 
-#include "cli/apply_plan.h"
-#include "cli/cli_options.h"
-#include "cli/desktop_programs.h"
-#include "cli/desktop_wallpaper.h"
-#include "cli/wlroots_desktop.h"
+#include "desktops/applied_files.h"
+#include "desktops/background_programs.h"
+#include "desktops/data_folder.h"
+#include "desktops/desktop_error.h"
+#include "desktops/desktop_programs.h"
+#include "desktops/desktop_traits.h"
+#include "desktops/desktop_wallpaper.h"
+#include "desktops/gsettings_desktop.h"
+#include "desktops/wlroots_desktop.h"
 #include "test_support.h"
 
 using namespace ordelux;
@@ -49,19 +57,17 @@ QStringList names(const QList<ScreenArea>& screens) {
     return list;
 }
 
-CliOptions applyOptions(const QStringList& arguments) {
-    const Result<CliOptions> parsed = parseCliArguments(arguments);
-    if (!parsed.ok()) qFatal("%s", qPrintable(parsed.error.words));
-    return parsed.value;
-}
-
 // Two screens given right one first, as a display may list them: left is B, then A.
 const QList<ScreenArea> kTwoScreens{{"A", QRect(1280, 0, 1920, 1080)},
                                     {"B", QRect(0, 0, 1280, 1024)}};
 
+// The failure's code, for messages.
+int codeOf(const Failure& failure) { return int(failure.as<DesktopError>().value_or(DesktopError(-1))); }
+
 }  // namespace
 
 Q_DECLARE_METATYPE(DesktopKind)
+Q_DECLARE_METATYPE(DesktopError)
 
 class TestDesktops : public QObject {
     Q_OBJECT
@@ -142,11 +148,53 @@ class TestDesktops : public QObject {
         QCOMPARE(desktopCalled("plasma"), std::optional(DesktopKind::Plasma));
         QCOMPARE(desktopCalled("x11"), std::optional(DesktopKind::Other));
         QVERIFY(!desktopCalled("windows"));
-        const Result<CliOptions> parsed =
-            parseCliArguments({"a.jpg", "--apply", "--desktop", "hyprland", "--lock-screen"});
-        QVERIFY2(parsed.ok(), qPrintable(parsed.error.words));
-        QCOMPARE(parsed.value.desktop, QStringLiteral("hyprland"));
-        QVERIFY(parsed.value.lockScreen);
+        QCOMPARE(desktopNames(),
+                 QStringLiteral("gnome, cinnamon, mate, xfce, kde, plasma, sway, hyprland, "
+                                "wlroots, x11"));
+        // Each desktop's own name is one --desktop takes for it.
+        for (const DesktopKind kind :
+             {DesktopKind::Gnome, DesktopKind::Cinnamon, DesktopKind::Mate, DesktopKind::Xfce,
+              DesktopKind::Plasma, DesktopKind::Sway, DesktopKind::Hyprland, DesktopKind::Wlroots,
+              DesktopKind::Other})
+            QCOMPARE(desktopCalled(desktopOptionName(kind)), std::optional(kind));
+    }
+
+    // What the rest of the program asks of a desktop, row by row.
+    void desktopTraits_data() {
+        QTest::addColumn<DesktopKind>("desktop");
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<bool>("onePicture");
+        QTest::addColumn<bool>("newName");
+        QTest::addColumn<bool>("needsScreens");
+        QTest::addColumn<bool>("canSpan");
+        QTest::addColumn<bool>("lockScreen");
+        QTest::newRow("GNOME") << DesktopKind::Gnome << false << true << false << false << true << true;
+        QTest::newRow("Cinnamon") << DesktopKind::Cinnamon << false << true << false << false << true << true;
+        QTest::newRow("MATE") << DesktopKind::Mate << false << true << false << false << true << true;
+        QTest::newRow("Xfce") << DesktopKind::Xfce << false << false << false << true << true << false;
+        QTest::newRow("Plasma") << DesktopKind::Plasma << false << false << true << false << false << true;
+        QTest::newRow("sway") << DesktopKind::Sway << true << false << false << true << false << false;
+        QTest::newRow("Hyprland") << DesktopKind::Hyprland << true << false << true << true << false << false;
+        QTest::newRow("wlroots") << DesktopKind::Wlroots << true << false << false << true << false << false;
+        QTest::newRow("X11 root") << DesktopKind::Other << false << false << false << true << true << false;
+    }
+    void desktopTraits() {
+        QFETCH(DesktopKind, desktop);
+        QFETCH(bool, wayland);
+        QFETCH(bool, onePicture);
+        QFETCH(bool, newName);
+        QFETCH(bool, needsScreens);
+        QFETCH(bool, canSpan);
+        QFETCH(bool, lockScreen);
+        const DesktopTraits& traits = traitsOf(desktop);
+        QCOMPARE(traits.kind, desktop);
+        QCOMPARE(traits.wayland, wayland);
+        QCOMPARE(traits.onePictureForAllScreens, onePicture);
+        QCOMPARE(traits.newNamePerChange, newName);
+        QCOMPARE(traits.needsScreens, needsScreens);
+        QCOMPARE(traits.canSpan, canSpan);
+        QCOMPARE(traits.hasLockScreen(), lockScreen);
+        QVERIFY(traits.apply);
     }
 
     // sway prints the mode in physical pixels and the place in the layout; a quarter turn swaps.
@@ -159,13 +207,16 @@ class TestDesktops : public QObject {
           {"name": "DP-2", "active": true, "focused": true, "scale": 1.0, "transform": "90",
            "rect": {"x": 1707, "y": 0, "width": 1080, "height": 1920},
            "current_mode": {"width": 1920, "height": 1080, "refresh": 60000}}])";
-        const Result<QList<ScreenArea>> outputs = swayOutputs(json);
-        QVERIFY2(outputs.ok(), qPrintable(outputs.error.words));
+        const Result<QList<ScreenArea>> outputs = jsonOutputs(json, DesktopKind::Sway);
+        QVERIFY2(outputs.ok(), qPrintable(QString::number(codeOf(outputs.error))));
         QCOMPARE(names(outputs.value), (QStringList{"DP-2", "eDP-1"}));
         QCOMPARE(outputs.value[0].rect, QRect(1707, 0, 1080, 1920));
         QCOMPARE(outputs.value[1].rect, QRect(0, 0, 2560, 1600));
-        QVERIFY(!swayOutputs("not json").ok());
-        QVERIFY(!swayOutputs(R"([{"name": "X", "active": false}])").ok());
+        const Failure notJson = jsonOutputs("not json", DesktopKind::Sway).error;
+        QVERIFY(notJson.is(DesktopError::NoOutputList));
+        QCOMPARE(notJson.detail, QStringLiteral("swaymsg -t get_outputs"));
+        QVERIFY(jsonOutputs(R"([{"name": "X", "active": false}])", DesktopKind::Sway)
+                    .error.is(DesktopError::NoEnabledOutput));
     }
 
     void hyprlandMonitorsRead() {
@@ -176,11 +227,17 @@ class TestDesktops : public QObject {
            "scale": 1.0, "transform": 3, "focused": true},
           {"id": 2, "name": "HDMI-A-1", "width": 1920, "height": 1080, "x": 0, "y": 0,
            "disabled": true}])";
-        const Result<QList<ScreenArea>> outputs = hyprlandMonitors(json);
-        QVERIFY2(outputs.ok(), qPrintable(outputs.error.words));
+        const Result<QList<ScreenArea>> outputs = jsonOutputs(json, DesktopKind::Hyprland);
+        QVERIFY2(outputs.ok(), qPrintable(QString::number(codeOf(outputs.error))));
         QCOMPARE(names(outputs.value), (QStringList{"DP-3", "DP-1"}));
         QCOMPARE(outputs.value[0].rect, QRect(2560, 0, 1440, 2560));
         QCOMPARE(outputs.value[1].rect, QRect(0, 0, 3840, 2160));
+        const Failure none =
+            jsonOutputs(R"([{"name": "X", "width": 9, "height": 9, "disabled": true}])",
+                        DesktopKind::Hyprland)
+                .error;
+        QVERIFY(none.is(DesktopError::NoEnabledOutput));
+        QCOMPARE(none.detail, QStringLiteral("hyprctl monitors"));
     }
 
     void wlrRandrRead() {
@@ -205,11 +262,12 @@ class TestDesktops : public QObject {
             "  Modes:\n"
             "    1920x1080 px, 60.000000 Hz (preferred)\n");
         const Result<QList<ScreenArea>> outputs = wlrRandrOutputs(text);
-        QVERIFY2(outputs.ok(), qPrintable(outputs.error.words));
+        QVERIFY2(outputs.ok(), qPrintable(QString::number(codeOf(outputs.error))));
         QCOMPARE(names(outputs.value), (QStringList{"eDP-1", "DP-1"}));
         QCOMPARE(outputs.value[0].rect, QRect(0, 0, 1920, 1200));
         QCOMPARE(outputs.value[1].rect, QRect(-2160, -400, 2160, 3840));
-        QVERIFY(!wlrRandrOutputs(QStringLiteral("X \"x\"\n  Enabled: no\n")).ok());
+        QVERIFY(wlrRandrOutputs(QStringLiteral("X \"x\"\n  Enabled: no\n"))
+                    .error.is(DesktopError::NoEnabledOutput));
     }
 
     void screensLeftToRightThenTopToBottom() {
@@ -219,95 +277,95 @@ class TestDesktops : public QObject {
         QCOMPARE(names(leftToRight(screens)), (QStringList{"upper", "lower", "right"}));
     }
 
-    // Pictures other than one or one per screen: a usage error that names both counts.
-    void picturesMustMatchTheScreens() {
-        const CliOptions options =
-            applyOptions({"a.png", "b.png", "c.png", "--size", "screens", "--apply"});
-        const Result<AppliedPlan> plan =
-            planAppliedWallpapers(options, kTwoScreens, DesktopKind::Sway);
-        QVERIFY(!plan.ok());
-        QVERIFY2(plan.error.words.contains("3 pictures for 2 screens"), qPrintable(plan.error.words));
+    // A program's failure names the program and carries what it said on its error output.
+    void programFailures_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<DesktopError>("expected");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("not installed") << "ordelux-no-such-program" << QStringList{} << 5000
+                                       << DesktopError::NotInstalled << "";
+        QTest::newRow("exits with its reason")
+            << "sh" << QStringList{"-c", "echo '  no such key ' >&2; exit 3"} << 5000
+            << DesktopError::ProgramFailed << "no such key";
+        QTest::newRow("exits without a word") << "false" << QStringList{} << 5000
+                                              << DesktopError::ProgramFailed << "";
+        QTest::newRow("does not finish") << "sleep" << QStringList{"10"} << 200
+                                         << DesktopError::TimedOut << "";
+    }
+    void programFailures() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, timeoutMs);
+        QFETCH(DesktopError, expected);
+        QFETCH(QString, detail);
+        const Result<QString> ran = runProgram(program, arguments, timeoutMs);
+        QVERIFY(!ran.ok());
+        QCOMPARE(codeOf(ran.error), int(expected));
+        QCOMPARE(ran.error.path, program);
+        QCOMPARE(ran.error.detail, detail);
+        const Result<QString> ok = runProgram("sh", {"-c", "echo out; echo err >&2"});
+        QVERIFY(ok.ok());
+        QCOMPARE(ok.value, QStringLiteral("out\n"));
     }
 
-    // Given right to left, the pictures still go left to right: B (at x 0) takes the first.
-    void onePicturePerMonitor_data() {
-        QTest::addColumn<DesktopKind>("desktop");
-        QTest::newRow("sway") << DesktopKind::Sway;
-        QTest::newRow("Xfce") << DesktopKind::Xfce;
-        QTest::newRow("X11 root") << DesktopKind::Other;
-    }
-    void onePicturePerMonitor() {
-        QFETCH(DesktopKind, desktop);
-        const TempFolder folder;
-        const CliOptions options = applyOptions({"first.png", "second.png", "--size", "screens",
-                                                 "--apply", "-o", folder.path("w.png")});
-        const Result<AppliedPlan> plan = planAppliedWallpapers(options, kTwoScreens, desktop);
-        QVERIFY2(plan.ok(), qPrintable(plan.error.words));
-        const AppliedPlan& p = plan.value;
-        QCOMPARE(p.tasks.size(), 2);
-        QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
-        QCOMPARE(p.tasks[0].output, folder.path("w-B.png"));
-        QCOMPARE(QSize(p.tasks[0].options.recipe.scr_w, p.tasks[0].options.recipe.scr_h), QSize(1280, 1024));
-        QCOMPARE(p.tasks[1].input, QStringLiteral("second.png"));
-        QCOMPARE(p.tasks[1].output, folder.path("w-A.png"));
-        QCOMPARE(QSize(p.tasks[1].options.recipe.scr_w, p.tasks[1].options.recipe.scr_h), QSize(1920, 1080));
-        QCOMPARE(names(p.request.screens), (QStringList{"B", "A"}));
-        QCOMPARE(p.request.screenFiles,
-                 (QStringList{folder.path("w-B.png"), folder.path("w-A.png")}));
-        QVERIFY(p.scratchFolder.isEmpty());
-    }
+    // What is refused before any desktop program runs, by its code and values.
+    void refusedBeforeAnyProgram() {
+        ApplyRequest request;
+        request.file = "w.png";
+        request.screens = kTwoScreens;
+        request.screenFiles = QStringList{"a.png", "b.png", "c.png"};
+        const Failure mismatch = setDesktopWallpaper(request, DesktopKind::Gnome).error;
+        QVERIFY(mismatch.is(DesktopError::PicturesForScreens));
+        QCOMPARE(mismatch.count, 3);
+        QCOMPARE(mismatch.limit, 2);
 
-    // GNOME holds one picture: the screens' parts are made apart and composed into -o.
-    void onePictureForAllMonitorsIsComposed() {
-        const TempFolder folder;
-        const CliOptions options = applyOptions({"first.png", "second.png", "--size", "screens",
-                                                 "--apply", "-o", folder.path("w.jpg")});
-        const Result<AppliedPlan> plan =
-            planAppliedWallpapers(options, kTwoScreens, DesktopKind::Gnome);
-        QVERIFY2(plan.ok(), qPrintable(plan.error.words));
-        const AppliedPlan& p = plan.value;
-        QVERIFY(!p.scratchFolder.isEmpty());
-        QCOMPARE(p.request.file, folder.path("w.jpg"));
-        QCOMPARE(p.request.format, QByteArray("jpeg"));
-        QCOMPARE(p.tasks.size(), 2);
-        for (const WallpaperTask& task : p.tasks) {
-            QVERIFY(task.output.startsWith(p.scratchFolder));
-            QCOMPARE(task.options.format, QByteArray("bmp"));  // lossless until composed
+        request.screenFiles.clear();
+        request.span = true;
+        for (const DesktopKind desktop :
+             {DesktopKind::Plasma, DesktopKind::Sway, DesktopKind::Hyprland, DesktopKind::Wlroots}) {
+            const Failure cannot = setDesktopWallpaper(request, desktop).error;
+            QVERIFY(cannot.is(DesktopError::CannotSpan));
+            QCOMPARE(cannot.detail, desktopOptionName(desktop));
         }
-        QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
-        QDir(p.scratchFolder).removeRecursively();
-        // One picture for all on such a desktop is a spanned wallpaper, as --span makes it.
-        const Result<AppliedPlan> one = planAppliedWallpapers(
-            applyOptions({"first.png", "--size", "screens", "--apply", "-o", folder.path("s.png")}),
-            kTwoScreens, DesktopKind::Gnome);
-        QVERIFY2(one.ok(), qPrintable(one.error.words));
-        QVERIFY(one.value.request.span);
-        QCOMPARE(one.value.tasks.size(), 1);
-        QCOMPARE(QSize(one.value.tasks[0].options.recipe.scr_w, one.value.tasks[0].options.recipe.scr_h),
-                 QSize(3200, 1080));
+        // One screen is no spanning.
+        request.screens = {kTwoScreens[0]};
+        const SessionEnvironment bare({});
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        const Failure noDesktop = setDesktopWallpaper(request, DesktopKind::Other).error;
+        if (!display.isEmpty()) qputenv("DISPLAY", display);
+        QVERIFY(noDesktop.is(DesktopError::NoDesktop));
     }
 
-    // On a Wayland compositor --apply alone makes each output's own; Plasma's files are named anew.
-    void appliedNamesAndSizes() {
+    // A composed wallpaper whose parts cannot be read back is refused naming the part.
+    void composedPartsMustLoad() {
+        const TempFolder folder;
+        ApplyRequest request;
+        request.file = folder.path("w.png");
+        request.format = "png";
+        request.screens = kTwoScreens;
+        request.screenFiles = QStringList{folder.path("missing-A.png"), folder.path("missing-B.png")};
+        const Failure unread = setDesktopWallpaper(request, DesktopKind::Mate).error;
+        QVERIFY(unread.is(DesktopError::CannotReadBack));
+        QCOMPARE(unread.path, folder.path("missing-A.png"));
+        QVERIFY(!QFileInfo::exists(request.file));
+    }
+
+    // The applied wallpaper's name: plain, or stamped anew where the desktop needs a new name.
+    void appliedFiles() {
         const TempFolder folder;
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
-        const Result<AppliedPlan> sway = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
-                                                               kTwoScreens, DesktopKind::Sway);
-        QVERIFY2(sway.ok(), qPrintable(sway.error.words));
-        QCOMPARE(sway.value.tasks.size(), 2);
-        QCOMPARE(QFileInfo(sway.value.tasks[0].output).fileName(),
-                 QStringLiteral("wallpaper-B.bmp"));
-        const Result<AppliedPlan> x11 = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
-                                                              kTwoScreens, DesktopKind::Other);
-        QCOMPARE(x11.value.tasks.size(), 1);  // the primary's size, as before
-        QCOMPARE(x11.value.tasks[0].options.recipe.scr_w, 1920);
-        const Result<AppliedPlan> plasma =
-            planAppliedWallpapers(applyOptions({"a.png", "--size", "screens", "--apply"}),
-                                  kTwoScreens, DesktopKind::Plasma);
-        QVERIFY2(plasma.ok(), qPrintable(plasma.error.words));
-        const QString name = QFileInfo(plasma.value.tasks[0].output).fileName();
-        QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.bmp$").match(name).hasMatch(),
-                 qPrintable(name));
+        const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+        QCOMPARE(appliedWallpaperPath("jpeg"), folder.path("ordelux/wallpaper.jpg"));
+        QCOMPARE(appliedWallpaperFile("png", DesktopKind::Gnome),
+                 folder.path("ordelux/wallpaper.png"));
+        for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland}) {
+            const QString name = QFileInfo(appliedWallpaperFile("png", desktop)).fileName();
+            QVERIFY2(QRegularExpression("^wallpaper-\\d{17}\\.png$").match(name).hasMatch(),
+                     qPrintable(name));
+        }
         // Earlier stamped files go; the current ones, the plain name and others' files stay.
         const QString ours = folder.path("ordelux");
         QDir().mkpath(ours);
@@ -320,7 +378,56 @@ class TestDesktops : public QObject {
         QCOMPARE(
             QDir(ours).entryList(QDir::Files, QDir::Name),
             (QStringList{"holiday.png", "wallpaper-20260101000000000-B.bmp", "wallpaper.bmp"}));
-        qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The data folder is made for the user alone, and refused where others may write to it.
+    void dataFolder() {
+        const TempFolder folder;
+        const QString made = folder.path("data/ordelux");
+        QVERIFY(prepareDataFolder(made).ok());
+        QCOMPARE(QFileInfo(made).permissions() & (QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QVERIFY(::chmod(QFile::encodeName(made).constData(), 0777) == 0);
+        const Failure open = prepareDataFolder(made).error;
+        QVERIFY(open.is(DesktopError::DataFolderWritableByOthers));
+        QCOMPARE(open.path, made);
+
+        writeBytes(folder.path("file"), "not a folder");
+        const Failure blocked = makeFolder(folder.path("file/below")).error;
+        QVERIFY(blocked.is(DesktopError::FolderNotMade));
+        QCOMPARE(blocked.path, folder.path("file/below"));
+        QCOMPARE(blocked.count, ENOTDIR);
+    }
+
+    // gsettings prints strings in GVariant text, with GLib's escapes: each is read back as the
+    // string it stands for, so that a setting that was kept is never called lost.
+    void printedGvariantStrings_data() {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("meant");
+        const char32_t tag = 0xe0067;  // a tag character of a flag, not printable: \U
+        QTest::newRow("plain") << "'/home/u/w.png'\n"
+                               << "/home/u/w.png";
+        QTest::newRow("apostrophe, in double quotes") << "\"it's\""
+                                                      << "it's";
+        QTest::newRow("backslash and quote") << R"('a\\b\'c')"
+                                             << R"(a\b'c)";
+        QTest::newRow("bell and the other letters")
+            << R"('\a\b\f\n\r\t\v')" << QStringLiteral("\a\b\f\n\r\t\v");
+        QTest::newRow("16-bit code") << R"('x\u200dy')" << QStringLiteral("x\u200dy");
+        QTest::newRow("beyond 16 bits")
+            << R"('x\U000e0067y')"
+            << QStringLiteral("x") + QString::fromUcs4(&tag, 1) + QStringLiteral("y");
+    }
+    void printedGvariantStrings() {
+        QFETCH(QString, printed);
+        QFETCH(QString, meant);
+        QCOMPARE(printedGvariantString(printed), std::optional<QString>(meant));
+        QCOMPARE(printedGvariantString(gvariantString(meant)), std::optional<QString>(meant));
+    }
+    void printedGvariantOfNoString() {
+        QCOMPARE(printedGvariantString("@as []"), std::nullopt);
+        QCOMPARE(printedGvariantString("42"), std::nullopt);
+        QCOMPARE(printedGvariantString("'unclosed"), std::nullopt);
     }
 
     // A background program: in a session of its own, not our child, with nothing of ours open.
@@ -331,7 +438,7 @@ class TestDesktops : public QObject {
         const int inherited = ::dup(leaked.handle());  // without close-on-exec
         const Result<DetachedProcess> started = startDetached("sleep", {"30"});
         ::close(inherited);
-        QVERIFY2(started.ok(), qPrintable(started.error.words));
+        QVERIFY2(started.ok(), qPrintable(started.error.detail));
         const qint64 pid = started.value.pid;
         QCOMPARE(waitUntilSettled(started.value, 5000), Settling::Settled);
         QVERIFY(isSameProcess(started.value, "sleep"));
@@ -362,10 +469,12 @@ class TestDesktops : public QObject {
                                     "ELF garbage"));
         QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         const Result<DetachedProcess> started = startDetached(fake, {});
-        QVERIFY(!started.ok());
-        QVERIFY2(started.error.words.contains("cannot run"), qPrintable(started.error.words));
+        QVERIFY(started.error.is(DesktopError::CannotRun));
+        QCOMPARE(started.error.path, fake);
+        QVERIFY(!started.error.detail.isEmpty());  // the system's reason
         const Result<DetachedProcess> missing = startDetached("ordelux-no-such-program", {});
-        QVERIFY2(missing.error.words.contains("is not installed"), qPrintable(missing.error.words));
+        QVERIFY(missing.error.is(DesktopError::NotInstalled));
+        QCOMPARE(missing.error.path, QStringLiteral("ordelux-no-such-program"));
     }
 };
 
