@@ -31,9 +31,8 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     }
 
     const DesktopTraits& traits = traitsOf(desktop);
-    const bool perScreen =
-        options.sizeSource == SizeSource::Screens ||
-        (options.screenSizeByDefault && traits.wayland && screens.size() > 1);
+    const bool perScreen = options.sizeSource == SizeSource::Screens ||
+                           (options.screenSizeByDefault && traits.wayland && screens.size() > 1);
     const qsizetype pictures = options.inputs.size();
     if (perScreen && pictures > 1 && pictures != screens.size())
         return R::failure(

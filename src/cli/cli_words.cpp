@@ -216,8 +216,9 @@ QString desktopWords(DesktopError desktop, const Failure& failure) {
         case DesktopError::LockScreenNotSet:
             return CliWords::tr("the wallpaper is set, the lock screen not: %1").arg(cause);
         case DesktopError::SettingNotKept:
-            return CliWords::tr("the desktop's settings did not keep %1 %2 (is the "
-                                "session's settings service running?)")
+            return CliWords::tr(
+                       "the desktop's settings did not keep %1 %2 (is the "
+                       "session's settings service running?)")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::NoPlasmaShellForScreens:
             return CliWords::tr(

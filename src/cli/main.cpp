@@ -102,9 +102,8 @@ int main(int argc, char** argv) {
     const DesktopKind desktop =
         options.desktop.isEmpty() ? runningDesktop() : *desktopCalled(options.desktop);
     const bool wayland = traitsOf(desktop).wayland;
-    const bool applyNeedsScreens =
-        options.apply &&
-        (traitsOf(desktop).needsScreens || options.sizeSource == SizeSource::Screens);
+    const bool applyNeedsScreens = options.apply && (traitsOf(desktop).needsScreens ||
+                                                     options.sizeSource == SizeSource::Screens);
     if ((needsScreens(options) || applyNeedsScreens) && wayland) {
         // The compositor's own outputs, in physical pixels: no Qt platform needed.
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -142,8 +142,7 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     }
     if (!gotPid || pid <= 0) return R::failure(programFailure(DesktopError::CannotStart, program));
     if (execFailed)
-        return R::failure(
-            programFailure(DesktopError::CannotRun, program, systemWords(execError)));
+        return R::failure(programFailure(DesktopError::CannotRun, program, systemWords(execError)));
     const auto stat = statOf(pid);
     if (ended(stat)) return R::failure(programFailure(DesktopError::EndedAtOnce, program));
     return R::success({pid, stat->startTime});

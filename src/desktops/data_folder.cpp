@@ -42,8 +42,7 @@ Status prepareDataFolder(const QString& folder) {
         return folderRefused(DesktopError::DataFolderForeignLink, shown);
     if (::stat(native.constData(), &entry) != 0 || !S_ISDIR(entry.st_mode))
         return folderRefused(DesktopError::DataFolderUnusable, shown);
-    if (entry.st_uid != ::geteuid())
-        return folderRefused(DesktopError::DataFolderNotOwn, shown);
+    if (entry.st_uid != ::geteuid()) return folderRefused(DesktopError::DataFolderNotOwn, shown);
     if (entry.st_mode & (S_IWGRP | S_IWOTH))
         return folderRefused(DesktopError::DataFolderWritableByOthers, shown);
     return Status::success();

@@ -35,14 +35,14 @@ enum class DesktopError {
     PlasmaShellRefused,       // detail: the shell's reason
 
     // Wayland compositors of the wlroots family.
-    NoOutputList,       // detail: the program that printed something else
-    NoEnabledOutput,    // detail: the program that told of none
-    NoOutput,           // no output to show a wallpaper on
+    NoOutputList,         // detail: the program that printed something else
+    NoEnabledOutput,      // detail: the program that told of none
+    NoOutput,             // no output to show a wallpaper on
     RecordFolderNotMade,  // path: the folder of the swaybg records
-    SwaybgNotRecorded,  // path: the record
+    SwaybgNotRecorded,    // path: the record
     SwaybgCannotShowWebp,
-    SwaybgEnded,        // path: the picture; detail: the output
-    HyprpaperRefused,   // path: the request; detail: hyprpaper's answer
+    SwaybgEnded,       // path: the picture; detail: the output
+    HyprpaperRefused,  // path: the request; detail: hyprpaper's answer
     HyprpaperLineBreak,
 
     // The X11 root window.
@@ -55,10 +55,10 @@ enum class DesktopError {
     DisplayBroke,
 
     // The data folder, and folders made for output; path: the folder.
-    FolderNotMade,            // count: the system's error number
-    DataFolderForeignLink,    // a link that belongs to another user
-    DataFolderUnusable,       // no folder there
-    DataFolderNotOwn,         // it belongs to another user
+    FolderNotMade,          // count: the system's error number
+    DataFolderForeignLink,  // a link that belongs to another user
+    DataFolderUnusable,     // no folder there
+    DataFolderNotOwn,       // it belongs to another user
     DataFolderWritableByOthers,
 
     // Notes: the wallpaper is set, and the user should know this.

@@ -15,8 +15,7 @@ Result<QString> runProgram(const QString& program, const QStringList& arguments,
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
-        return R::failure(
-            programFailure(DesktopError::CannotRun, program, process.errorString()));
+        return R::failure(programFailure(DesktopError::CannotRun, program, process.errorString()));
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);

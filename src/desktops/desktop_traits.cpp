@@ -18,6 +18,7 @@ namespace {
 // kind, --desktop names, session names, title,
 // wayland, one picture for all screens, new name per change, needs screens, can span,
 // wallpaper, lock screen
+// clang-format off
 constexpr DesktopTraits kDesktops[] = {
     {DesktopKind::Gnome, {"gnome"}, {"GNOME", "UNITY", "BUDGIE"}, "GNOME",
      false, true, false, false, true, setGnomeWallpaper, setGnomeLockScreen},
@@ -40,6 +41,7 @@ constexpr DesktopTraits kDesktops[] = {
     {DesktopKind::Other, {"x11"}, {}, nullptr,
      false, false, false, true, true, setRootWallpaper, nullptr},
 };
+// clang-format on
 
 // Each row stands at its kind's place, so that the table is looked up by kind.
 constexpr bool rowsInKindOrder() {

@@ -63,11 +63,11 @@ Status setPlasmaLockScreen(const QString& file, bool, QList<Failure>&) {
                                    QStringLiteral("org.kde.image")});
     if (!plugin.ok()) return Status::failure(plugin.error);
     const Result<QString> image = runProgram(
-        tool, config + QStringList{QStringLiteral("--group"), QStringLiteral("Wallpaper"),
-                                   QStringLiteral("--group"), QStringLiteral("org.kde.image"),
-                                   QStringLiteral("--group"), QStringLiteral("General"),
-                                   QStringLiteral("--key"), QStringLiteral("Image"),
-                                   fileUrl(file)});
+        tool,
+        config + QStringList{QStringLiteral("--group"), QStringLiteral("Wallpaper"),
+                             QStringLiteral("--group"), QStringLiteral("org.kde.image"),
+                             QStringLiteral("--group"), QStringLiteral("General"),
+                             QStringLiteral("--key"), QStringLiteral("Image"), fileUrl(file)});
     return image.ok() ? Status::success() : Status::failure(image.error);
 }
 

@@ -141,8 +141,7 @@ Result<DesktopApplied> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
     QFile::setPermissions(swaybgRecordFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const OutputWallpaper& w : wallpapers)
-        if (isWebp(w.file))
-            return R::failure(DesktopError::SwaybgCannotShowWebp);
+        if (isWebp(w.file)) return R::failure(DesktopError::SwaybgCannotShowWebp);
     QList<DetachedProcess> started;
     for (const OutputWallpaper& w : wallpapers) {
         const Result<DetachedProcess> process = startDetached(
@@ -260,7 +259,8 @@ Result<QList<ScreenArea>> jsonOutputs(const QByteArray& json, DesktopKind compos
         const QSize size = turned(fields.mode(o), fields.quarterTurn(o));
         if (size.isEmpty()) continue;
         if (o.value(QLatin1String("focused")).toBool()) focused = int(outputs.size());
-        outputs.append({o.value(QLatin1String("name")).toString(), QRect(fields.position(o), size)});
+        outputs.append(
+            {o.value(QLatin1String("name")).toString(), QRect(fields.position(o), size)});
     }
     if (outputs.isEmpty()) return R::failure(toldOf(DesktopError::NoEnabledOutput, program));
     return R::success(focusedFirst(outputs, focused));
@@ -318,9 +318,9 @@ Result<QList<ScreenArea>> compositorOutputs(DesktopKind compositor) {
     if (compositor == DesktopKind::Sway || compositor == DesktopKind::Hyprland) {
         const Result<QString> printed =
             compositor == DesktopKind::Sway
-                ? runProgram(QStringLiteral("swaymsg"), {QStringLiteral("-t"),
-                                                         QStringLiteral("get_outputs"),
-                                                         QStringLiteral("-r")})
+                ? runProgram(
+                      QStringLiteral("swaymsg"),
+                      {QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")})
                 : runProgram(QStringLiteral("hyprctl"),
                              {QStringLiteral("monitors"), QStringLiteral("-j")});
         if (!printed.ok()) return R::failure(printed.error);

@@ -103,7 +103,6 @@ Result<DesktopApplied> setRootWallpaper(const ApplyRequest& request, DesktopKind
     return R::success(applied);
 }
 
-
 QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& request) {
     Surface canvas(rootSize.width(), rootSize.height());
     canvas.fillBox(0, 0, rootSize.width(), rootSize.height(), request.gapColour);
@@ -137,8 +136,7 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     int screenNumber = 0;
     Connection connection(xcb_connect(nullptr, &screenNumber));
     xcb_connection_t* c = connection.get();
-    if (xcb_connection_has_error(c))
-        return Status::failure(DesktopError::NoXDisplay);
+    if (xcb_connection_has_error(c)) return Status::failure(DesktopError::NoXDisplay);
     const xcb_setup_t* setup = xcb_get_setup(c);
     auto roots = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && roots.rem; ++i) xcb_screen_next(&roots);
@@ -158,8 +156,7 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
 
     const QSize size(screen->width_in_pixels, screen->height_in_pixels);
     QImage picture = composeForRoot(size).convertToFormat(QImage::Format_RGB32);
-    if (picture.size() != size)
-        return Status::failure(DesktopError::NoMemoryForRoot);
+    if (picture.size() != size) return Status::failure(DesktopError::NoMemoryForRoot);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         for (int y = 0; y < picture.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));

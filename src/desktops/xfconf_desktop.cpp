@@ -12,7 +12,8 @@ Result<DesktopApplied> setXfceWallpaper(const ApplyRequest& request, DesktopKind
     using R = Result<DesktopApplied>;
     const QString tool = QStringLiteral("xfconf-query");
     const QString channel = QStringLiteral("xfce4-desktop");
-    const Result<QString> listed = runProgram(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")});
+    const Result<QString> listed =
+        runProgram(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")});
     // A channel that does not exist yet lists nothing and fails; the properties are made below.
     const QStringList properties =
         listed.ok() ? listed.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();

@@ -189,15 +189,20 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
         case DesktopError::EndedAtOnce:
             return QStringLiteral("%1 がすぐに終了しました").arg(path);
         case DesktopError::NoDesktop:
-            return QStringLiteral("壁紙を設定するデスクトップがありません。XDG_CURRENT_DESKTOP に知っているデスクトップがなく、DISPLAY も設定されていません");
+            return QStringLiteral(
+                "壁紙を設定するデスクトップがありません。XDG_CURRENT_DESKTOP "
+                "に知っているデスクトップがなく、DISPLAY も設定されていません");
         case DesktopError::NoDisplaySet:
-            return QStringLiteral("画面を調べるディスプレイがありません（DISPLAY が設定されていません）");
+            return QStringLiteral(
+                "画面を調べるディスプレイがありません（DISPLAY が設定されていません）");
         case DesktopError::DisplayNotOpened:
             return QStringLiteral("ディスプレイ %1 を開けません").arg(detail);
         case DesktopError::NoScreen:
             return QStringLiteral("ディスプレイに画面がありません");
         case DesktopError::PicturesForScreens:
-            return QStringLiteral("画像が %1 枚、画面が %2 つです").arg(failure.count).arg(failure.limit);
+            return QStringLiteral("画像が %1 枚、画面が %2 つです")
+                .arg(failure.count)
+                .arg(failure.limit);
         case DesktopError::CannotSpan:
             return QStringLiteral("%1 では 1 枚の画像を複数の画面にまたがって表示できません")
                 .arg(titleOfNamed(detail));
@@ -210,12 +215,18 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
         case DesktopError::CompositionNotWritten:
             return QStringLiteral("%1 に書き出せません: %2").arg(path, cause);
         case DesktopError::LockScreenNotSet:
-            return QStringLiteral("壁紙は設定しましたが、ロック画面は設定できませんでした: %1").arg(cause);
+            return QStringLiteral("壁紙は設定しましたが、ロック画面は設定できませんでした: %1")
+                .arg(cause);
         case DesktopError::SettingNotKept:
-            return QStringLiteral("デスクトップの設定に %1 %2 が残りませんでした（セッションの設定サービスは動いていますか？）")
+            return QStringLiteral(
+                       "デスクトップの設定に %1 %2 "
+                       "が残りませんでした（セッションの設定サービスは動いていますか？）")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::NoPlasmaShellForScreens:
-            return QStringLiteral("画面ごとに画像を設定するための Plasma のシェルが、セッションバスで応答しません（plasma-apply-wallpaperimage ではすべての画面に同じ画像しか設定できません）");
+            return QStringLiteral(
+                "画面ごとに画像を設定するための Plasma "
+                "のシェルが、セッションバスで応答しません（plasma-apply-wallpaperimage "
+                "ではすべての画面に同じ画像しか設定できません）");
         case DesktopError::PlasmaShellRefused:
             return QStringLiteral("Plasma のシェルが壁紙を受け付けませんでした: %1").arg(detail);
         case DesktopError::NoOutputList:
@@ -229,9 +240,12 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
         case DesktopError::SwaybgNotRecorded:
             return QStringLiteral("%1 に swaybg の記録を残せません").arg(path);
         case DesktopError::SwaybgCannotShowWebp:
-            return QStringLiteral("swaybg は WebP の画像を表示できません。PNG、JPEG、BMP のどれかで壁紙を書き出してください");
+            return QStringLiteral(
+                "swaybg は WebP の画像を表示できません。PNG、JPEG、BMP "
+                "のどれかで壁紙を書き出してください");
         case DesktopError::SwaybgEnded:
-            return QStringLiteral("swaybg は %2 に %1 を表示しないまま終了しました").arg(path, detail);
+            return QStringLiteral("swaybg は %2 に %1 を表示しないまま終了しました")
+                .arg(path, detail);
         case DesktopError::HyprpaperRefused:
             return QStringLiteral("hyprpaper が %1 を受け付けませんでした: %2").arg(path, detail);
         case DesktopError::HyprpaperLineBreak:
@@ -241,14 +255,18 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
         case DesktopError::NoSuchXScreen:
             return QStringLiteral("X ディスプレイにその画面がありません");
         case DesktopError::RootColourFormat:
-            return QStringLiteral("ルートウィンドウの色の形式（深さ %1）が 24 ビットのトゥルーカラーではありません")
+            return QStringLiteral(
+                       "ルートウィンドウの色の形式（深さ %1）が 24 "
+                       "ビットのトゥルーカラーではありません")
                 .arg(failure.count);
         case DesktopError::NoMemoryForRoot:
             return QStringLiteral("メモリが足りないため、ルートウィンドウの画像を作れません");
         case DesktopError::RootPropertiesRefused:
-            return QStringLiteral("X サーバーがルートのピックスマップのプロパティを受け付けませんでした");
+            return QStringLiteral(
+                "X サーバーがルートのピックスマップのプロパティを受け付けませんでした");
         case DesktopError::RootRefused:
-            return QStringLiteral("X サーバーがルートウィンドウの背景を受け付けませんでした（エラー %1）")
+            return QStringLiteral(
+                       "X サーバーがルートウィンドウの背景を受け付けませんでした（エラー %1）")
                 .arg(failure.count);
         case DesktopError::DisplayBroke:
             return QStringLiteral("X ディスプレイとの接続が切れました");
@@ -262,18 +280,22 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
         case DesktopError::DataFolderNotOwn:
             return QStringLiteral("フォルダー %1 はほかのユーザーのものです。使いません").arg(path);
         case DesktopError::DataFolderWritableByOthers:
-            return QStringLiteral("フォルダー %1 にはほかのユーザーも書き込めます。使いません（chmod go-w %1）")
+            return QStringLiteral(
+                       "フォルダー %1 にはほかのユーザーも書き込めます。使いません（chmod go-w "
+                       "%1）")
                 .arg(path);
         case DesktopError::SwaybgStillBusy:
             return QStringLiteral("swaybg はまだ %1 の処理中です。終わりしだい表示されます")
                 .arg(detail);
         case DesktopError::SwayBackgroundMayCover:
-            return QStringLiteral("sway 自身の背景が壁紙を覆ったままかもしれません: %1")
-                .arg(cause);
+            return QStringLiteral("sway 自身の背景が壁紙を覆ったままかもしれません: %1").arg(cause);
         case DesktopError::LockScreenShowsWallpaper:
-            return QStringLiteral("Cinnamon のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます");
+            return QStringLiteral(
+                "Cinnamon "
+                "のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます");
         case DesktopError::NoLockScreenPicture:
-            return QStringLiteral("%1 にはロック画面の画像を設定する方法がありません。壁紙だけを設定しました")
+            return QStringLiteral(
+                       "%1 にはロック画面の画像を設定する方法がありません。壁紙だけを設定しました")
                 .arg(titleOfNamed(detail));
     }
     return QString();

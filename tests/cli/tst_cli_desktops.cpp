@@ -66,7 +66,8 @@ class TestCliDesktops : public QObject {
         const Result<AppliedPlan> plan =
             planAppliedWallpapers(options, kTwoScreens, DesktopKind::Sway);
         QVERIFY(!plan.ok());
-        QVERIFY2(plan.error.words.contains("3 pictures for 2 screens"), qPrintable(plan.error.words));
+        QVERIFY2(plan.error.words.contains("3 pictures for 2 screens"),
+                 qPrintable(plan.error.words));
     }
 
     // Given right to left, the pictures still go left to right: B (at x 0) takes the first.
@@ -87,10 +88,12 @@ class TestCliDesktops : public QObject {
         QCOMPARE(p.tasks.size(), 2);
         QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
         QCOMPARE(p.tasks[0].output, folder.path("w-B.png"));
-        QCOMPARE(QSize(p.tasks[0].options.recipe.scr_w, p.tasks[0].options.recipe.scr_h), QSize(1280, 1024));
+        QCOMPARE(QSize(p.tasks[0].options.recipe.scr_w, p.tasks[0].options.recipe.scr_h),
+                 QSize(1280, 1024));
         QCOMPARE(p.tasks[1].input, QStringLiteral("second.png"));
         QCOMPARE(p.tasks[1].output, folder.path("w-A.png"));
-        QCOMPARE(QSize(p.tasks[1].options.recipe.scr_w, p.tasks[1].options.recipe.scr_h), QSize(1920, 1080));
+        QCOMPARE(QSize(p.tasks[1].options.recipe.scr_w, p.tasks[1].options.recipe.scr_h),
+                 QSize(1920, 1080));
         QCOMPARE(names(p.request.screens), (QStringList{"B", "A"}));
         QCOMPARE(p.request.screenFiles,
                  (QStringList{folder.path("w-B.png"), folder.path("w-A.png")}));
@@ -123,8 +126,9 @@ class TestCliDesktops : public QObject {
         QVERIFY2(one.ok(), qPrintable(one.error.words));
         QVERIFY(one.value.request.span);
         QCOMPARE(one.value.tasks.size(), 1);
-        QCOMPARE(QSize(one.value.tasks[0].options.recipe.scr_w, one.value.tasks[0].options.recipe.scr_h),
-                 QSize(3200, 1080));
+        QCOMPARE(
+            QSize(one.value.tasks[0].options.recipe.scr_w, one.value.tasks[0].options.recipe.scr_h),
+            QSize(3200, 1080));
     }
 
     // On a Wayland compositor --apply alone makes each output's own; Plasma's files are named anew.
@@ -162,8 +166,9 @@ class TestCliDesktops : public QObject {
             << programFailure(DesktopError::ProgramFailed, "false") << "false failed";
         QTest::newRow("cannot start, no reason")
             << programFailure(DesktopError::CannotStart, "swaybg") << "cannot start swaybg";
-        QTest::newRow("Plasma cannot span") << withDetail(DesktopError::CannotSpan, "kde")
-                                            << "KDE Plasma cannot span one picture over several screens";
+        QTest::newRow("Plasma cannot span")
+            << withDetail(DesktopError::CannotSpan, "kde")
+            << "KDE Plasma cannot span one picture over several screens";
         QTest::newRow("a compositor cannot span")
             << withDetail(DesktopError::CannotSpan, "wlroots")
             << "this Wayland compositor cannot span one picture over several screens";
@@ -186,7 +191,8 @@ class TestCliDesktops : public QObject {
         folder.path = "/x/y";
         folder.count = ENOTDIR;
         QTest::newRow("folder not made")
-            << folder << "cannot make the folder /x/y: a file that is not a folder stands on its way";
+            << folder
+            << "cannot make the folder /x/y: a file that is not a folder stands on its way";
         Failure pictures(DesktopError::PicturesForScreens);
         pictures.count = 3;
         pictures.limit = 2;
@@ -204,7 +210,8 @@ class TestCliDesktops : public QObject {
         QCOMPARE(wayWords(applied), QStringLiteral("swaybg on 2 output(s)"));
         applied.way = WallpaperWay::Gsettings;
         applied.detail = "org.mate.background picture-filename";
-        QCOMPARE(wayWords(applied), QStringLiteral("gsettings org.mate.background picture-filename"));
+        QCOMPARE(wayWords(applied),
+                 QStringLiteral("gsettings org.mate.background picture-filename"));
         applied.way = WallpaperWay::X11Root;
         QCOMPARE(wayWords(applied), QStringLiteral("the X11 root window"));
     }

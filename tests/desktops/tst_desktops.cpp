@@ -62,7 +62,9 @@ const QList<ScreenArea> kTwoScreens{{"A", QRect(1280, 0, 1920, 1080)},
                                     {"B", QRect(0, 0, 1280, 1024)}};
 
 // The failure's code, for messages.
-int codeOf(const Failure& failure) { return int(failure.as<DesktopError>().value_or(DesktopError(-1))); }
+int codeOf(const Failure& failure) {
+    return int(failure.as<DesktopError>().value_or(DesktopError(-1)));
+}
 
 }  // namespace
 
@@ -168,6 +170,7 @@ class TestDesktops : public QObject {
         QTest::addColumn<bool>("needsScreens");
         QTest::addColumn<bool>("canSpan");
         QTest::addColumn<bool>("lockScreen");
+        // clang-format off
         QTest::newRow("GNOME") << DesktopKind::Gnome << false << true << false << false << true << true;
         QTest::newRow("Cinnamon") << DesktopKind::Cinnamon << false << true << false << false << true << true;
         QTest::newRow("MATE") << DesktopKind::Mate << false << true << false << false << true << true;
@@ -177,6 +180,7 @@ class TestDesktops : public QObject {
         QTest::newRow("Hyprland") << DesktopKind::Hyprland << true << false << true << true << false << false;
         QTest::newRow("wlroots") << DesktopKind::Wlroots << true << false << false << true << false << false;
         QTest::newRow("X11 root") << DesktopKind::Other << false << false << false << true << true << false;
+        // clang-format on
     }
     void desktopTraits() {
         QFETCH(DesktopKind, desktop);
@@ -289,10 +293,10 @@ class TestDesktops : public QObject {
         QTest::newRow("exits with its reason")
             << "sh" << QStringList{"-c", "echo '  no such key ' >&2; exit 3"} << 5000
             << DesktopError::ProgramFailed << "no such key";
-        QTest::newRow("exits without a word") << "false" << QStringList{} << 5000
-                                              << DesktopError::ProgramFailed << "";
-        QTest::newRow("does not finish") << "sleep" << QStringList{"10"} << 200
-                                         << DesktopError::TimedOut << "";
+        QTest::newRow("exits without a word")
+            << "false" << QStringList{} << 5000 << DesktopError::ProgramFailed << "";
+        QTest::newRow("does not finish")
+            << "sleep" << QStringList{"10"} << 200 << DesktopError::TimedOut << "";
     }
     void programFailures() {
         QFETCH(QString, program);
@@ -323,8 +327,8 @@ class TestDesktops : public QObject {
 
         request.screenFiles.clear();
         request.span = true;
-        for (const DesktopKind desktop :
-             {DesktopKind::Plasma, DesktopKind::Sway, DesktopKind::Hyprland, DesktopKind::Wlroots}) {
+        for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Sway,
+                                          DesktopKind::Hyprland, DesktopKind::Wlroots}) {
             const Failure cannot = setDesktopWallpaper(request, desktop).error;
             QVERIFY(cannot.is(DesktopError::CannotSpan));
             QCOMPARE(cannot.detail, desktopOptionName(desktop));
@@ -346,7 +350,8 @@ class TestDesktops : public QObject {
         request.file = folder.path("w.png");
         request.format = "png";
         request.screens = kTwoScreens;
-        request.screenFiles = QStringList{folder.path("missing-A.png"), folder.path("missing-B.png")};
+        request.screenFiles =
+            QStringList{folder.path("missing-A.png"), folder.path("missing-B.png")};
         const Failure unread = setDesktopWallpaper(request, DesktopKind::Mate).error;
         QVERIFY(unread.is(DesktopError::CannotReadBack));
         QCOMPARE(unread.path, folder.path("missing-A.png"));

@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <functional>
 
-#include "wallpaper/make_wallpaper.h"
 #include "picture_ops/compose.h"
 #include "test_support.h"
+#include "wallpaper/make_wallpaper.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window_fixture.h"
