@@ -19,7 +19,7 @@ void AdjustmentMode::start() {
     latch_.clear(key_buf);
     running_ = true;
     clock_.start();
-    next_pass_ms_ = 0;
+    due_ms_ = 0;
     // The key events waiting now run before the first pass, as in the pump that begins each.
     timer_.start(0);
 }
@@ -31,8 +31,10 @@ void AdjustmentMode::stop() {
 
 void AdjustmentMode::runPass() {
     if (!running_) return;
-    // A steady pace: a late pass does not make the next ones come faster.
-    next_pass_ms_ = std::max(next_pass_ms_ + form1_measures::kFrameMs, clock_.elapsed());
+    // A steady pace: a pass that comes a frame late or more (a long redraw, a busy machine)
+    // starts the count anew, so that no passes follow in a hurry to catch up.
+    const qint64 now = clock_.elapsed();
+    if (now >= due_ms_ + form1_measures::kFrameMs) due_ms_ = now;
     // Keys that went down and up again since the last pass still act once in this one.
     const KeyTable keys = latch_.takePassView(key_buf);
     const PassOutcome pass = adjustmentPass(keys, step_(), state_, frame_color_);
@@ -44,7 +46,8 @@ void AdjustmentMode::runPass() {
     if (pass.redraw) emit redrawAsked();
     if (!running_) return;  // stopped while it redrew
     // The redraw may have run a while: the wait is what is left of the frame.
-    timer_.start(int(std::max<qint64>(0, next_pass_ms_ - clock_.elapsed())));
+    due_ms_ += form1_measures::kFrameMs;
+    timer_.start(int(std::max<qint64>(0, due_ms_ - clock_.elapsed())));
 }
 
 }  // namespace ordelux

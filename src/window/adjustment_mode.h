@@ -48,7 +48,7 @@ class AdjustmentMode : public QObject {
     KeyLatch latch_;
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 next_pass_ms_ = 0;
+    qint64 due_ms_ = 0;  // when the pass now running was due
     bool running_ = false;
 };
 
