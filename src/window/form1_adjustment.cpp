@@ -70,6 +70,7 @@ void Form1::RET_DIS() {
 // command (one undo step) lasts until a pass leaves.
 void Form1::Command5_Click() {
     MAX_DIS();
+    if (closing_) return;  // closed in one of its pumps
     adjusting_command_ = holdCommand();
     adjustment_->start();
 }
