@@ -134,8 +134,8 @@ class Form1 : public QWidget {
     // in the scope of the command that began it; nothing of it runs once the window has closed.
     template <typename Work, typename Then>
     void runCommandWork(Work work, Then then);
-    void finishLoad(const QString& chosen, Result<QImage> decoded,
-                    std::shared_ptr<BusyCursor> busy, const std::function<void()>& loaded);
+    void finishLoad(const QString& chosen, Result<QImage> decoded, std::shared_ptr<BusyCursor> busy,
+                    const std::function<void()>& loaded);
     void endAdjustment();
     bool runShortcut(const QKeySequence& keys);
     bool stepsUsable() const;
@@ -166,7 +166,7 @@ class Form1 : public QWidget {
     std::shared_ptr<CommandScope> current_command_;
     std::weak_ptr<CommandScope> running_command_;
     std::shared_ptr<CommandScope> adjusting_command_;  // the mode's, until it has been left
-    std::optional<InputRefusal> input_refusal_;      // while a worker runs
+    std::optional<InputRefusal> input_refusal_;        // while a worker runs
     std::vector<std::function<void()>> after_command_;
     bool shown_once_ = false;
     // Until the window manager has framed the window, or the user has moved it: where it was put.

@@ -13,8 +13,9 @@ namespace ordelux {
 void Form1::connectCommands() {
     using Kind = CommandScope::Kind;
     const auto wire = [this](QPushButton* button, Kind kind, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, kind, handler] { runCommand(kind, [this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this, [this, kind, handler] {
+            runCommand(kind, [this, handler] { (this->*handler)(); });
+        });
     };
     wire(Command1, Kind::Step, &Form1::Command1_Click);
     wire(Command2, Kind::Step, &Form1::Command2_Click);
@@ -33,8 +34,8 @@ void Form1::connectCommands() {
 bool Form1::runCommand(CommandScope::Kind kind, const std::function<void()>& handler) {
     // One command at a time: a click in a pump of another, or while its worker runs, is refused.
     if (commandRunning() || closing_) return false;
-    auto scope = std::make_shared<CommandScope>(kind, state_, history_, *this,
-                                                [this] { commandEnded(); });
+    auto scope =
+        std::make_shared<CommandScope>(kind, state_, history_, *this, [this] { commandEnded(); });
     running_command_ = scope;
     current_command_ = std::move(scope);
     handler();

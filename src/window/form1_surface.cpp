@@ -109,27 +109,30 @@ void Form1::MenuSetWallpaper_Click() {
     if (!loaded_.has()) return;
     const QString file = windowWallpaperPath();
     auto busy = std::make_shared<BusyCursor>(*this);
-    const QImage wallpaper =
-        composeWallpaper(state_.img, state_.scr_w, state_.scr_h, state_.pos_x, state_.pos_y);
-    runCommandWork([wallpaper, file] { return writeWindowWallpaper(wallpaper, file); },
-                   [this, file, busy](Status written) mutable {
-                       Result<QString> applied;
-                       if (written.ok()) applied = set_on_desktop_(file);
-                       busy.reset();
-                       if (!written.ok()) {
-                           dialog_.showError(text::kMenuSetWallpaper,
-                                             text::kWallpaperNotWritten.arg(
-                                                 file, text::failureText(written.error)));
-                           return;
-                       }
-                       if (!applied.ok()) {
-                           dialog_.showError(text::kMenuSetWallpaper,
-                                             text::kWallpaperNotSet.arg(
-                                                 file, text::failureText(applied.error)));
-                           return;
-                       }
-                       Label1->setText(text::kWallpaperSet);
-                   });
+    runCommandWork(
+        [placed = state_, file] {
+            return writeWindowWallpaper(composeWallpaper(placed.img, placed.scr_w, placed.scr_h,
+                                                         placed.pos_x, placed.pos_y),
+                                        file);
+        },
+        [this, file, busy](Status written) mutable {
+            Result<QString> applied;
+            if (written.ok()) applied = set_on_desktop_(file);
+            busy.reset();
+            if (!written.ok()) {
+                dialog_.showError(
+                    text::kMenuSetWallpaper,
+                    text::kWallpaperNotWritten.arg(file, text::failureText(written.error)));
+                return;
+            }
+            if (!applied.ok()) {
+                dialog_.showError(
+                    text::kMenuSetWallpaper,
+                    text::kWallpaperNotSet.arg(file, text::failureText(applied.error)));
+                return;
+            }
+            Label1->setText(text::kWallpaperSet);
+        });
 }
 
 // ---- pictures dropped on the window ---------------------------------------------------------

@@ -14,7 +14,8 @@ void Form1::runCommandWork(Work work, Then then) {
                 [this, command = holdCommand(), then = std::move(then)](auto result) mutable {
                     input_refusal_.reset();
                     if (!closing_) {
-                        std::shared_ptr<CommandScope> outer = std::exchange(current_command_, command);
+                        std::shared_ptr<CommandScope> outer =
+                            std::exchange(current_command_, command);
                         then(std::move(result));
                         current_command_ = std::move(outer);
                     }
