@@ -11,8 +11,9 @@ packages=(
   pkg-config
   qt6-base-dev
   qt6-base-dev-tools
-  # lrelease compiles ordelux-cli's Japanese catalogue
+  # lrelease compiles ordelux-cli's Japanese catalogue, through Qt's LinguistTools for CMake
   qt6-l10n-tools
+  qt6-tools-dev
   libgl-dev
   libjpeg62-turbo-dev
   libpng-dev

@@ -17,12 +17,10 @@ QTranslator& translator() {
     return instance;
 }
 
-QString loadWords(const Failure& failure) {
+QString loadWords(LoadError load, const Failure& failure) {
     const qint64 width = failure.width;
     const qint64 height = failure.height;
-    switch (failure.load) {
-        case LoadError::None:
-            break;
+    switch (load) {
         case LoadError::Directory:
             return CliWords::tr("it is a folder, not a picture file");
         case LoadError::DanglingLink:
@@ -74,10 +72,8 @@ QString loadWords(const Failure& failure) {
     return QString();
 }
 
-QString saveWords(const Failure& failure) {
-    switch (failure.save) {
-        case SaveError::None:
-            break;
+QString saveWords(SaveError save, const Failure& failure) {
+    switch (save) {
         case SaveError::NothingToSave:
             return CliWords::tr("there is no picture to save");
         case SaveError::BmpLimit:
@@ -174,8 +170,8 @@ void useJapanese() {
 }
 
 QString failureWords(const Failure& failure) {
-    if (failure.load != LoadError::None) return loadWords(failure);
-    if (failure.save != SaveError::None) return saveWords(failure);
+    if (const auto load = failure.as<LoadError>()) return loadWords(*load, failure);
+    if (const auto save = failure.as<SaveError>()) return saveWords(*save, failure);
     return failure.words;
 }
 

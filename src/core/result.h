@@ -3,80 +3,67 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace ordelux {
 
-// Why a picture file did not load.
-enum class LoadError {
-    None,
-    Directory,
-    DanglingLink,
-    Missing,
-    PathTooLong,  // the path, or one of its names, is longer than the system allows
-    Unreachable,  // a folder on the way cannot be entered, or is no folder
-    NotOrdinary,
-    NoReadPermission,
-    Empty,
-    TooLargeFile,
-    UnknownFormat,
-    Incomplete,
-    Corrupt,
-    TooManyScans,     // count: the scans of the file; limit: the most that load
-    OutOfMemory,      // width, height: the picture's, 0 while they are not known
-    TooLargePicture,  // width, height: the picture's
-    System,           // detail: the system's own message
-};
+// The codes a failure can carry: one enum for each kind of work that fails, defined beside that
+// work. Declared here only by name, so that this header needs none of theirs.
+enum class LoadError;     // imageio/picture_errors.h: a picture file that did not load
+enum class SaveError;     // imageio/picture_errors.h: a file or a folder that could not be written
+enum class DesktopError;  // desktops/desktop_error.h: a wallpaper the desktop did not take
+enum class PlanError;     // cli/plan_error.h: a command line whose work cannot be planned
 
-// Why a picture could not be saved.
-enum class SaveError {
-    None,
-    NothingToSave,
-    BmpLimit,  // width, height: the picture's
-    IsDirectory,
-    NotOrdinary,
-    NoFolder,
-    NotAFolder,
-    FileNotWritable,
-    FolderNotWritable,
-    NoFilesHere,
-    DiskFull,
-    Quota,
-    ReadOnly,
-    TooLarge,
-    Io,
-    BadName,
-    NameTooLong,
-    LinkLoop,
-    NoMemory,
-    Encoder,       // detail: the encoder's own message
-    System,        // detail: the system's own message
-    NameTaken,     // a file to be kept is there (or came while the new one was written)
-    NotOwnFile,    // the file at the name belongs to another user
-    ForeignLink,   // detail: a link another user put in a shared folder, not followed
-    DanglingLink,  // a link to nothing, never followed into a new file
-};
+// No code (the variant's first alternative) is no failure.
+using FailureCode = std::variant<std::monostate, LoadError, SaveError, DesktopError, PlanError>;
 
-// What went wrong: a load's or a save's code with the values its words name, or a failure its
-// maker has put in words already (the command line's own checks, a desktop's answer).
+// What went wrong: one code with the values its words name; each face words it. Only the option
+// parser's usage errors come worded already (`words`), as they quote the option given.
 struct Failure {
-    LoadError load = LoadError::None;
-    SaveError save = SaveError::None;
-    qint64 width = 0;  // the picture's dots, 0 while they are not known
+    FailureCode code;
+    qint64 width = 0;  // a picture's dots, 0 while they are not known
     qint64 height = 0;
     qint64 count = 0;
     qint64 limit = 0;
-    QString detail;
+    QString detail;  // the system's or a program's own words, or the name the words are about
+    QString path;    // the file the words are about
+    // What this failure is the consequence of (a save inside a desktop's work), worded after it.
+    std::shared_ptr<const Failure> cause;
     QString words;
 
     Failure() = default;
-    Failure(LoadError error) : load(error) {}          // NOLINT: a code is a failure
-    Failure(SaveError error) : save(error) {}          // NOLINT
-    Failure(QString text) : words(std::move(text)) {}  // NOLINT: so are words
-    bool failed() const {
-        return load != LoadError::None || save != SaveError::None || !words.isEmpty();
+    template <typename Code>
+        requires std::is_enum_v<Code> && std::is_constructible_v<FailureCode, Code>
+    Failure(Code error) : code(error) {}  // NOLINT: a code is a failure
+    Failure(QString text) : words(std::move(text)) {}  // NOLINT: so are a usage error's words
+
+    bool failed() const { return code.index() != 0 || !words.isEmpty(); }
+    // The code when it is of this kind.
+    template <typename Code>
+    std::optional<Code> as() const {
+        if (const Code* c = std::get_if<Code>(&code)) return *c;
+        return std::nullopt;
     }
-    friend bool operator==(const Failure&, const Failure&) = default;
+    template <typename Code>
+    bool is(Code which) const {
+        const Code* c = std::get_if<Code>(&code);
+        return c && *c == which;
+    }
+    // This failure with `why` as its cause.
+    Failure because(Failure why) && {
+        cause = std::make_shared<const Failure>(std::move(why));
+        return std::move(*this);
+    }
+    friend bool operator==(const Failure& a, const Failure& b) {
+        const bool sameCause = a.cause && b.cause ? *a.cause == *b.cause : a.cause == b.cause;
+        return a.code == b.code && a.width == b.width && a.height == b.height &&
+               a.count == b.count && a.limit == b.limit && a.detail == b.detail &&
+               a.path == b.path && a.words == b.words && sameCause;
+    }
 };
 
 // An operation that gives nothing but may fail.

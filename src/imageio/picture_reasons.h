@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include "core/result.h"
+#include "imageio/picture_errors.h"
 
 namespace ordelux {
 

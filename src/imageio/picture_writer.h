@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/result.h"
+#include "imageio/picture_errors.h"
 
 namespace ordelux {
 

@@ -7,12 +7,10 @@ namespace ordelux::text {
 
 namespace {
 
-QString loadText(const Failure& failure) {
+QString loadText(LoadError load, const Failure& failure) {
     const qint64 width = failure.width;
     const qint64 height = failure.height;
-    switch (failure.load) {
-        case LoadError::None:
-            break;
+    switch (load) {
         case LoadError::Directory:
             return QStringLiteral("フォルダーです。画像ファイルを選んでください。");
         case LoadError::DanglingLink:
@@ -67,10 +65,8 @@ QString loadText(const Failure& failure) {
     return QString();
 }
 
-QString saveText(const Failure& failure) {
-    switch (failure.save) {
-        case SaveError::None:
-            break;
+QString saveText(SaveError save, const Failure& failure) {
+    switch (save) {
         case SaveError::NothingToSave:
             return QStringLiteral("保存する画像がありません。");
         case SaveError::BmpLimit:
@@ -140,8 +136,8 @@ QString saveText(const Failure& failure) {
 }  // namespace
 
 QString failureText(const Failure& failure) {
-    if (failure.load != LoadError::None) return loadText(failure);
-    if (failure.save != SaveError::None) return saveText(failure);
+    if (const auto load = failure.as<LoadError>()) return loadText(*load, failure);
+    if (const auto save = failure.as<SaveError>()) return saveText(*save, failure);
     return failure.words;
 }
 

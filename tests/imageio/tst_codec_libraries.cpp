@@ -86,7 +86,7 @@ class TestCodecLibraries : public QObject {
         QVERIFY(readPictureHeader(jpeg).size == QSize(8, 8));
         QVERIFY(LoadPicture(jpeg).ok());
         // An unknown file is asked of every format's signature, the rare ones' too.
-        QCOMPARE(LoadPicture(unknown).error.load, LoadError::UnknownFormat);
+        QVERIFY(LoadPicture(unknown).error.is(LoadError::UnknownFormat));
         for (const char* soname : rare) QVERIFY2(!mapped(soname), soname);
 
         QCOMPARE(readPictureHeader(tiff).size, QSize(2, 1));
@@ -107,7 +107,7 @@ class TestCodecLibraries : public QObject {
         QVERIFY2(library.failure().contains("libordelux-no-such-codec.so.0"),
                  qPrintable(library.failure()));
         const Failure failure = codecLibraryMissing(library.failure());
-        QCOMPARE(failure.load, LoadError::System);
+        QVERIFY(failure.is(LoadError::System));
         QCOMPARE(failure.detail, library.failure());
     }
 

@@ -832,7 +832,7 @@ class TestPictureLoader : public QObject {
             QVERIFY(QFile::setPermissions(folder.path("closed"), QFile::ReadOwner));
             expectRefusedForOthers(folder, [&] {
                 return examinePath(path) == PathKind(kind) &&
-                               LoadPicture(path).error.load == LoadError(reason)
+                               LoadPicture(path).error.is(LoadError(reason))
                            ? 0
                            : 1;
             });
@@ -841,7 +841,7 @@ class TestPictureLoader : public QObject {
             return;
         }
         QCOMPARE(examinePath(path), PathKind(kind));
-        QCOMPARE(LoadPicture(path).error.load, LoadError(reason));
+        QVERIFY(LoadPicture(path).error.is(LoadError(reason)));
     }
 
     // A name is bytes: one that is no UTF-8 comes back byte for byte, loads, and shows its odd
@@ -886,7 +886,7 @@ class TestPictureLoader : public QObject {
         TempFolder folder;
         const QString pipe = folder.path("pipe.jpg");
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
-        QCOMPARE(LoadPicture(pipe).error.load, LoadError::NotOrdinary);
+        QVERIFY(LoadPicture(pipe).error.is(LoadError::NotOrdinary));
         QCOMPARE(readPictureHeader(pipe).format, PictureFormat::None);
         QCOMPARE(openOrdinaryFile(pipe).fd, -1);
         QCOMPARE(openOrdinaryFile(pipe).kind, PathKind::Other);

@@ -379,7 +379,7 @@ class TestPictureWriter : public QObject {
             QCOMPARE_PICTURES(back, picture);
         } else {
             QVERIFY(!saved.ok());
-            QVERIFY2(saved.error.save == SaveError::ForeignLink && saved.error.detail == link,
+            QVERIFY2(saved.error.is(SaveError::ForeignLink) && saved.error.detail == link,
                      qPrintable(text::failureText(saved.error)));
             QVERIFY(text::failureText(saved.error).contains(link));
             QCOMPARE(fileBytes(victim), old);
@@ -402,7 +402,7 @@ class TestPictureWriter : public QObject {
         const Status saved = SavePicture(patternPicture(4, 4), folder.path("link.bmp"), "bmp", -1,
                                          AtTheName(atTheName));
         QVERIFY(!saved.ok());
-        QVERIFY2(saved.error.save == SaveError::DanglingLink,
+        QVERIFY2(saved.error.is(SaveError::DanglingLink),
                  qPrintable(text::failureText(saved.error)));
         // A dangling link is listed only among the system's entries.
         QCOMPARE(
@@ -425,7 +425,7 @@ class TestPictureWriter : public QObject {
         for (const char* name : {"old.bmp", "link.bmp"}) {
             const Status saved =
                 SavePicture(picture, folder.path(name), "bmp", -1, AtTheName::Keep, &taken);
-            QCOMPARE(saved.error.save, SaveError::NameTaken);
+            QVERIFY(saved.error.is(SaveError::NameTaken));
             QVERIFY(taken);
         }
         QCOMPARE(fileBytes(folder.path("old.bmp")), QByteArray("old"));
@@ -468,7 +468,7 @@ class TestPictureWriter : public QObject {
         QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         const Status refused =
             SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly);
-        QVERIFY2(refused.error.save == SaveError::NotOwnFile,
+        QVERIFY2(refused.error.is(SaveError::NotOwnFile),
                  qPrintable(text::failureText(refused.error)));
         QCOMPARE(fileBytes(path), QByteArray("theirs"));
         QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
