@@ -294,6 +294,20 @@ QString desktopWords(DesktopError desktop, const Failure& failure) {
                        "the desktop's settings did not keep %1 %2 (is the "
                        "session's settings service running?)")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::SettingReadOnly:
+            return CliWords::tr("the desktop's setting %1 %2 may not be changed (it is locked "
+                                "down, or its database is read-only)")
+                .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::SettingChangedMeanwhile:
+            return CliWords::tr("another program changed the desktop's setting %1 %2 while it "
+                                "was being set")
+                .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::NameNotText:
+            return CliWords::tr("the desktop takes file names as UTF-8 text, and %1 is none: "
+                                "name it with UTF-8 (-o)")
+                .arg(path);
+        case DesktopError::NoPlasmaShell:
+            return CliWords::tr("Plasma's shell is not on the session bus (%1)").arg(cause);
         case DesktopError::NoPlasmaShellForScreens:
             return CliWords::tr(
                 "no Plasma shell answers on the session bus to give each screen its picture "
@@ -354,8 +368,9 @@ QString desktopWords(DesktopError desktop, const Failure& failure) {
                 .arg(cause);
         case DesktopError::LockScreenShowsWallpaper:
             return CliWords::tr(
-                "Cinnamon's lock screen has no picture of its own; it shows "
-                "the desktop's wallpaper");
+                       "%1's lock screen has no picture of its own; it shows "
+                       "the desktop's wallpaper")
+                .arg(detail);
         case DesktopError::NoLockScreenPicture:
             return CliWords::tr("%1 has no lock-screen picture to set; only the wallpaper was set")
                 .arg(titleOfNamed(detail));

@@ -198,10 +198,17 @@ int applyWallpaper(const CliOptions& options, const AppliedPlan& plan, DesktopKi
     const ApplyRequest& request = plan.request;
     const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
     if (!applied.ok()) {
-        const QString written =
-            QFileInfo::exists(request.file) ? request.file : plan.tasks[0].output.path;
+        // Every file written is named, each screen's included.
+        QStringList written;
+        if (QFileInfo::exists(request.file)) written << displayedPath(request.file);
+        for (const WallpaperTask& task : plan.tasks)
+            if (QFileInfo::exists(task.output.path) && task.output.path != request.file &&
+                (plan.scratchFolder.isEmpty() ||
+                 !task.output.path.startsWith(plan.scratchFolder + QLatin1Char('/'))))
+                written << displayedPath(task.output.path);
+        if (written.isEmpty()) written << displayedPath(plan.tasks[0].output.path);
         return runFailed(CliWords::tr("cannot set the wallpaper: %1 (written to %2)")
-                             .arg(failureWords(applied.error), displayedPath(written)));
+                             .arg(failureWords(applied.error), written.join(QStringLiteral(", "))));
     }
     if (!options.quiet)
         for (const Failure& note : applied.value.notes)
@@ -216,8 +223,6 @@ int applyWallpaper(const CliOptions& options, const AppliedPlan& plan, DesktopKi
         print(stdout, CliWords::tr("set the wallpaper through %1: %2")
                               .arg(wayWords(applied.value), files.join(QStringLiteral(", "))) +
                           QLatin1Char('\n'));
-    if (traitsOf(desktop).newNamePerChange && options.output.isEmpty())
-        removeEarlierAppliedFiles(files);
     return 0;
 }
 

@@ -57,8 +57,15 @@ Result<QStringList> outputPaths(const CliOptions& options) {
 QString screenOutput(const QString& path, const QString& screenName) {
     const QFileInfo file(path);
     const QString suffix = file.suffix();
-    const QString name = file.completeBaseName() + QLatin1Char('-') + fileNamePart(screenName) +
-                         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    // A name holds 255 bytes: the screen's part (ASCII) is shortened to fit, keeping its end,
+    // where names like HEADLESS-1 and HEADLESS-2 differ; the user's part is kept whole.
+    constexpr qsizetype kNameBytes = 255;
+    QString part = fileNamePart(screenName);
+    const qsizetype room =
+        kNameBytes - nativePath(file.completeBaseName()).size() - 1 - nativePath(extension).size();
+    if (part.size() > room && room > 0) part = part.right(room);
+    const QString name = file.completeBaseName() + QLatin1Char('-') + part + extension;
     return path.contains(QLatin1Char('/')) ? file.path() + QLatin1Char('/') + name : name;
 }
 

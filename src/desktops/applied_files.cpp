@@ -1,6 +1,12 @@
 // The applied wallpaper's files under the user's data folder, and their names for each change.
 #include "desktops/applied_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +14,10 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "desktops/data_folder.h"
 #include "desktops/desktop_traits.h"
+#include "desktops/lock_screen.h"
+#include "imageio/file_path.h"
 
 namespace ordelux {
 
@@ -19,12 +28,15 @@ QString extensionOf(const QByteArray& format) {
     return format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format);
 }
 
+QString stampNow() {
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
 // An applied file named after the moment: a desktop that caches pictures by name sees a new one.
 QString stampedPath(const QString& path) {
     const QFileInfo file(path);
     return file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
-           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-           QLatin1Char('.') + file.suffix();
+           stampNow() + QLatin1Char('.') + file.suffix();
 }
 
 const QRegularExpression& stampedName() {
@@ -44,14 +56,77 @@ QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
     return traitsOf(desktop).newNamePerChange ? stampedPath(path) : path;
 }
 
-void removeEarlierAppliedFiles(const QStringList& current) {
-    const QFileInfo applied(appliedWallpaperPath("bmp"));
+QString appliedFolder() { return QFileInfo(appliedWallpaperPath("bmp")).path(); }
+
+bool isStampedAppliedFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.absolutePath() == QFileInfo(appliedFolder()).absoluteFilePath() &&
+           stampedName().match(info.fileName()).hasMatch();
+}
+
+Result<QString> freshAppliedName(const QString& file) {
+    using R = Result<QString>;
+    const QString folder = appliedFolder();
+    if (const Status ready = prepareDataFolder(folder); !ready.ok()) return R::failure(ready.error);
+    // Lower case: the stamped names' pattern, whatever the written file's extension.
+    QString extension = QFileInfo(file).suffix().toLower();
+    static const QRegularExpression plain(QStringLiteral("^[a-z]+$"));
+    if (!plain.match(extension).hasMatch()) extension = QStringLiteral("img");
+    const QByteArray from = nativePath(file);
+    int error = 0;
+    // A name already taken in this millisecond gets a counter: each change a name of its own.
+    for (int n = 0; n < 100; ++n) {
+        const QString name = folder + QStringLiteral("/wallpaper-") + stampNow() +
+                             (n ? QStringLiteral("-%1").arg(n) : QString()) +
+                             QLatin1Char('.') + extension;
+        if (QFileInfo::exists(name)) continue;
+        if (::link(from.constData(), nativePath(name).constData()) == 0) return R::success(name);
+        error = errno;
+        if (error == EEXIST) continue;
+        // Another file system, or one without links: the same bytes under the new name.
+        if (QFile::copy(file, name)) return R::success(name);
+        break;
+    }
+    Failure unwritten = saveFailureOf(error ? error : EIO, FailedAt::Folder);
+    unwritten.path = folder;
+    return R::failure(unwritten);
+}
+
+void removeEarlierAppliedFiles(const QStringList& current, DesktopKind desktop) {
     QSet<QString> keep;
     for (const QString& file : current) keep.insert(QFileInfo(file).absoluteFilePath());
-    const QDir folder(applied.path());
+    // A picture another setting still names (the lock screen's) is kept.
+    for (const QString& file : lockScreenPictures(desktop)) keep.insert(file);
+    const QDir folder(appliedFolder());
     for (const QString& name : folder.entryList(QDir::Files))
         if (stampedName().match(name).hasMatch() && !keep.contains(folder.absoluteFilePath(name)))
             QFile::remove(folder.absoluteFilePath(name));
+}
+
+}  // namespace ordelux
+
+namespace ordelux {
+
+ApplyLock::~ApplyLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status ApplyLock::take() {
+    const QString folder = appliedFolder();
+    if (const Status ready = prepareDataFolder(folder); !ready.ok()) return ready;
+    const QByteArray path = nativePath(folder + QStringLiteral("/apply.lock"));
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int result = fd_ < 0 ? -1 : 0;
+    if (fd_ >= 0)
+        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+    if (result == 0) return Status::success();
+    const int error = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    Failure unopened = saveFailureOf(error, FailedAt::File);
+    unopened.path = pathFromNative(path);
+    return Status::failure(unopened);
 }
 
 }  // namespace ordelux

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/result.h"
 #include "desktops/desktop_request.h"
 
 namespace ordelux {
@@ -17,8 +18,35 @@ QString appliedWallpaperPath(const QByteArray& format);
 // with a new name for each change on a desktop that needs one.
 QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop);
 
-// Removes the files a new-name-per-change desktop was given before under the applied
-// wallpaper's folder, keeping `current`.
-void removeEarlierAppliedFiles(const QStringList& current);
+// The folder of the applied wallpapers (and of the lock that applies take).
+QString appliedFolder();
+
+// Whether the file is one of the applied folder's stamped names, which are never replaced.
+bool isStampedAppliedFile(const QString& file);
+
+// A name the desktop has not seen for a file written elsewhere (a -o name, perhaps replaced in
+// place): a hard link in the applied folder, or a copy where no link can be made. The reason
+// when neither can.
+Result<QString> freshAppliedName(const QString& file);
+
+// Removes the stamped files a desktop was given before under the applied folder, keeping
+// `current` and whatever the desktop's lock screen still names.
+void removeEarlierAppliedFiles(const QStringList& current, DesktopKind desktop);
+
+// Holds the lock that applies on this desktop take for their whole change, so that racing ones
+// follow each other: flock on a file in the applied folder, let go with this object (or with
+// the process).
+class ApplyLock {
+  public:
+    ApplyLock() = default;
+    ~ApplyLock();
+    ApplyLock(const ApplyLock&) = delete;
+    ApplyLock& operator=(const ApplyLock&) = delete;
+    // Waits for the lock; the reason when its file cannot be opened.
+    Status take();
+
+  private:
+    int fd_ = -1;
+};
 
 }  // namespace ordelux

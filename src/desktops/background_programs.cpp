@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktops/desktop_error.h"
+#include "imageio/file_path.h"
 
 namespace ordelux {
 
@@ -87,7 +88,8 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     if (path.isEmpty()) return R::failure(programFailure(DesktopError::NotInstalled, program));
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
     std::vector<QByteArray> words{QFile::encodeName(path)};
-    for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
+    // A path's bytes as they are, a name that is no UTF-8 included.
+    for (const QString& argument : arguments) words.push_back(nativePath(argument));
     std::vector<char*> argv;
     for (QByteArray& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -28,11 +28,15 @@ enum class DesktopError {
     LockScreenNotSet,        // the wallpaper is set; cause: why the lock screen is not
 
     // gsettings; detail: the schema and the key, a space between.
-    SettingNotKept,
+    SettingNotKept,           // it still holds what it held: no settings service kept it
+    SettingReadOnly,          // the key may not be written (locked down, or a read-only database)
+    SettingChangedMeanwhile,  // another program set it between our write and our read
+    NameNotText,              // path: a file whose name a text setting (MATE's) cannot hold
 
     // KDE Plasma.
     NoPlasmaShellForScreens,  // a picture per screen needs the shell on the session bus
     PlasmaShellRefused,       // detail: the shell's reason
+    NoPlasmaShell,            // not on the session bus; cause: why the fallback failed too
 
     // Wayland compositors of the wlroots family.
     NoOutputList,         // detail: the program that printed something else
@@ -63,7 +67,7 @@ enum class DesktopError {
     // Notes: the wallpaper is set, and the user should know this.
     SwaybgStillBusy,           // detail: the output; it shows once swaybg is done
     SwayBackgroundMayCover,    // cause: why sway's own background was not made plain
-    LockScreenShowsWallpaper,  // Cinnamon's lock screen has no picture of its own
+    LockScreenShowsWallpaper,  // detail: the desktop's title; its lock screen has no picture
     NoLockScreenPicture,       // detail: the desktop's --desktop name
 };
 

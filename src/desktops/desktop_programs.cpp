@@ -22,9 +22,12 @@ Result<QString> runProgram(const QString& program, const QStringList& arguments,
         return R::failure(programFailure(DesktopError::TimedOut, program));
     }
     const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    // Some tools (plasma-apply-wallpaperimage) give their reason on standard output.
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return R::failure(programFailure(DesktopError::ProgramFailed, program, err));
-    return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
+        return R::failure(programFailure(DesktopError::ProgramFailed, program,
+                                         err.isEmpty() ? out.trimmed() : err));
+    return R::success(out);
 }
 
 }  // namespace ordelux

@@ -9,7 +9,8 @@
 namespace ordelux {
 
 // Runs a program with its arguments, never through a shell; its standard output, or why it
-// failed (not installed, did not finish, a non-zero exit with what it said: DesktopError codes
+// failed (not installed, did not finish, a non-zero exit with what it said on its error output,
+// or on its output when it said nothing there: DesktopError codes
 // naming the program as their path).
 Result<QString> runProgram(const QString& program, const QStringList& arguments,
                            int timeoutMs = 60000);

@@ -21,13 +21,13 @@ namespace {
 // clang-format off
 constexpr DesktopTraits kDesktops[] = {
     {DesktopKind::Gnome, {"gnome"}, {"GNOME", "UNITY", "BUDGIE"}, "GNOME",
-     false, true, false, false, true, setGnomeWallpaper, setGnomeLockScreen},
+     false, true, true, false, true, setGnomeWallpaper, setGnomeLockScreen},
     {DesktopKind::Cinnamon, {"cinnamon"}, {"X-CINNAMON", "CINNAMON"}, "Cinnamon",
-     false, true, false, false, true, setCinnamonWallpaper, setCinnamonLockScreen},
+     false, true, true, false, true, setCinnamonWallpaper, setCinnamonLockScreen},
     {DesktopKind::Mate, {"mate"}, {"MATE"}, "MATE",
-     false, true, false, false, true, setMateWallpaper, setMateLockScreen},
+     false, true, true, false, true, setMateWallpaper, setMateLockScreen},
     {DesktopKind::Xfce, {"xfce"}, {"XFCE"}, "Xfce",
-     false, false, false, true, true, setXfceWallpaper, nullptr},
+     false, false, true, true, true, setXfceWallpaper, nullptr},
     // Plasma shows a picture on each screen on its own and has no spanning mode.
     {DesktopKind::Plasma, {"kde", "plasma"}, {"KDE"}, "KDE Plasma",
      false, false, true, false, false, setPlasmaWallpaper, setPlasmaLockScreen},

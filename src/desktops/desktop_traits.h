@@ -21,8 +21,9 @@ struct DesktopTraits {
     bool wayland;
     // GNOME, Cinnamon and MATE keep one picture for all monitors: one per monitor is composed.
     bool onePictureForAllScreens;
-    // Plasma and hyprpaper show the picture they once read for a path again: a change needs a
-    // new file name.
+    // It names the file in its settings, or shows the picture it once read for a path again
+    // (Plasma, hyprpaper, GNOME now and then): each change is given a name it has not seen, so
+    // that it reads the new picture and nothing it names changes before the setting does.
     bool newNamePerChange;
     // Its wallpaper is laid out by the screens (the root window, Xfce's backdrops, the outputs).
     bool needsScreens;

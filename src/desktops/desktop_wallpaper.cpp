@@ -1,8 +1,11 @@
 // Setting a wallpaper (and lock screen) on any desktop, through the desktop's row of the table.
 #include "desktops/desktop_wallpaper.h"
 
+#include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 
+#include "desktops/applied_files.h"
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_traits.h"
 #include "desktops/wlroots_desktop.h"
@@ -62,20 +65,58 @@ Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKin
         mismatch.limit = request.screens.size();
         return R::failure(mismatch);
     }
+    if (request.span && request.screens.size() > 1 && !traits.canSpan) {
+        Failure cannot(DesktopError::CannotSpan);
+        cannot.detail = desktopOptionName(desktop);
+        return R::failure(cannot);
+    }
+    // Racing applies follow each other, each whole: their background programs, settings and
+    // files are never interleaved.
+    ApplyLock lock;
+    if (const Status taken = lock.take(); !taken.ok()) return R::failure(taken.error);
     if (!request.screenFiles.isEmpty() && traits.onePictureForAllScreens) {
         if (const Status composed = composeScreens(request); !composed.ok())
             return R::failure(composed.error);
         request.screenFiles.clear();
         request.span = true;
     }
-    if (request.span && request.screens.size() > 1 && !traits.canSpan) {
-        Failure cannot(DesktopError::CannotSpan);
-        cannot.detail = desktopOptionName(desktop);
-        return R::failure(cannot);
+
+    // The desktop is given names it has not seen: a file it names is never replaced, so that
+    // it reads the new picture and a failed apply leaves it showing the old one.
+    QStringList made;
+    QStringList files =
+        request.screenFiles.isEmpty() ? QStringList{request.file} : request.screenFiles;
+    const auto removeMade = [&made] {
+        for (const QString& file : made) QFile::remove(file);
+    };
+    if (traits.newNamePerChange) {
+        for (QString& file : files) {
+            if (isStampedAppliedFile(file)) continue;
+            const Result<QString> fresh = freshAppliedName(file);
+            if (!fresh.ok()) {
+                removeMade();
+                return R::failure(fresh.error);
+            }
+            made << fresh.value;
+            file = fresh.value;
+        }
+        if (request.screenFiles.isEmpty())
+            request.file = files[0];
+        else
+            request.screenFiles = files;
     }
 
     Result<DesktopApplied> applied = traits.apply(request, desktop);
-    if (!applied.ok() || !request.lockScreen) return applied;
+    if (!applied.ok()) {
+        removeMade();
+        return applied;
+    }
+    // Once it shows them, the files the desktop was given before go, but any it still names
+    // elsewhere (the lock screen's).
+    const auto removeEarlier = qScopeGuard([&] {
+        if (traits.newNamePerChange) removeEarlierAppliedFiles(files, desktop);
+    });
+    if (!request.lockScreen) return applied;
     if (!traits.hasLockScreen()) {
         Failure none(DesktopError::NoLockScreenPicture);
         none.detail = desktopOptionName(desktop);

@@ -2,10 +2,10 @@
 #include "desktops/gsettings_desktop.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_programs.h"
+#include "desktops/file_uri.h"
 
 namespace ordelux {
 
@@ -21,11 +21,17 @@ Result<DesktopApplied> applyThroughGsettings(const ApplyRequest& request,
                                              const GsettingsDesktop& d) {
     using R = Result<DesktopApplied>;
     const QString gsettings = QStringLiteral("gsettings");
+    const QString path = absolutePathOf(request.file);
+    // A plain path is kept as text: a name of other bytes would name another file.
+    if (!d.uri && !isTextPath(path)) {
+        Failure notText(DesktopError::NameNotText);
+        notText.path = path;
+        return R::failure(notText);
+    }
     const Result<QStringList> keys = gsettingsKeys(d.schema);
     if (!keys.ok()) return R::failure(keys.error);
     const QStringList& known = keys.value;
-    const QString path = QFileInfo(request.file).absoluteFilePath();
-    const QString value = d.uri ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : path;
+    const QString value = d.uri ? fileUri(path) : path;
     QStringList pictureKeys{d.pictureKey};
     // The dark style has its own picture where the desktop knows one; both show the wallpaper.
     if (known.contains(d.pictureKey + QStringLiteral("-dark")))
@@ -81,17 +87,27 @@ Result<QStringList> gsettingsKeys(const QString& schema) {
 
 Status setGsettingsString(const QString& schema, const QString& key, const QString& value) {
     const QString gsettings = QStringLiteral("gsettings");
+    const Result<QString> before = runProgram(gsettings, {QStringLiteral("get"), schema, key});
+    if (!before.ok()) return Status::failure(before.error);
     const Result<QString> set =
         runProgram(gsettings, {QStringLiteral("set"), schema, key, gvariantString(value)});
     if (!set.ok()) return Status::failure(set.error);
     const Result<QString> read = runProgram(gsettings, {QStringLiteral("get"), schema, key});
     if (!read.ok()) return Status::failure(read.error);
-    if (printedGvariantString(read.value) != value) {
-        Failure lost(DesktopError::SettingNotKept);
-        lost.detail = schema + QLatin1Char(' ') + key;
-        return Status::failure(lost);
-    }
-    return Status::success();
+    const std::optional<QString> held = printedGvariantString(read.value);
+    if (held == value) return Status::success();
+    // Worded by what happened: a key nobody may write, another program's value, or nothing
+    // kept at all (no settings service, a memory backend).
+    const Result<QString> writable =
+        runProgram(gsettings, {QStringLiteral("writable"), schema, key});
+    DesktopError error = DesktopError::SettingNotKept;
+    if (writable.ok() && writable.value.trimmed() == QLatin1String("false"))
+        error = DesktopError::SettingReadOnly;
+    else if (held != printedGvariantString(before.value))
+        error = DesktopError::SettingChangedMeanwhile;
+    Failure lost(error);
+    lost.detail = schema + QLatin1Char(' ') + key;
+    return Status::failure(lost);
 }
 
 QString gvariantString(const QString& text) {

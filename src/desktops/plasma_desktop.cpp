@@ -8,12 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QUrl>
 #include <algorithm>
 #include <numeric>
 
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_programs.h"
+#include "desktops/file_uri.h"
 
 namespace ordelux {
 
@@ -26,8 +26,7 @@ const QString kService = QStringLiteral("org.kde.plasmashell");
 QString plasmaWallpaperScript(const QStringList& filesInScreenOrder) {
     QJsonArray urls;
     for (const QString& file : filesInScreenOrder)
-        urls.append(
-            QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded));
+        urls.append(fileUri(file));
     // The URLs are percent-encoded ASCII inside JSON strings: nothing of a name becomes script.
     // The shell answers any printed text as an error, so the script prints nothing on success.
     return QStringLiteral(R"(var files = %1;
@@ -93,7 +92,8 @@ Result<DesktopApplied> setPlasmaWallpaper(const ApplyRequest& request, DesktopKi
         return R::failure(DesktopError::NoPlasmaShellForScreens);
     const Result<QString> done = runProgram(QStringLiteral("plasma-apply-wallpaperimage"),
                                             {QFileInfo(files[0]).absoluteFilePath()});
-    if (!done.ok()) return R::failure(done.error);
+    // The tool itself asks the shell: its failure is told as the shell found missing.
+    if (!done.ok()) return R::failure(Failure(DesktopError::NoPlasmaShell).because(done.error));
     applied.way = WallpaperWay::PlasmaApplyWallpaperImage;
     return R::success(applied);
 }

@@ -18,6 +18,7 @@
 #include "desktops/background_programs.h"
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_programs.h"
+#include "desktops/file_uri.h"
 
 namespace ordelux {
 
@@ -147,7 +148,7 @@ Result<DesktopApplied> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         const Result<DetachedProcess> process = startDetached(
             QStringLiteral("swaybg"),
             {QStringLiteral("-o"), w.output, QStringLiteral("-i"),
-             QFileInfo(w.file).absoluteFilePath(), QStringLiteral("-m"), QStringLiteral("fill")});
+             absolutePathOf(w.file), QStringLiteral("-m"), QStringLiteral("fill")});
         if (!process.ok()) {
             endAll(started);
             return R::failure(process.error);

@@ -34,7 +34,6 @@ Result<QString> putOnThisDesktop(const QString& file) {
     }
     const Result<DesktopApplied> applied = setDesktopWallpaper(request, desktop);
     if (!applied.ok()) return R::failure(applied.error);
-    if (traits.newNamePerChange) removeEarlierAppliedFiles({file});
     return R::success(file);
 }
 

@@ -225,6 +225,19 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
                        "デスクトップの設定に %1 %2 "
                        "が残りませんでした（セッションの設定サービスは動いていますか？）")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::SettingReadOnly:
+            return QStringLiteral("デスクトップの設定 %1 %2 "
+                                  "は変更できません（ロックされているか、設定のデータベースが読み取り専用です）")
+                .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::SettingChangedMeanwhile:
+            return QStringLiteral("デスクトップの設定 %1 %2 を設定している間に、ほかのプログラムが変更しました")
+                .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::NameNotText:
+            return QStringLiteral("デスクトップはファイル名を UTF-8 の文字列で受け取りますが、%1 "
+                                  "はそうではありません")
+                .arg(path);
+        case DesktopError::NoPlasmaShell:
+            return QStringLiteral("Plasma のシェルがセッションバスにありません（%1）").arg(cause);
         case DesktopError::NoPlasmaShellForScreens:
             return QStringLiteral(
                 "画面ごとに画像を設定するための Plasma "
@@ -291,8 +304,9 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
             return QStringLiteral("sway 自身の背景が壁紙を覆ったままかもしれません: %1").arg(cause);
         case DesktopError::LockScreenShowsWallpaper:
             return QStringLiteral(
-                "Cinnamon "
-                "のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます");
+                       "%1 "
+                       "のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます")
+                .arg(detail);
         case DesktopError::NoLockScreenPicture:
             return QStringLiteral(
                        "%1 にはロック画面の画像を設定する方法がありません。壁紙だけを設定しました")

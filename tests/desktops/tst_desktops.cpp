@@ -11,8 +11,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <cerrno>
 
+#include "imageio/file_path.h"
 #include "imageio/picture_errors.h"
 #include "desktops/applied_files.h"
 #include "desktops/background_programs.h"
@@ -21,6 +23,7 @@
 #include "desktops/desktop_programs.h"
 #include "desktops/desktop_traits.h"
 #include "desktops/desktop_wallpaper.h"
+#include "desktops/file_uri.h"
 #include "desktops/gsettings_desktop.h"
 #include "desktops/wlroots_desktop.h"
 #include "test_support.h"
@@ -172,10 +175,10 @@ class TestDesktops : public QObject {
         QTest::addColumn<bool>("canSpan");
         QTest::addColumn<bool>("lockScreen");
         // clang-format off
-        QTest::newRow("GNOME") << DesktopKind::Gnome << false << true << false << false << true << true;
-        QTest::newRow("Cinnamon") << DesktopKind::Cinnamon << false << true << false << false << true << true;
-        QTest::newRow("MATE") << DesktopKind::Mate << false << true << false << false << true << true;
-        QTest::newRow("Xfce") << DesktopKind::Xfce << false << false << false << true << true << false;
+        QTest::newRow("GNOME") << DesktopKind::Gnome << false << true << true << false << true << true;
+        QTest::newRow("Cinnamon") << DesktopKind::Cinnamon << false << true << true << false << true << true;
+        QTest::newRow("MATE") << DesktopKind::Mate << false << true << true << false << true << true;
+        QTest::newRow("Xfce") << DesktopKind::Xfce << false << false << true << true << true << false;
         QTest::newRow("Plasma") << DesktopKind::Plasma << false << false << true << false << false << true;
         QTest::newRow("sway") << DesktopKind::Sway << true << false << false << true << false << false;
         QTest::newRow("Hyprland") << DesktopKind::Hyprland << true << false << true << true << false << false;
@@ -296,6 +299,9 @@ class TestDesktops : public QObject {
             << DesktopError::ProgramFailed << "no such key";
         QTest::newRow("exits without a word")
             << "false" << QStringList{} << 5000 << DesktopError::ProgramFailed << "";
+        QTest::newRow("gives its reason on its output")
+            << "sh" << QStringList{"-c", "echo 'no shell to ask'; exit 1"} << 5000
+            << DesktopError::ProgramFailed << "no shell to ask";
         QTest::newRow("does not finish")
             << "sleep" << QStringList{"10"} << 200 << DesktopError::TimedOut << "";
     }
@@ -365,9 +371,10 @@ class TestDesktops : public QObject {
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
         QCOMPARE(appliedWallpaperPath("jpeg"), folder.path("ordelux/wallpaper.jpg"));
-        QCOMPARE(appliedWallpaperFile("png", DesktopKind::Gnome),
+        QCOMPARE(appliedWallpaperFile("png", DesktopKind::Sway),
                  folder.path("ordelux/wallpaper.png"));
-        for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland}) {
+        for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland,
+                                          DesktopKind::Gnome, DesktopKind::Xfce}) {
             const QString name = QFileInfo(appliedWallpaperFile("png", desktop)).fileName();
             QVERIFY2(QRegularExpression("^wallpaper-\\d{17}\\.png$").match(name).hasMatch(),
                      qPrintable(name));
@@ -380,10 +387,121 @@ class TestDesktops : public QObject {
             writeBytes(ours + "/" + n, "x");
         const QString current = ours + "/wallpaper-20260101000000000-B.bmp";
         writeBytes(current, "x");
-        removeEarlierAppliedFiles({current});
-        QCOMPARE(
-            QDir(ours).entryList(QDir::Files, QDir::Name),
-            (QStringList{"holiday.png", "wallpaper-20260101000000000-B.bmp", "wallpaper.bmp"}));
+        // Plasma's lock screen still names one of the earlier files: it is kept.
+        const QString locked = ours + "/wallpaper-20250101000000000.png";
+        qputenv("XDG_CONFIG_HOME", folder.path("config").toUtf8());
+        const auto unsetConfig = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
+        QDir().mkpath(folder.path("config"));
+        writeBytes(folder.path("config/kscreenlockerrc"),
+                   "[Greeter]\nWallpaperPlugin=org.kde.image\n\n"
+                   "[Greeter][Wallpaper][org.kde.image][General]\nImage=" +
+                       fileUri(locked).toUtf8() + "\n");
+        removeEarlierAppliedFiles({current}, DesktopKind::Plasma);
+        QCOMPARE(QDir(ours).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"holiday.png", "wallpaper-20250101000000000.png",
+                              "wallpaper-20260101000000000-B.bmp", "wallpaper.bmp"}));
+        // Once the lock screen names another, it goes too.
+        QFile::remove(folder.path("config/kscreenlockerrc"));
+        removeEarlierAppliedFiles({current}, DesktopKind::Plasma);
+        QVERIFY(!QFileInfo::exists(locked));
+    }
+
+    // A file written elsewhere reaches the desktop under a name it has not seen, the same file.
+    void freshNames() {
+        const TempFolder folder;
+        qputenv("XDG_DATA_HOME", folder.path("data").toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+        const QString mine = folder.path("wall.PNG");
+        writeBytes(mine, "first");
+        QSet<QString> seen;
+        for (int i = 0; i < 3; ++i) {
+            const Result<QString> fresh = freshAppliedName(mine);
+            QVERIFY(fresh.ok());
+            QVERIFY2(isStampedAppliedFile(fresh.value), qPrintable(fresh.value));
+            QVERIFY(fresh.value.endsWith(".png"));
+            QCOMPARE(fileBytes(fresh.value), QByteArray("first"));
+            QVERIFY(!seen.contains(fresh.value));
+            seen.insert(fresh.value);
+        }
+        QVERIFY(!isStampedAppliedFile(mine));
+        QVERIFY(!isStampedAppliedFile(folder.path("data/ordelux/wallpaper.bmp")));
+    }
+
+    // A failed apply leaves what the desktop names as it was, and removes the name it made.
+    void failedApplyChangesNothingNamed() {
+        const TempFolder folder;
+        qputenv("XDG_DATA_HOME", folder.path("data").toUtf8());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder.path("no-programs").toUtf8());  // no gsettings
+        const auto restore = qScopeGuard([&] {
+            qunsetenv("XDG_DATA_HOME");
+            qputenv("PATH", path);
+        });
+        QDir().mkpath(folder.path("data/ordelux"));
+        const QString named = folder.path("data/ordelux/wallpaper-20250101000000000.bmp");
+        writeBytes(named, "shown");
+        const QString mine = folder.path("wall.bmp");
+        writeBytes(mine, "new");
+        ApplyRequest request;
+        request.file = mine;
+        const Failure failed = setDesktopWallpaper(request, DesktopKind::Gnome).error;
+        QVERIFY(failed.is(DesktopError::NotInstalled));
+        QCOMPARE(fileBytes(named), QByteArray("shown"));
+        QCOMPARE(fileBytes(mine), QByteArray("new"));
+        QCOMPARE(QDir(folder.path("data/ordelux")).entryList({"wallpaper*"}, QDir::Files),
+                 QStringList{"wallpaper-20250101000000000.bmp"});
+    }
+
+    // Applies take one lock for their whole change: another holder waits.
+    void applyLockExcludes() {
+        const TempFolder folder;
+        qputenv("XDG_DATA_HOME", folder.path("data").toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+        const QString lockFile = folder.path("data/ordelux/apply.lock");
+        const auto othersMayTake = [&] {
+            return QProcess::execute("flock", {"-n", lockFile, "true"}) == 0;
+        };
+        {
+            ApplyLock lock;
+            QVERIFY(lock.take().ok());
+            QVERIFY(QFileInfo::exists(lockFile));
+            QVERIFY(!othersMayTake());
+        }
+        QVERIFY(othersMayTake());
+    }
+
+    // A file URI carries the path's bytes, percent-encoded: a name of other bytes than UTF-8
+    // keeps them; MATE's plain path refuses such a name before any program runs.
+    void fileUris_data() {
+        QTest::addColumn<QByteArray>("native");
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("plain") << QByteArray("/p/wall.png") << "file:///p/wall.png" << true;
+        QTest::newRow("not UTF-8") << QByteArray("/p/caf\xe9.png") << "file:///p/caf%E9.png"
+                                   << false;
+        QTest::newRow("Japanese") << QByteArray("/p/\xe5\xa3\x81.png")
+                                  << "file:///p/%E5%A3%81.png" << true;
+        QTest::newRow("reserved") << QByteArray("/p/a b%#?'$(x).png")
+                                  << "file:///p/a%20b%25%23%3F%27%24%28x%29.png" << true;
+    }
+    void fileUris() {
+        QFETCH(QByteArray, native);
+        QFETCH(QString, uri);
+        QFETCH(bool, text);
+        const QString path = pathFromNative(native);
+        QCOMPARE(nativePath(path), native);
+        QCOMPARE(nativePath(absolutePathOf(path)), native);
+        QCOMPARE(fileUri(path), uri);
+        QCOMPARE(isTextPath(path), text);
+        if (text) return;
+        const QByteArray programs = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", programs); });
+        ApplyRequest request;
+        request.file = path;
+        const Failure refused = setMateWallpaper(request, DesktopKind::Mate).error;
+        QVERIFY2(refused.is(DesktopError::NameNotText), qPrintable(QString::number(codeOf(refused))));
+        QCOMPARE(refused.path, path);
     }
 
     // The data folder is made for the user alone, and refused where others may write to it.

@@ -624,8 +624,24 @@ Exit status: 0 all written (and applied), 1 some failed, 2 a usage error.
         <translation>壁紙は設定しましたが、ロック画面は設定できませんでした: %1</translation>
     </message>
     <message>
-        <source>Cinnamon&apos;s lock screen has no picture of its own; it shows the desktop&apos;s wallpaper</source>
-        <translation>Cinnamon のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます</translation>
+        <source>%1&apos;s lock screen has no picture of its own; it shows the desktop&apos;s wallpaper</source>
+        <translation>%1 のロック画面には専用の画像がありません。デスクトップの壁紙が表示されます</translation>
+    </message>
+    <message>
+        <source>the desktop&apos;s setting %1 %2 may not be changed (it is locked down, or its database is read-only)</source>
+        <translation>デスクトップの設定 %1 %2 は変更できません（ロックされているか、設定のデータベースが読み取り専用です）</translation>
+    </message>
+    <message>
+        <source>another program changed the desktop&apos;s setting %1 %2 while it was being set</source>
+        <translation>デスクトップの設定 %1 %2 を設定している間に、ほかのプログラムが変更しました</translation>
+    </message>
+    <message>
+        <source>the desktop takes file names as UTF-8 text, and %1 is none: name it with UTF-8 (-o)</source>
+        <translation>デスクトップはファイル名を UTF-8 の文字列で受け取りますが、%1 はそうではありません。UTF-8 の名前を付けてください（-o）</translation>
+    </message>
+    <message>
+        <source>Plasma&apos;s shell is not on the session bus (%1)</source>
+        <translation>Plasma のシェルがセッションバスにありません（%1）</translation>
     </message>
     <message>
         <source>%1 has no lock-screen picture to set; only the wallpaper was set</source>
