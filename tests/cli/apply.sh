@@ -76,6 +76,8 @@ cli=$1 work=$2 odd=$3
 apply() { XDG_CURRENT_DESKTOP=$1 "$cli" "$work/p.png" --overwrite --apply -o "$odd" "${@:2}"; }
 unquote() { sed -e "s/^['\"]//" -e "s/['\"]\$//"; }
 uri_names_the_file() { gio cat "$1" | cmp -s - "$odd"; }
+# The desktop is given a name it has not seen, in the data folder, of the same bytes as -o.
+names_the_file() { [[ $1 == "$work/data/ordelux/wallpaper-"* ]] && cmp -s "$1" "$odd"; }
 
 apply ubuntu:GNOME
 for key in picture-uri picture-uri-dark; do
@@ -94,28 +96,29 @@ echo "ok: Cinnamon: picture-uri names the file"
 
 apply MATE
 # The key holds a plain path, which GVariant text quotes with its escapes.
-[ "$(gsettings get org.mate.background picture-filename)" = "\"$(sed 's/\\/\\\\/g' <<<"$odd")\"" ] ||
-  { echo "MATE picture-filename: $(gsettings get org.mate.background picture-filename)"; exit 1; }
+mate=$(gsettings get org.mate.background picture-filename | unquote)
+names_the_file "$mate" || { echo "MATE picture-filename: $mate"; exit 1; }
 echo "ok: MATE: picture-filename is the file"
 
 # Xfce: a fresh channel gets a backdrop for the screen; existing backdrops are all updated.
 apply XFCE
 xfconf-query -c xfce4-desktop -l | grep -q '/last-image$' || { echo "Xfce: no backdrop made"; exit 1; }
 for p in $(xfconf-query -c xfce4-desktop -l | grep '/last-image$'); do
-  [ "$(xfconf-query -c xfce4-desktop -p "$p")" = "$odd" ] || { echo "Xfce $p"; exit 1; }
+  names_the_file "$(xfconf-query -c xfce4-desktop -p "$p")" || { echo "Xfce $p"; exit 1; }
 done
 for w in 0 1; do
   xfconf-query -c xfce4-desktop -n -t string -p /backdrop/screen0/monitorVirtual-1/workspace$w/last-image -s /old.png
 done
 apply XFCE
 for w in 0 1; do
-  [ "$(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorVirtual-1/workspace$w/last-image)" = "$odd" ] ||
+  names_the_file "$(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorVirtual-1/workspace$w/last-image)" ||
     { echo "Xfce: workspace $w kept its old picture"; exit 1; }
 done
 echo "ok: Xfce: every backdrop's last-image is the file"
 
 apply KDE
-[ "$(cat "$work/plasma-arguments")" = "$odd" ] || { echo "KDE: $(cat "$work/plasma-arguments")"; exit 1; }
+[ "$(wc -l <"$work/plasma-arguments")" = 1 ] && names_the_file "$(cat "$work/plasma-arguments")" ||
+  { echo "KDE: $(cat "$work/plasma-arguments")"; exit 1; }
 echo "ok: KDE: plasma-apply-wallpaperimage is given the file's path as one argument"
 SESSION
 PATH="$work/bin:$PATH" dbus-run-session -- bash "$work/desktops.sh" "$cli" "$work" "$odd" \

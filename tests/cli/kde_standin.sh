@@ -72,16 +72,18 @@ kde "$work/b.png" --place center --size screens --apply
 new_left=$(ls "$applied"/wallpaper-*-L.bmp)
 [ "$new_left" != "$left" ] && [ ! -e "$left" ] && [ ! -e "$right" ] ||
   fail "names after a change: $(ls "$applied")"
-[ "$(ls "$applied" | wc -l)" = 2 ] || fail "files kept: $(ls "$applied")"
+# The lock screen named the first left file: it stays until the lock screen names another.
+[ "$(ls "$applied"/wallpaper-* | wc -l)" = 2 ] || fail "files kept: $(ls "$applied")"
 echo "ok: a second --apply writes new names and removes the earlier files"
 
-# A name that needs escaping reaches the script as one percent-encoded URL, nothing else.
+# A name that needs escaping is written as it is and reaches the script as one percent-encoded
+# URL of a name Plasma has not seen, of the same bytes; nothing of the name runs.
 odd="$work/odd dir/it's \"quoted\" \\ ü \$(touch ran).png"
 mkdir -p "$work/odd dir"
 (cd "$work" && kde "$work/a.png" --apply -o "$odd")
 url=$(grep '^screen 0' "$work/shell.log" | tail -n 1 | sed 's/.*Image=//')
-[ "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1][7:]))' "$url")" = "$odd" ] ||
-  fail "the odd name's URL: $url"
+given=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1][7:]))' "$url")
+[[ $given == "$applied"/wallpaper-* ]] && cmp -s "$given" "$odd" || fail "the odd name's URL: $url"
 [ ! -e "$work/ran" ] || fail "a part of a name was run"
 echo "ok: an odd file name reaches Plasma as its own file:// URL: $url"
 stop_shell
@@ -100,7 +102,8 @@ stop_shell
 
 # No shell on the bus: one picture through plasma-apply-wallpaperimage, two refused.
 kde "$work/a.png" --apply -o "$work/fallback.png"
-[ "$(cat "$work/plasma-apply-wallpaperimage.log")" = "$work/fallback.png" ] ||
+given=$(cat "$work/plasma-apply-wallpaperimage.log")
+[[ $given == "$applied"/wallpaper-* ]] && cmp -s "$given" "$work/fallback.png" ||
   fail "plasma-apply-wallpaperimage: $(cat "$work/plasma-apply-wallpaperimage.log")"
 set +e
 kde "$work/a.png" "$work/b.png" --size screens --apply 2>"$work/none.txt"

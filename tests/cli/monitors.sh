@@ -64,11 +64,14 @@ cli=$1 work=$2
 fail() { echo "$*"; exit 1; }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 unquote() { sed -e "s/^['\"]//" -e "s/['\"]\$//"; }
+# The desktop is given a name it has not seen, in the data folder, of the same bytes as FILE.
+names() { [[ $1 == "$work/data/ordelux/wallpaper-"* ]] && cmp -s "$1" "$2"; }
 
 # GNOME: one file, spanned, each monitor's part made for it, the gap in the background colour.
 XDG_CURRENT_DESKTOP=GNOME "$cli" "$work/a.png" "$work/b.png" --place center --size screens \
-  --background '#203040' --apply --lock-screen -o "$work/gnome.png"
-[ "$(gsettings get org.gnome.desktop.background picture-uri | unquote)" = "file://$work/gnome.png" ] ||
+  --background '#203040' --apply --lock-screen -o "$work/gnome.png" 2>"$work/gnome.txt"
+uri=$(gsettings get org.gnome.desktop.background picture-uri | unquote)
+[[ $uri == file://* ]] && names "${uri#file://}" "$work/gnome.png" ||
   fail "GNOME picture-uri: $(gsettings get org.gnome.desktop.background picture-uri)"
 [ "$(gsettings get org.gnome.desktop.background picture-options)" = "'spanned'" ] ||
   fail "GNOME picture-options: $(gsettings get org.gnome.desktop.background picture-options)"
@@ -82,17 +85,18 @@ same_picture "$work/gnome-R.png" "$work/blue-R.png" || fail "GNOME: the right pa
 convert "$work/gnome.png" -crop 1024x32+1280+0 +repage -unique-colors -format '%[pixel:p{0,0}] %w' info:- |
   grep -qx 'srgb(32,48,64) 1' || fail "GNOME: the gap above R is not the background colour"
 [ -z "$(ls "$TMPDIR")" ] || fail "the parts were left in $TMPDIR: $(ls "$TMPDIR")"
-[ "$(gsettings get org.gnome.desktop.screensaver picture-uri | unquote)" = "file://$work/gnome.png" ] ||
-  fail "GNOME lock screen: $(gsettings get org.gnome.desktop.screensaver picture-uri)"
-[ "$(gsettings get org.gnome.desktop.screensaver picture-options)" = "'spanned'" ] ||
-  fail "GNOME lock screen picture-options"
-echo "ok: GNOME: one spanned 2304x800 file, its left half the first picture, its right part the second; the lock screen too"
+# GNOME's lock screen draws the desktop's wallpaper and reads no key of its own: it is told.
+grep -q "warning: GNOME's lock screen has no picture of its own" "$work/gnome.txt" ||
+  fail "GNOME lock screen: $(cat "$work/gnome.txt")"
+[ "$(gsettings get org.gnome.desktop.screensaver picture-uri)" = "$(gsettings reset org.gnome.desktop.screensaver picture-uri; gsettings get org.gnome.desktop.screensaver picture-uri)" ] ||
+  fail "GNOME lock screen: a key nobody reads was set"
+echo "ok: GNOME: one spanned 2304x800 file, its left half the first picture, its right part the second; the lock screen is told of"
 
 # Xfce: a backdrop per monitor, each with its own file.
 XDG_CURRENT_DESKTOP=XFCE "$cli" "$work/a.png" "$work/b.png" --place center --size screens --apply \
   -o "$work/xfce.png"
 for m in L R; do
-  [ "$(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor$m/workspace0/last-image)" = "$work/xfce-$m.png" ] ||
+  names "$(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor$m/workspace0/last-image)" "$work/xfce-$m.png" ||
     fail "Xfce monitor $m: $(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor$m/workspace0/last-image)"
 done
 same_picture "$work/xfce-L.png" "$work/expected-L.png" && same_picture "$work/xfce-R.png" "$work/expected-R.png" ||
@@ -101,7 +105,7 @@ echo "ok: Xfce: monitorL and monitorR each name their own file"
 
 # MATE's lock screen has a key of its own; Cinnamon's shows the desktop's wallpaper.
 XDG_CURRENT_DESKTOP=MATE "$cli" "$work/a.png" --apply --lock-screen -o "$work/mate.png"
-[ "$(gsettings get org.mate.screensaver picture-filename | unquote)" = "$work/mate.png" ] ||
+names "$(gsettings get org.mate.screensaver picture-filename | unquote)" "$work/mate.png" ||
   fail "MATE lock screen: $(gsettings get org.mate.screensaver picture-filename)"
 XDG_CURRENT_DESKTOP=X-Cinnamon "$cli" "$work/a.png" --apply --lock-screen -o "$work/cinnamon.png" \
   2>"$work/cinnamon.txt"

@@ -142,8 +142,8 @@ class TestCliFiles : public QObject {
                                             << "written by others";
         QTest::newRow("another user's folder") << "foreign"
                                                << "another user";
-        QTest::newRow("another user's file in it") << "foreign file"
-                                                   << "belongs to another user";
+        // Each apply writes a new name: another user's file at the plain one is left alone.
+        QTest::newRow("another user's file in it") << "foreign file" << QString();
     }
     void applyTrustsOnlyTheUsersOwnFolder() {
         QFETCH(QString, setup);
@@ -167,8 +167,13 @@ class TestCliFiles : public QObject {
         environment.insert("XDG_CURRENT_DESKTOP", "GNOME");  // no display needed to write
         const Run run = runCli({input, "--apply", "--size", "16x16"}, environment);
         if (reason.isEmpty()) {
-            // Written; whether this machine's desktop settings took it is another matter.
-            QVERIFY2(fileBytes(wallpaper).startsWith("BM"), qPrintable(run.err));
+            // Written, under a name of its own; whether this machine's desktop settings took it
+            // is another matter.
+            const QStringList written =
+                QDir(data).entryList({"wallpaper-*.bmp"}, QDir::Files);
+            QVERIFY2(written.size() == 1, qPrintable(run.err));
+            QVERIFY2(fileBytes(data + "/" + written[0]).startsWith("BM"), qPrintable(run.err));
+            if (setup != "none") QCOMPARE(fileBytes(wallpaper), QByteArray("before"));
             struct stat entry {};
             QCOMPARE(::stat(native(data).constData(), &entry), 0);
             QCOMPARE(entry.st_mode & 0077, mode_t(0));
