@@ -84,6 +84,14 @@ test_packages=(
   python3
   mate-screensaver-common
   qt6-declarative-dev
+  # the real desktops the tests set wallpapers on: KDE Plasma 5 (about 235 MB to download),
+  # GNOME Shell headless with its screenshot tool (about 110 MB), phoc beside sway (8 MB)
+  plasma-workspace
+  plasma-desktop
+  kwin-x11
+  gnome-shell
+  gnome-screenshot
+  phoc
 )
 
 # The fuzzer: clang's libFuzzer; jpegtran makes the restart and arithmetic JPEG seeds
