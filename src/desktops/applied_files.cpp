@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include "desktops/data_folder.h"
 #include "desktops/desktop_traits.h"
+#include "desktops/file_uri.h"
 #include "desktops/lock_screen.h"
 #include "imageio/file_path.h"
 
@@ -47,8 +49,12 @@ const QRegularExpression& stampedName() {
 }  // namespace
 
 QString appliedWallpaperPath(const QByteArray& format) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/ordelux/wallpaper.") + extensionOf(format);
+    // The variable's bytes as they are: Qt would read a name that is no UTF-8 as another one.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString data = dataHome.startsWith('/')
+                             ? pathFromNative(dataHome)
+                             : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data + QStringLiteral("/ordelux/wallpaper.") + extensionOf(format);
 }
 
 QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
@@ -93,14 +99,36 @@ Result<QString> freshAppliedName(const QString& file) {
 }
 
 void removeEarlierAppliedFiles(const QStringList& current, DesktopKind desktop) {
+    // The stamped names are all in the applied folder, which holds no link: their paths are
+    // compared as they are, bytes kept.
+    const QString folder = appliedFolder();
     QSet<QString> keep;
-    for (const QString& file : current) keep.insert(QFileInfo(file).absoluteFilePath());
+    for (const QString& file : current) keep.insert(absolutePathOf(file));
     // A picture another setting still names (the lock screen's) is kept.
-    for (const QString& file : lockScreenPictures(desktop)) keep.insert(file);
-    const QDir folder(appliedFolder());
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (stampedName().match(name).hasMatch() && !keep.contains(folder.absoluteFilePath(name)))
-            QFile::remove(folder.absoluteFilePath(name));
+    for (const QString& file : lockScreenPictures(desktop)) keep.insert(absolutePathOf(file));
+    // The files given to the desktop before are recorded; a file nobody recorded may be a
+    // racing apply's, written and waiting for the lock, and goes only once it is old.
+    const QString record = folder + QStringLiteral("/applied.list");
+    QSet<QString> given;
+    QFile earlier(record);
+    if (earlier.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : earlier.readAll().split('\n'))
+            if (!line.isEmpty()) given.insert(pathFromNative(line));
+    constexpr qint64 kLeftOverSeconds = 600;
+    const QDateTime leftOver = QDateTime::currentDateTimeUtc().addSecs(-kLeftOverSeconds);
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files)) {
+        const QString path = folder + QLatin1Char('/') + entry.fileName();
+        if (!stampedName().match(entry.fileName()).hasMatch() || keep.contains(path)) continue;
+        if (given.contains(path) || entry.lastModified().toUTC() < leftOver) QFile::remove(path);
+    }
+    // What the desktop names now is recorded, the lock screen's picture too: each goes once
+    // nothing names it.
+    QByteArray now;
+    for (const QString& file : std::as_const(keep))
+        if (isStampedAppliedFile(file)) now += nativePath(file) + '\n';
+    QSaveFile updated(record);
+    if (updated.open(QIODevice::WriteOnly) && updated.write(now) == now.size()) updated.commit();
 }
 
 }  // namespace ordelux

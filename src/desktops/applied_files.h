@@ -29,8 +29,9 @@ bool isStampedAppliedFile(const QString& file);
 // when neither can.
 Result<QString> freshAppliedName(const QString& file);
 
-// Removes the stamped files a desktop was given before under the applied folder, keeping
-// `current` and whatever the desktop's lock screen still names.
+// Removes the stamped files a desktop was given before under the applied folder (as recorded
+// there, or left over from long ago), keeping `current`, whatever the desktop's lock screen
+// still names, and the fresh files of applies still waiting for the lock; records `current`.
 void removeEarlierAppliedFiles(const QStringList& current, DesktopKind desktop);
 
 // Holds the lock that applies on this desktop take for their whole change, so that racing ones

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -371,6 +372,10 @@ class TestDesktops : public QObject {
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
         QCOMPARE(appliedWallpaperPath("jpeg"), folder.path("ordelux/wallpaper.jpg"));
+        // A data folder whose name is no UTF-8 keeps its bytes.
+        qputenv("XDG_DATA_HOME", "/d/caf\xe9");
+        QCOMPARE(nativePath(appliedWallpaperPath("png")), QByteArray("/d/caf\xe9/ordelux/wallpaper.png"));
+        qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         QCOMPARE(appliedWallpaperFile("png", DesktopKind::Sway),
                  folder.path("ordelux/wallpaper.png"));
         for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland,
@@ -379,16 +384,33 @@ class TestDesktops : public QObject {
             QVERIFY2(QRegularExpression("^wallpaper-\\d{17}\\.png$").match(name).hasMatch(),
                      qPrintable(name));
         }
-        // Earlier stamped files go; the current ones, the plain name and others' files stay.
+        // Earlier stamped files go (those given before, and those left over from long ago); the
+        // current ones, the plain name, others' files and a racing apply's fresh one stay.
         const QString ours = folder.path("ordelux");
         QDir().mkpath(ours);
         for (const char* n : {"wallpaper-20250101000000000-B.bmp",
                               "wallpaper-20250101000000000.png", "wallpaper.bmp", "holiday.png"})
             writeBytes(ours + "/" + n, "x");
+        {
+            QFile old(ours + "/wallpaper-20250101000000000.png");
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                    QFileDevice::FileModificationTime));
+        }
+        removeEarlierAppliedFiles({ours + "/wallpaper-20250101000000000-B.bmp"}, DesktopKind::Sway);
+        const QString racing = ours + "/wallpaper-20260101000000001.png";
+        writeBytes(racing, "x");
         const QString current = ours + "/wallpaper-20260101000000000-B.bmp";
         writeBytes(current, "x");
-        // Plasma's lock screen still names one of the earlier files: it is kept.
+        removeEarlierAppliedFiles({current}, DesktopKind::Sway);
+        QCOMPARE(QDir(ours).entryList({"wallpaper*"}, QDir::Files, QDir::Name),
+                 (QStringList{"wallpaper-20260101000000000-B.bmp",
+                              "wallpaper-20260101000000001.png", "wallpaper.bmp"}));
+        QFile::remove(racing);
+        // Plasma's lock screen still names one of the files given before: it is kept.
         const QString locked = ours + "/wallpaper-20250101000000000.png";
+        writeBytes(locked, "x");
+        removeEarlierAppliedFiles({locked, current}, DesktopKind::Plasma);
         qputenv("XDG_CONFIG_HOME", folder.path("config").toUtf8());
         const auto unsetConfig = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
         QDir().mkpath(folder.path("config"));
@@ -397,7 +419,7 @@ class TestDesktops : public QObject {
                    "[Greeter][Wallpaper][org.kde.image][General]\nImage=" +
                        fileUri(locked).toUtf8() + "\n");
         removeEarlierAppliedFiles({current}, DesktopKind::Plasma);
-        QCOMPARE(QDir(ours).entryList(QDir::Files, QDir::Name),
+        QCOMPARE(QDir(ours).entryList({"*.png", "*.bmp"}, QDir::Files, QDir::Name),
                  (QStringList{"holiday.png", "wallpaper-20250101000000000.png",
                               "wallpaper-20260101000000000-B.bmp", "wallpaper.bmp"}));
         // Once the lock screen names another, it goes too.
