@@ -148,3 +148,31 @@ set -e
   fail "a WebP wallpaper on sway: exit $status, $(cat "$work/webp.txt")"
 shows HEADLESS-1 "$work/forced-HEADLESS-1.png" || fail "the wallpaper shown before a refused WebP"
 echo "ok: $(cat "$work/webp.txt")"
+# The refused WebP's message names every file written, one per output.
+grep -q "wallpaper-HEADLESS-1.webp" "$work/webp.txt" && grep -q "wallpaper-HEADLESS-2.webp" "$work/webp.txt" ||
+  fail "the refused WebP's files: $(cat "$work/webp.txt")"
+
+# Five racing applies follow each other under one lock: each succeeds, exactly one swaybg of
+# ours runs per output at the end, and each output shows what its recorded swaybg was given.
+for i in 1 2 3 4 5; do
+  convert -size 64x48 "xc:rgb($((i * 40)),$((200 - i * 30)),90)" -alpha off PNG24:"$work/race-$i.png"
+done
+for round in 1 2 3; do
+  racers=()
+  for i in 1 2 3 4 5; do
+    "$cli" "$work/race-$i.png" --fill --apply --overwrite -o "$work/race-$i-out.png" 2>>"$work/program.log" &
+    racers+=($!)
+  done
+  for pid in "${racers[@]}"; do wait "$pid" || fail "a racing --apply failed"; done
+done
+for output in HEADLESS-1 HEADLESS-2; do
+  running=$(pgrep -x swaybg | while read -r pid; do
+    if tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null | grep -q -- "-o $output -i $work/race-"; then echo "$pid"; fi
+  done)
+  [ "$(wc -w <<<"$running")" = 1 ] || fail "swaybgs of ours on $output after the race: $running"
+  read -r pid _ <"$XDG_RUNTIME_DIR/ordelux/swaybg-$output.pid"
+  [ "$pid" = "$running" ] || fail "the recorded swaybg $pid is not the one running ($running)"
+  given=$(tr '\0' '\n' </proc/"$pid"/cmdline | sed -n '/^-i$/{n;p}')
+  wait_for "$output to show the last apply" 10 shows "$output" "$given"
+done
+echo "ok: five racing applies leave one swaybg of ours per output, the recorded one, showing its picture"
