@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
+#include "cli/wallpaper_job.h"
 #include "desktops/desktop_error.h"
 #include "imageio/picture_errors.h"
 #include "test_support.h"
@@ -198,6 +199,45 @@ class TestCliDesktops : public QObject {
         pictures.count = 3;
         pictures.limit = 2;
         QTest::newRow("pictures for screens") << pictures << "3 pictures for 2 screens";
+        // Worded by what happened, not as a service that may not run.
+        QTest::newRow("setting read-only")
+            << withDetail(DesktopError::SettingReadOnly, "org.gnome.desktop.background picture-uri")
+            << "the desktop's setting org.gnome.desktop.background picture-uri may not be changed "
+               "(it is locked down, or its database is read-only)";
+        QTest::newRow("setting changed meanwhile")
+            << withDetail(DesktopError::SettingChangedMeanwhile,
+                          "org.gnome.desktop.background picture-uri")
+            << "another program changed the desktop's setting org.gnome.desktop.background "
+               "picture-uri while it was being set";
+        QTest::newRow("name not text")
+            << withDetail(DesktopError::NameNotText, {}, "/p/caf.png")
+            << "the desktop takes file names as UTF-8 text, and /p/caf.png is none: name it with "
+               "UTF-8 (-o)";
+        QTest::newRow("no Plasma shell, and the tool's words")
+            << Failure(DesktopError::NoPlasmaShell)
+                   .because(programFailure(DesktopError::ProgramFailed,
+                                           "plasma-apply-wallpaperimage", "no shell"))
+            << "Plasma's shell is not on the session bus (plasma-apply-wallpaperimage failed: no "
+               "shell)";
+        QTest::newRow("GNOME's lock screen")
+            << withDetail(DesktopError::LockScreenShowsWallpaper, "GNOME")
+            << "GNOME's lock screen has no picture of its own; it shows the desktop's wallpaper";
+    }
+
+    // A screen's part of a name is shortened to keep the name within 255 bytes; the user's
+    // part is kept whole.
+    void screenOutputsFitANameLength() {
+        const QString user = QString(246, QLatin1Char('w'));  // with ".png": 250 bytes
+        const QString one = screenOutput("/p/" + user + ".png", "HEADLESS-1");
+        const QString two = screenOutput("/p/" + user + ".png", "HEADLESS-2");
+        // Its end kept, where the outputs' names differ.
+        QCOMPARE(one, "/p/" + user + "-SS-1.png");
+        QCOMPARE(two, "/p/" + user + "-SS-2.png");
+        QCOMPARE(QFileInfo(one).fileName().toUtf8().size(), 255);
+        // Room enough: the screen's whole name.
+        QCOMPARE(screenOutput("/p/w.png", "HEADLESS-1"), QString("/p/w-HEADLESS-1.png"));
+        const QString tight = QString(249, QLatin1Char('w'));
+        QCOMPARE(screenOutput("/p/" + tight + ".png", "DP-12"), "/p/" + tight + "-2.png");
     }
     void desktopCodesWorded() {
         QFETCH(Failure, failure);
