@@ -64,7 +64,6 @@ void Form1::createControls() {
         control = new QPushButton(caption, this);
         control->setObjectName(QLatin1String(name));
         control->setGeometry(geometry);
-        control->setFocusPolicy(Qt::NoFocus);  // keys belong to the window
     };
     button(Command11, "Command11", text::kMaximise, unitsRect(0, 0, 1575, 375));
     button(Command7, "Command7", text::kExit, unitsRect(1680, 0, 1575, 375));
@@ -85,7 +84,6 @@ void Form1::createControls() {
     Slider1->setTickPosition(QSlider::TicksBelow);
     Slider1->setTickInterval(1);
     Slider1->setPageStep(1);
-    Slider1->setFocusPolicy(Qt::NoFocus);
     Slider1->setAutoFillBackground(true);
 
     ProgressBar1 = new QProgressBar(this);
@@ -115,7 +113,6 @@ void Form1::createControls() {
     HScroll2->setGeometry(unitsRect(2280, 1800, 6255, 375));
     HScroll2->setRange(1, 100);
     HScroll2->setValue(1);
-    HScroll2->setFocusPolicy(Qt::NoFocus);
 
     button(Command8, "Command8", text::kStretch, unitsRect(120, 2640, 1695, 375));
     button(Command10, "Command10", text::kCrop, unitsRect(1920, 2640, 1335, 375));
@@ -127,8 +124,8 @@ void Form1::createControls() {
     HScroll1->setRange(1, 400);
     HScroll1->setPageStep(20);
     HScroll1->setValue(1);
-    HScroll1->setFocusPolicy(Qt::NoFocus);
 
+    setUpKeyboardReach();
     connectCommands();
     connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);

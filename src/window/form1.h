@@ -13,10 +13,12 @@
 #include "workspace/work_state.h"
 
 class QElapsedTimer;
+class QFocusFrame;
 class QKeySequence;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScreen;
 class QScrollBar;
 class QSlider;
 class QUrl;
@@ -77,6 +79,8 @@ class Form1 : public QWidget {
     void MenuSetWallpaper_Click();
 
   protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -131,6 +135,11 @@ class Form1 : public QWidget {
     void setCaption(const QString& caption);
     void growPreviewToScreen();
     void waitForNextPass(qint64 untilMs, const QElapsedTimer& clock);
+    // The keyboard alone, and the screen's scale as it changes (form1_focus.cpp).
+    QList<QWidget*> focusOrder() const;
+    void setUpKeyboardReach();
+    void followPixelRatio();
+    void followScreen(QScreen* screen);
 
     CommonDialog& dialog_;
     WorkState state_;
@@ -150,6 +159,11 @@ class Form1 : public QWidget {
     PictureDecoder decode_picture_;
     DesktopSetter set_on_desktop_;
     SurfaceMenu* surface_menu_ = nullptr;
+    QFocusFrame* focus_frame_ = nullptr;
+    qreal followed_ratio_ = 0;  // the device pixel ratio the backing was last sized for
+    bool followed_window_ = false;
+    QMetaObject::Connection followed_screen_;
+    QMetaObject::Connection followed_screen_dpi_;
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

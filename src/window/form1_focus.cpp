@@ -1,0 +1,108 @@
+// Form1 for the keyboard alone and for assistive technology: the tab order, the focus frame,
+// the keys a focused control must pass on; and the screen's scale followed as it changes.
+#include <QAccessible>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QWindow>
+
+#include "window/accessible_controls.h"
+#include "window/form1.h"
+#include "window/texts.h"
+
+namespace ordelux {
+
+QList<QWidget*> Form1::focusOrder() const {
+    // Reading order: the top row left to right, the slider, then the rows below.
+    return {Command11, Command7, Command3, Command4,  Slider1,  Command1, Command2,
+            Command6,  Command5, HScroll2, Command8, Command10, Command9, HScroll1};
+}
+
+void Form1::setUpKeyboardReach() {
+    const QList<QWidget*> order = focusOrder();
+    for (QWidget* control : order) {
+        // A click does not take the focus away from where the keyboard left it.
+        control->setFocusPolicy(Qt::TabFocus);
+        control->installEventFilter(this);
+        if (auto* button = qobject_cast<QPushButton*>(control)) button->setAutoDefault(true);
+    }
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    Slider1->setAccessibleName(text::kSliderName);
+    ProgressBar1->setAccessibleName(text::kProgressName);
+    HScroll2->setAccessibleName(text::kStepScrollName);
+    HScroll1->setAccessibleName(text::kToleranceScrollName);
+    reportSizeAsSliderValue(Slider1);
+
+    // The style's own focus marks are faint or missing on sliders and scroll bars: one frame in
+    // the highlight colour follows the focus, drawn outside the control over the black surface.
+    focus_frame_ = new QFocusFrame(this);
+    QPalette frame = focus_frame_->palette();
+    frame.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+    focus_frame_->setPalette(frame);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        focus_frame_->setWidget(focusOrder().contains(now) ? now : nullptr);
+    });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (!isKey || watched == this) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The adjustment mode reads every key, whatever has the focus.
+    if (presenting_) {
+        if (event->type() == QEvent::KeyPress)
+            keyPressEvent(key);
+        else
+            keyReleaseEvent(key);
+        return true;
+    }
+    // The window's shortcuts come before what a focused control would make of the key.
+    if (event->type() == QEvent::KeyPress && runShortcut(QKeySequence(key->keyCombination())))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the screen's scale ---------------------------------------------------------------------
+
+void Form1::followPixelRatio() {
+    if (!followed_window_ && windowHandle()) {
+        followed_window_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &Form1::followScreen);
+        followScreen(windowHandle()->screen());
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == followed_ratio_) return;
+    followed_ratio_ = ratio;
+    // The backing is in device pixels: a larger ratio needs more of them for the same window.
+    growPreviewToScreen();
+    update();
+}
+
+void Form1::followScreen(QScreen* screen) {
+    disconnect(followed_screen_);
+    disconnect(followed_screen_dpi_);
+    if (screen) {
+        followed_screen_ = connect(screen, &QScreen::geometryChanged, this, &Form1::followPixelRatio);
+        followed_screen_dpi_ =
+            connect(screen, &QScreen::logicalDotsPerInchChanged, this, &Form1::followPixelRatio);
+    }
+    followPixelRatio();
+}
+
+bool Form1::event(QEvent* event) {
+    // Qt 6.4 has no event of its own for a new device pixel ratio: a change of screen says it,
+    // and a ratio changed on the same screen shows at the latest in the next paint.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Paint ||
+        event->type() == QEvent::Show)
+        followPixelRatio();
+    return QWidget::event(event);
+}
+
+}  // namespace ordelux
