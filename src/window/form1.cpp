@@ -12,6 +12,7 @@
 
 #include "imageio/picture_loader.h"
 #include "placement/presets.h"
+#include "window/accessible_controls.h"
 #include "window/desktop_setter.h"
 #include "window/event_pump.h"
 #include "window/form1_measures.h"
@@ -49,7 +50,8 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     setWindowTitle(text::kInitialCaption);
     // The surface is black: paintEvent fills it, so the controls keep their own palette.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the surface takes the keys from a control; Tab goes only through the controls.
+    setFocusPolicy(Qt::ClickFocus);
     QFont font(QStringLiteral("Noto Sans CJK JP"));
     font.setPixelSize(kFontPixelSize);
     setFont(font);
@@ -78,6 +80,8 @@ void Form1::createControls() {
 
     Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setObjectName(QStringLiteral("Slider1"));
+    // Before any change: the first change's event makes Qt build and keep an interface.
+    reportSizeAsSliderValue(Slider1);
     Slider1->setGeometry(unitsRect(6960, 240, 1455, 255));
     Slider1->setRange(kFirstPreset, kLastPreset);
     Slider1->setValue(kStartPreset);

@@ -38,7 +38,6 @@ void Form1::setUpKeyboardReach() {
     ProgressBar1->setAccessibleName(text::kProgressName);
     HScroll2->setAccessibleName(text::kStepScrollName);
     HScroll1->setAccessibleName(text::kToleranceScrollName);
-    reportSizeAsSliderValue(Slider1);
 
     // The style's own focus marks are faint or missing on sliders and scroll bars: one frame in
     // the highlight colour follows the focus, drawn outside the control over the black surface.
@@ -63,9 +62,17 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             keyReleaseEvent(key);
         return true;
     }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     // The window's shortcuts come before what a focused control would make of the key.
-    if (event->type() == QEvent::KeyPress && runShortcut(QKeySequence(key->keyCombination())))
+    if (runShortcut(QKeySequence(key->keyCombination()))) return true;
+    // Qt's scroll bars take their controls inverted, for the wheel: Left would raise the value.
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    if (bar && key->modifiers() == Qt::NoModifier &&
+        (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+        bar->triggerAction(key->key() == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                       : QAbstractSlider::SliderSingleStepSub);
         return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
