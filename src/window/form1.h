@@ -140,6 +140,8 @@ class Form1 : public QWidget {
     void setUpKeyboardReach();
     void followPixelRatio();
     void followScreen(QScreen* screen);
+    void repaintOnceScaled();
+    void remakeNativeWindow();
 
     CommonDialog& dialog_;
     WorkState state_;
@@ -162,6 +164,9 @@ class Form1 : public QWidget {
     QFocusFrame* focus_frame_ = nullptr;
     qreal followed_ratio_ = 0;  // the device pixel ratio the backing was last sized for
     bool followed_window_ = false;
+    bool scale_repaints_pending_ = false;
+    int scale_repaint_tries_ = 0;  // since the ratio last changed
+    bool scale_window_remade_ = false;
     QMetaObject::Connection followed_screen_;
     QMetaObject::Connection followed_screen_dpi_;
 

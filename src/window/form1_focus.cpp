@@ -10,13 +10,17 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QWindow>
 
 #include "window/accessible_controls.h"
 #include "window/form1.h"
+#include "window/form1_measures.h"
 #include "window/texts.h"
 
 namespace ordelux {
+
+using namespace form1_measures;
 
 QList<QWidget*> Form1::focusOrder() const {
     // Reading order: the top row left to right, the slider, then the rows below.
@@ -87,9 +91,42 @@ void Form1::followPixelRatio() {
     const qreal ratio = devicePixelRatioF();
     if (ratio == followed_ratio_) return;
     followed_ratio_ = ratio;
+    scale_repaint_tries_ = 0;
+    scale_window_remade_ = false;
     // The backing is in device pixels: a larger ratio needs more of them for the same window.
     growPreviewToScreen();
     update();
+}
+
+void Form1::repaintOnceScaled() {
+    // Qt 6.4's Wayland window keeps the buffer scale it was made with when its output changes
+    // scale: after a few repaints in vain the native window is made anew, at the new scale.
+    constexpr int kRepaintsBeforeRemaking = 3;
+    constexpr int kTries = 20;
+    if (scale_repaints_pending_ || ++scale_repaint_tries_ > kTries) return;
+    scale_repaints_pending_ = true;
+    QTimer::singleShot(kFrameMs * 3, this, [this] {
+        scale_repaints_pending_ = false;
+        // Never under a dialog or a menu, whose native windows hang on this one.
+        if (scale_repaint_tries_ >= kRepaintsBeforeRemaking && !scale_window_remade_ &&
+            !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+            scale_window_remade_ = true;
+            remakeNativeWindow();
+        } else {
+            update();
+        }
+    });
+}
+
+void Form1::remakeNativeWindow() {
+    const QRect where = geometry();
+    const bool wasActive = isActiveWindow();
+    hide();
+    windowHandle()->destroy();
+    // The state (maximised, full screen) is the widget's and comes back with it.
+    if (windowState() == Qt::WindowNoState) setGeometry(where);
+    show();
+    if (wasActive) activateWindow();
 }
 
 void Form1::followScreen(QScreen* screen) {
