@@ -50,8 +50,9 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     setWindowTitle(text::kInitialCaption);
     // The surface is black: paintEvent fills it, so the controls keep their own palette.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // A click on the surface takes the keys from a control; Tab goes only through the controls.
-    setFocusPolicy(Qt::ClickFocus);
+    // The surface is no stop of its own: a click on it leaves the focus where it was, Tab goes
+    // through the controls only; the adjustment mode takes the focus itself.
+    setFocusPolicy(Qt::NoFocus);
     QFont font(QStringLiteral("Noto Sans CJK JP"));
     font.setPixelSize(kFontPixelSize);
     setFont(font);

@@ -71,6 +71,13 @@ class TestWindowKeyboard : public WindowFixture {
         QTRY_VERIFY(frame->geometry().contains(control("Command3")->geometry()));
     }
 
+    // The surface is no stop: a click on it leaves the focus where the keyboard put it.
+    void clickOnSurfaceKeepsTheFocus() {
+        focus("Slider1");
+        QTest::mouseClick(form_, Qt::LeftButton, Qt::NoModifier, QPoint(300, 400));
+        QCOMPARE(focusedName(), QStringLiteral("Slider1"));
+    }
+
     void keysPressAFocusedButton_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
@@ -145,8 +152,10 @@ class TestWindowKeyboard : public WindowFixture {
             sendKey(form_, QEvent::KeyPress, Qt::Key_6, Qt::NoModifier, 0x36);  // top row
             sendKey(form_, QEvent::KeyRelease, Qt::Key_6, Qt::NoModifier, 0x36);
         });
+        QString focusDuring;
         QTimer::singleShot(260, form_, [&] {
             colourAfterTopRow = form_->module().frame_color;
+            focusDuring = focusedName();
             sendKey(scroll, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 0xff1b);
         });
         focus("Command5");
@@ -154,6 +163,7 @@ class TestWindowKeyboard : public WindowFixture {
         QCOMPARE(xAfterRight, 1);
         QCOMPARE(colourAfterWayland, 4);
         QCOMPARE(colourAfterTopRow, 4);
+        QCOMPARE(focusDuring, QStringLiteral("Form1"));  // the hidden button gave it up
         QVERIFY(control("Label1")->isVisible());  // Escape left the mode
     }
 
