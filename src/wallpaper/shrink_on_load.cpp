@@ -58,10 +58,19 @@ Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominato
     PictureLoadOptions load;
     load.scaleDenominator = denominator;
     load.threads = std::max(1, threads);
+    // The size its header declared is the one it was weighed and admitted with: the decoding
+    // is held to what that size costs, whatever the rest of the file asks for.
+    load.admittedSize = declared;
     PictureForWallpaper out;
     load.warn = [&out](PictureWarning warning) {
-        if (warning == PictureWarning::ColourProfileIgnored)
-            out.warnings << WallpaperWarning::ColourProfileIgnored;
+        switch (warning) {
+            case PictureWarning::ColourProfileIgnored:
+                out.warnings << WallpaperWarning::ColourProfileIgnored;
+                break;
+            case PictureWarning::HdrPrimariesAssumed:
+                out.warnings << WallpaperWarning::HdrPrimariesAssumed;
+                break;
+        }
     };
     Result<QImage> loaded = LoadPicture(path, load);
     if (!loaded.ok()) return R::failure(loaded.error);
