@@ -49,9 +49,11 @@ void Form1::setUpKeyboardReach() {
     QPalette frame = focus_frame_->palette();
     frame.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     focus_frame_->setPalette(frame);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        focus_frame_->setWidget(focusOrder().contains(now) ? now : nullptr);
-    });
+    // Bound to the frame, not to Form1: the focus moves while the window is being destroyed.
+    connect(qApp, &QApplication::focusChanged, focus_frame_,
+            [frame = focus_frame_, controls = order](QWidget*, QWidget* now) {
+                frame->setWidget(controls.contains(now) ? now : nullptr);
+            });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
