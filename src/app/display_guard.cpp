@@ -24,12 +24,14 @@ void pass(QtMsgType type, const QByteArray& category, const QString& text) {
     if (g_previous) {
         g_previous(type, context, text);
     } else {
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     qFormatLogMessage(type, context, text).toLocal8Bit().constData());
     }
 }
 
 QString valueOf(const QByteArray& value) {
-    return value.isEmpty() ? QStringLiteral("not set") : QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(value));
+    return value.isEmpty() ? QStringLiteral("not set")
+                           : QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(value));
 }
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -51,8 +53,9 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 QString noDisplayLine(const QByteArray& display, const QByteArray& waylandDisplay) {
-    return QStringLiteral("ordelux: no display found (DISPLAY is %1, WAYLAND_DISPLAY is %2): "
-                          "the window needs a running X11 or Wayland display")
+    return QStringLiteral(
+               "ordelux: no display found (DISPLAY is %1, WAYLAND_DISPLAY is %2): "
+               "the window needs a running X11 or Wayland display")
         .arg(valueOf(display), valueOf(waylandDisplay));
 }
 

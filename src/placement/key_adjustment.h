@@ -1,10 +1,10 @@
 // The keyboard adjustment: virtual-key codes, the map from Qt's keys, one pass of the loop.
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 #include <array>
 #include <cstdint>
-
-#include <QtCore/qnamespace.h>
 
 #include "workspace/work_state.h"
 

@@ -1,10 +1,8 @@
 // Form1 for the keyboard alone and for assistive technology: the tab order, the focus frame,
 // the keys a focused control must pass on; and the screen's scale followed as it changes.
-#include <QAccessible>
 #include <QApplication>
 #include <QFocusFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -24,7 +22,7 @@ using namespace form1_measures;
 
 QList<QWidget*> Form1::focusOrder() const {
     // Reading order: the top row left to right, the slider, then the rows below.
-    return {Command11, Command7, Command3, Command4,  Slider1,  Command1, Command2,
+    return {Command11, Command7, Command3, Command4, Slider1,   Command1, Command2,
             Command6,  Command5, HScroll2, Command8, Command10, Command9, HScroll1};
 }
 
@@ -135,7 +133,8 @@ void Form1::followScreen(QScreen* screen) {
     disconnect(followed_screen_);
     disconnect(followed_screen_dpi_);
     if (screen) {
-        followed_screen_ = connect(screen, &QScreen::geometryChanged, this, &Form1::followPixelRatio);
+        followed_screen_ =
+            connect(screen, &QScreen::geometryChanged, this, &Form1::followPixelRatio);
         followed_screen_dpi_ =
             connect(screen, &QScreen::logicalDotsPerInchChanged, this, &Form1::followPixelRatio);
     }

@@ -43,8 +43,8 @@ class TestWindowKeyboard : public WindowFixture {
 
     void tabGoesInReadingOrder() {
         load(patternPicture(20, 20));  // every control enabled
-        const QStringList order = {"Command11", "Command7", "Command3", "Command4", "Slider1",
-                                   "Command1",  "Command2", "Command6", "Command5", "HScroll2",
+        const QStringList order = {"Command11", "Command7",  "Command3", "Command4", "Slider1",
+                                   "Command1",  "Command2",  "Command6", "Command5", "HScroll2",
                                    "Command8",  "Command10", "Command9", "HScroll1"};
         focus(order.first());
         QStringList seen{focusedName()};
@@ -164,7 +164,7 @@ class TestWindowKeyboard : public WindowFixture {
         QCOMPARE(colourAfterWayland, 4);
         QCOMPARE(colourAfterTopRow, 4);
         QCOMPARE(focusDuring, QStringLiteral("Form1"));  // the hidden button gave it up
-        QVERIFY(control("Label1")->isVisible());  // Escape left the mode
+        QVERIFY(control("Label1")->isVisible());         // Escape left the mode
     }
 
     void controlsHaveJapaneseNames_data() {
@@ -175,8 +175,8 @@ class TestWindowKeyboard : public WindowFixture {
         QTest::newRow("progress") << "ProgressBar1" << text::kProgressName
                                   << int(QAccessible::ProgressBar);
         QTest::newRow("step") << "HScroll2" << text::kStepScrollName << int(QAccessible::ScrollBar);
-        QTest::newRow("tolerance") << "HScroll1" << text::kToleranceScrollName
-                                   << int(QAccessible::ScrollBar);
+        QTest::newRow("tolerance")
+            << "HScroll1" << text::kToleranceScrollName << int(QAccessible::ScrollBar);
     }
     void controlsHaveJapaneseNames() {
         QFETCH(QString, name);
