@@ -163,6 +163,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // What killed runs left where this one writes goes first, also where it writes nothing.
+    for (const WallpaperTask& task : tasks) sweepLeftovers(QFileInfo(task.output).path());
+
     const int total = int(tasks.size());
     const int jobs = std::clamp(options.jobs > 0 ? options.jobs : usableCpus(), 1, total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;

@@ -12,6 +12,7 @@
 #include "imageio/file_path.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_writer.h"
+#include "imageio/temporary_files.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "placement/presets.h"
@@ -161,8 +162,10 @@ void Form1::Command4_Click() {
         const QImage wallpaper =
             composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
         DoEvents();
-        saved = runWhilePainting(
-            [&] { return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData()); });
+        saved = runWhilePainting([&] {
+            sweepLeftovers(QFileInfo(chosen).path(), SweepWhen::Now);  // what killed runs left
+            return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData());
+        });
     }
     if (!saved.ok()) {
         Label1->setText(text::kSaveStatusFailed);
