@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QList>
 #include <cerrno>
 #include <cstring>
-#include <QList>
 #include <deque>
 #include <utility>
 

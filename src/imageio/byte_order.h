@@ -8,15 +8,9 @@
 namespace ordelux {
 
 // Readers over bytes; the caller checks the bounds.
-inline std::uint32_t le16(const std::uint8_t* at) {
-    return at[0] | std::uint32_t(at[1]) << 8;
-}
-inline std::uint32_t le32(const std::uint8_t* at) {
-    return le16(at) | le16(at + 2) << 16;
-}
-inline std::uint32_t be16(const std::uint8_t* at) {
-    return std::uint32_t(at[0]) << 8 | at[1];
-}
+inline std::uint32_t le16(const std::uint8_t* at) { return at[0] | std::uint32_t(at[1]) << 8; }
+inline std::uint32_t le32(const std::uint8_t* at) { return le16(at) | le16(at + 2) << 16; }
+inline std::uint32_t be16(const std::uint8_t* at) { return std::uint32_t(at[0]) << 8 | at[1]; }
 inline std::uint32_t be32(const std::uint8_t* at) {
     return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 |
            at[3];

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QRandomGenerator>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -152,7 +151,8 @@ bool isOwnFile(const struct stat& file) {
 // holds it: the sweep's read lock is refused while a writer holds its write lock, and a writer
 // that comes after it finds its file unlinked and makes another.
 void takeWhenUnheld(int folder, const char* name, const struct stat& seen) {
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat opened {};
     struct stat still {};

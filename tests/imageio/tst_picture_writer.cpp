@@ -75,8 +75,9 @@ class TestPictureWriter : public QObject {
 
     // The file is the one Qt's own BMP writer makes, whatever the row padding and however a row
     // splits into the four pixels packed at once and the rest, and a picture taller than one
-    // written piece comes out whole. On black, the pattern only in `patch`: blocks of zeros are left out of the file, and it still reads the same,
-    // wherever the black begins and ends (the rows are written from the bottom up).
+    // written piece comes out whole. On black, the pattern only in `patch`: blocks of zeros are
+    // left out of the file, and it still reads the same, wherever the black begins and ends (the
+    // rows are written from the bottom up).
     void bmpIsWhatQtWrites_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("onBlack");
@@ -87,8 +88,10 @@ class TestPictureWriter : public QObject {
         QTest::newRow("many pieces") << QSize(1001, 1300) << false << QRect();
         QTest::newRow("black, a patch in the middle")
             << QSize(1920, 1080) << true << QRect(952, 532, 16, 16);
-        QTest::newRow("black, a patch at the top") << QSize(1001, 700) << true << QRect(0, 0, 1001, 3);
-        QTest::newRow("black, a patch at the bottom") << QSize(1001, 700) << true << QRect(5, 699, 7, 1);
+        QTest::newRow("black, a patch at the top")
+            << QSize(1001, 700) << true << QRect(0, 0, 1001, 3);
+        QTest::newRow("black, a patch at the bottom")
+            << QSize(1001, 700) << true << QRect(5, 699, 7, 1);
         QTest::newRow("black all over") << QSize(1001, 700) << true << QRect();
         QTest::newRow("black, stripes across pieces")
             << QSize(333, 2000) << true << QRect(0, 0, 333, 2000);
@@ -105,7 +108,8 @@ class TestPictureWriter : public QObject {
             for (int y = patch.top(); y <= patch.bottom(); ++y)
                 for (int x = patch.left(); x <= patch.right(); ++x)
                     // Stripes: rows of black between rows of the pattern.
-                    if (patch.height() < 100 || y % 7 < 2) black.setPixel(x, y, picture.pixel(x, y));
+                    if (patch.height() < 100 || y % 7 < 2)
+                        black.setPixel(x, y, picture.pixel(x, y));
             picture = black;
         }
         picture.setDotsPerMeterX(kDotsPerMeter);
@@ -124,7 +128,8 @@ class TestPictureWriter : public QObject {
         QCOMPARE(::stat(QFile::encodeName(folder.path("w.bmp")).constData(), &written), 0);
         QCOMPARE(qint64(written.st_size), qint64(54) + 1920 * 3 * 1080);
         QVERIFY2(qint64(written.st_blocks) * 512 <= 256 * 1024,  // of 6 MB
-                 qPrintable(QStringLiteral("%1 bytes on the disk").arg(qint64(written.st_blocks) * 512)));
+                 qPrintable(
+                     QStringLiteral("%1 bytes on the disk").arg(qint64(written.st_blocks) * 512)));
     }
 
     void bmpLimits_data() {
@@ -495,7 +500,8 @@ class TestPictureWriter : public QObject {
         clock_gettime(CLOCK_REALTIME, &aged[0]);
         aged[0].tv_sec -= 2 * 3600;
         aged[1] = aged[0];
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder.path(old)).constData(), aged, 0), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder.path(old)).constData(), aged, 0),
+                 0);
         QVERIFY(QDir(folder.root()).mkdir(aFolder));
         writeBytes(linkTarget, "x");
         QVERIFY(QFile::link(linkTarget, folder.path(aLink)));
@@ -507,7 +513,8 @@ class TestPictureWriter : public QObject {
             kept << others;
         }
         QVERIFY(SavePicture(patternPicture(4, 4), folder.path("wall.bmp")).ok());
-        kept << "wall.bmp" << "elsewhere";
+        kept << "wall.bmp"
+             << "elsewhere";
         kept.sort();
         QCOMPARE(entriesOf(folder.root()), kept);
         QVERIFY(QFileInfo(folder.path(aLink)).isSymLink());
@@ -605,9 +612,8 @@ class TestPictureWriter : public QObject {
         writeBytes(folder.path("picture.bmp"), encoded(patternPicture(8, 8), "bmp"));
 
         QProcess cli;
-        cli.start(QStringLiteral(ORDELUX_CLI),
-                  {folder.path("picture.bmp"), "--size", "16x16", "--skip-existing", "-q", "-o",
-                   out + "/wall.bmp"});
+        cli.start(QStringLiteral(ORDELUX_CLI), {folder.path("picture.bmp"), "--size", "16x16",
+                                                "--skip-existing", "-q", "-o", out + "/wall.bmp"});
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         QCOMPARE(entriesOf(out), QStringList{"wall.bmp"});
@@ -629,7 +635,8 @@ class TestPictureWriter : public QObject {
         for (int i = 0; i < 4; ++i)
             savers.emplace_back([&, i] {
                 for (int round = 0; round < 50; ++round)
-                    if (!SavePicture(patternPicture(64, 16), folder.path(QString::number(i) + ".bmp"))
+                    if (!SavePicture(patternPicture(64, 16),
+                                     folder.path(QString::number(i) + ".bmp"))
                              .ok())
                         ++failed;
             });

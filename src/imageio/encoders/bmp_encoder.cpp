@@ -69,8 +69,8 @@ Failure encodeBmp(const QImage& opaque, QIODevice& device, const EncodeSettings&
     const int width = opaque.width();
     const int height = opaque.height();
     const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
-    const int dotsPerMeter = settings.dotsPerMeter > 0 ? settings.dotsPerMeter
-                                                       : opaque.dotsPerMeterX();
+    const int dotsPerMeter =
+        settings.dotsPerMeter > 0 ? settings.dotsPerMeter : opaque.dotsPerMeterX();
     char header[54] = {};
     header[0] = 'B';
     header[1] = 'M';
