@@ -28,6 +28,9 @@ QString warningText(WallpaperWarning warning) {
         case WallpaperWarning::ColourProfileIgnored:
             return CliWords::tr(
                 "its colour profile is damaged or unusable; its colours were taken as sRGB");
+        case WallpaperWarning::HdrPrimariesAssumed:
+            return CliWords::tr(
+                "its HDR colours name no primaries known here; they were tone-mapped as BT.2020");
     }
     return {};
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "core/row_bands.h"
+#include "imageio/hdr_tone_map.h"
 
 namespace ordelux {
 
@@ -421,6 +422,155 @@ ColourVerdict repack(const SampleRows& in, QImage& out, ColourVerdict verdict) {
     return verdict;
 }
 
+using Matrix = std::array<double, 9>;
+
+Matrix multiplied(const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) m[3 * r + c] += a[3 * r + k] * b[3 * k + c];
+    return m;
+}
+
+Matrix inverted(const Matrix& a) {
+    const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+                       a[2] * (a[3] * a[7] - a[4] * a[6]);
+    const double d = det == 0 ? 0 : 1 / det;
+    return {(a[4] * a[8] - a[5] * a[7]) * d, (a[2] * a[7] - a[1] * a[8]) * d,
+            (a[1] * a[5] - a[2] * a[4]) * d, (a[5] * a[6] - a[3] * a[8]) * d,
+            (a[0] * a[8] - a[2] * a[6]) * d, (a[2] * a[3] - a[0] * a[5]) * d,
+            (a[3] * a[7] - a[4] * a[6]) * d, (a[1] * a[6] - a[0] * a[7]) * d,
+            (a[0] * a[4] - a[1] * a[3]) * d};
+}
+
+// Linear RGB over these primaries to CIE XYZ, their white at Y = 1.
+Matrix rgbToXyz(const Chromaticities& c) {
+    const auto column = [](double x, double y) {
+        return std::array<double, 3>{x / y, 1.0, (1 - x - y) / y};
+    };
+    const auto r = column(c.rx, c.ry), g = column(c.gx, c.gy), b = column(c.bx, c.by);
+    const auto w = column(c.wx, c.wy);
+    const Matrix primaries{r[0], g[0], b[0], r[1], g[1], b[1], r[2], g[2], b[2]};
+    const Matrix inverse = inverted(primaries);
+    double s[3];
+    for (int i = 0; i < 3; ++i)
+        s[i] = inverse[3 * i] * w[0] + inverse[3 * i + 1] * w[1] + inverse[3 * i + 2] * w[2];
+    Matrix m = primaries;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) m[3 * row + col] *= s[col];
+    return m;
+}
+
+// Bradford's adaptation of XYZ from one white to another.
+Matrix bradford(double fromX, double fromY, double toX, double toY) {
+    const Matrix cone{0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
+    const auto response = [&](double x, double y) {
+        const double X = x / y, Z = (1 - x - y) / y;
+        return std::array<double, 3>{cone[0] * X + cone[1] + cone[2] * Z,
+                                     cone[3] * X + cone[4] + cone[5] * Z,
+                                     cone[6] * X + cone[7] + cone[8] * Z};
+    };
+    const auto from = response(fromX, fromY), to = response(toX, toY);
+    const Matrix scale{to[0] / from[0], 0, 0, 0, to[1] / from[1], 0, 0, 0, to[2] / from[2]};
+    return multiplied(inverted(cone), multiplied(scale, cone));
+}
+
+// Linear light over these primaries to linear light over sRGB's, whites adapted.
+Matrix toLinearSrgb(const Chromaticities& c) {
+    Matrix toXyz = rgbToXyz(c);
+    if (!near(c.wx, kSrgbChromaticities.wx, 1e-4) || !near(c.wy, kSrgbChromaticities.wy, 1e-4))
+        toXyz = multiplied(
+            bradford(c.wx, c.wy, kSrgbChromaticities.wx, kSrgbChromaticities.wy), toXyz);
+    return multiplied(inverted(rgbToXyz(kSrgbChromaticities)), toXyz);
+}
+
+struct HdrAnalysis {
+    HdrSource source;
+    bool primariesAssumed = false;
+};
+
+constexpr int kBt2020 = 9;
+
+void takePrimaries(HdrAnalysis& hdr, int cicpPrimaries) {
+    std::optional<Chromaticities> primaries = cicpChromaticities(cicpPrimaries);
+    if (!primaries || cicpPrimaries == 2) {  // none or "unspecified": HDR is made in BT.2020
+        hdr.primariesAssumed = true;
+        primaries = cicpChromaticities(kBt2020);
+    }
+    hdr.source.toLinearSrgb = toLinearSrgb(*primaries);
+    const Matrix toXyz = rgbToXyz(*primaries);
+    hdr.source.luminance = {toXyz[3], toXyz[4], toXyz[5]};
+}
+
+// A profile's red curve against the PQ and HLG curves, both normalised to 1 at the top.
+HdrTransfer transferOfCurve(const cmsToneCurve* curve) {
+    if (!curve) return HdrTransfer::None;
+    bool pq = true, hlg = true;
+    const double hlgTop = hlgToScene(1.0);
+    for (int i = 1; i < 20; ++i) {
+        const double e = i / 20.0;
+        const double v = cmsEvalToneCurveFloat(curve, float(e));
+        const double pqValue = pqToNits(e) / 10000, hlgValue = hlgToScene(e) / hlgTop;
+        pq = pq && std::abs(v - pqValue) <= 0.002 + 0.02 * pqValue;
+        hlg = hlg && std::abs(v - hlgValue) <= 0.002 + 0.02 * hlgValue;
+    }
+    return pq ? HdrTransfer::Pq : hlg ? HdrTransfer::Hlg : HdrTransfer::None;
+}
+
+// An ICC profile of HDR samples: by its H.273 tag (ICC.1:2022), else by curves that are PQ's
+// or HLG's over a matrix of colorants.
+std::optional<HdrAnalysis> hdrOfProfile(const QByteArray& icc) {
+    const Profile profile(cmsOpenProfileFromMemTHR(lcmsContext(), icc.constData(),
+                                                   cmsUInt32Number(icc.size())));
+    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return std::nullopt;
+    HdrAnalysis hdr;
+    int cicpPrimaries = 0;
+    if (const auto* video =
+            static_cast<const cmsVideoSignalType*>(cmsReadTag(profile.get(), cmsSigcicpTag))) {
+        hdr.source.transfer = hdrTransferOf(video->TransferCharacteristics);
+        cicpPrimaries = video->ColourPrimaries;
+    } else {
+        hdr.source.transfer = transferOfCurve(
+            static_cast<const cmsToneCurve*>(cmsReadTag(profile.get(), cmsSigRedTRCTag)));
+    }
+    if (hdr.source.transfer == HdrTransfer::None) return std::nullopt;
+    if (cicpChromaticities(cicpPrimaries) && cicpPrimaries != 2) {
+        takePrimaries(hdr, cicpPrimaries);
+        return hdr;
+    }
+    // The colorants, adapted to the profile connection space's D50, against sRGB's own.
+    const Profile srgb(cmsCreate_sRGBProfileTHR(lcmsContext()));
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                     cmsSigBlueColorantTag};
+    Matrix file{}, reference{};
+    for (int c = 0; c < 3; ++c) {
+        const auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile.get(), tags[c]));
+        const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), tags[c]));
+        if (!a || !b) {
+            takePrimaries(hdr, 0);
+            return hdr;
+        }
+        file[c] = a->X, file[3 + c] = a->Y, file[6 + c] = a->Z;
+        reference[c] = b->X, reference[3 + c] = b->Y, reference[6 + c] = b->Z;
+    }
+    hdr.source.toLinearSrgb = multiplied(inverted(reference), file);
+    hdr.source.luminance = {file[3], file[4], file[5]};
+    return hdr;
+}
+
+std::optional<HdrAnalysis> hdrOf(const ColourDescription& c) {
+    std::optional<HdrAnalysis> hdr;
+    if (!c.icc.isEmpty()) {
+        hdr = hdrOfProfile(c.icc);
+    } else if (!c.unreadable && c.gamma <= 0 && hdrTransferOf(c.cicpTransfer) != HdrTransfer::None) {
+        hdr.emplace();
+        hdr->source.transfer = hdrTransferOf(c.cicpTransfer);
+        takePrimaries(*hdr, c.cicpPrimaries);
+    }
+    if (hdr) hdr->source.peakNits = c.peakNits;
+    return hdr;
+}
+
 }  // namespace
 
 bool describesSrgb(const ColourDescription& colour) {
@@ -430,8 +580,17 @@ bool describesSrgb(const ColourDescription& colour) {
     return cicpIsSrgb(colour);
 }
 
+bool describesHdr(const ColourDescription& colour) { return hdrOf(colour).has_value(); }
+
 ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out) {
     if (describesSrgb(colour)) return repack(in, out, ColourVerdict::Srgb);
+    if (familyOf(in.layout) != Family::Cmyk) {
+        if (const std::optional<HdrAnalysis> hdr = hdrOf(colour)) {
+            toneMapToSrgb(in, hdr->source, out);
+            return hdr->primariesAssumed ? ColourVerdict::ToneMappedPrimariesAssumed
+                                         : ColourVerdict::ToneMapped;
+        }
+    }
     if (colour.unreadable) return repack(in, out, ColourVerdict::Ignored);
     const std::shared_ptr<Transform> transform = transformFor(colour, in.layout);
     if (!transform) return repack(in, out, ColourVerdict::Ignored);

@@ -20,6 +20,9 @@ struct ColourDescription {
     // The code points of ITU-T H.273 (HEIF's nclx), used only without a profile; 0 = not given.
     int cicpPrimaries = 0;
     int cicpTransfer = 0;
+    // An HDR picture's brightest light in nits, where its file says it (its content light
+    // level, or its mastering display's peak); 0 = not said.
+    double peakNits = 0;
 };
 
 // How decoded samples lie in memory. The grey layouts hold a grey picture widened to colour
@@ -46,7 +49,10 @@ struct SampleRows {
 enum class ColourVerdict {
     Srgb,       // nothing said, or sRGB said: the samples were taken as they are
     Converted,  // converted from the described colours to sRGB
-    Ignored     // the description is damaged or of no use here: the samples were taken as sRGB
+    Ignored,    // the description is damaged or of no use here: the samples were taken as sRGB
+    ToneMapped,  // HDR (PQ or HLG), tone-mapped to sRGB
+    // HDR, tone-mapped, but its primaries are not known: taken as BT.2020's, which HDR uses
+    ToneMappedPrimariesAssumed
 };
 
 // A decoded picture in sRGB (RGB32, or ARGB32 with transparency), and what became of what its
@@ -54,11 +60,14 @@ enum class ColourVerdict {
 struct SrgbPicture {
     QImage image;
     ColourVerdict colour = ColourVerdict::Srgb;
+    // The EXIF orientation (1 to 8) still to be applied; 1 where the decoder applied it.
+    int orientation = 1;
 };
 
 // Writes the samples into `out` (RGB32 or ARGB32 of the picture's size) as sRGB: through the
 // file's profile (perceptual intent, black-point compensation) or its other description, or
-// taken as sRGB when nothing usable is said. CMYK without a usable profile is turned into RGB
+// taken as sRGB when nothing usable is said. HDR samples (PQ or HLG, said by H.273 codes or by
+// a profile that describes them) are tone-mapped (hdr_tone_map.h). CMYK without a usable profile is turned into RGB
 // by its inks alone. `in` may be out's own memory when both have 4 bytes a pixel. Alpha is
 // kept as it is. The work is split into row bands over bandThreads() threads.
 ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out);
@@ -66,5 +75,8 @@ ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colou
 // Whether this description leaves the samples as they are without looking at a profile:
 // nothing said, or sRGB said in other words.
 bool describesSrgb(const ColourDescription& colour);
+
+// Whether this description is of HDR samples (PQ or HLG), which want their full precision.
+bool describesHdr(const ColourDescription& colour);
 
 }  // namespace ordelux

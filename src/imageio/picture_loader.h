@@ -34,7 +34,8 @@ struct JpegDecodeOptions {
 
 // What loaded, but not quite as the file said.
 enum class PictureWarning {
-    ColourProfileIgnored  // its colour profile is damaged or of no use: taken as sRGB
+    ColourProfileIgnored,  // its colour profile is damaged or of no use: taken as sRGB
+    HdrPrimariesAssumed    // HDR without primaries known here: tone-mapped from BT.2020's
 };
 
 // How a picture is loaded; the default is the whole picture at full size.

@@ -11,8 +11,10 @@
 namespace ordelux {
 
 int exifOrientation(const unsigned char* data, std::size_t size) {
-    constexpr std::size_t kTiff = 6;  // after "Exif\0\0"
-    if (size < kTiff + 8 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
+    // JPEG's APP1 starts with "Exif\0\0"; PNG's eXIf and WebP's EXIF chunks hold the TIFF
+    // structure alone, though some writers put the prefix there too.
+    const std::size_t kTiff = size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0 ? 6 : 0;
+    if (size < kTiff + 8) return 1;
     const unsigned char* tiff = data + kTiff;
     const std::size_t length = size - kTiff;
     const bool little = tiff[0] == 'I' && tiff[1] == 'I';
@@ -27,8 +29,10 @@ int exifOrientation(const unsigned char* data, std::size_t size) {
         if (entry + 12 > length) return 1;
         const std::size_t at = std::size_t(entry);
         if (u16(at) != 0x0112) continue;
-        if (u16(at + 2) != 3) return 1;  // the tag is a SHORT
-        const std::uint32_t value = u16(at + 8);
+        // A SHORT, as EXIF says; some writers store it as a LONG, which readers apply too.
+        const std::uint32_t type = u16(at + 2);
+        if (type != 3 && type != 4) return 1;
+        const std::uint32_t value = type == 3 ? u16(at + 8) : u32(at + 8);
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;

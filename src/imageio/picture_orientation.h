@@ -8,7 +8,8 @@
 
 namespace ordelux {
 
-// The orientation (1 to 8) an EXIF block ("Exif\0\0" and a TIFF structure) names; 1, upright,
+// The orientation (1 to 8) an EXIF block (a TIFF structure, "Exif\0\0" before it or not) names,
+// its tag a SHORT or a LONG; 1, upright,
 // when it names none or cannot be read.
 int exifOrientation(const unsigned char* data, std::size_t size);
 

@@ -14,6 +14,7 @@ enum class WallpaperWarning {
     NoBorderToCut,         // the auto cut found no edge: the whole picture is kept
     NothingInsideFrame,    // nothing of the picture lies inside the frame: not cropped
     ColourProfileIgnored,  // the load: a damaged or unusable profile, the colours taken as sRGB
+    HdrPrimariesAssumed,   // the load: HDR naming no known primaries, tone-mapped from BT.2020's
 };
 
 // Why there is no wallpaper.

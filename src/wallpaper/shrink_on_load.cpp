@@ -60,8 +60,14 @@ Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominato
     load.threads = std::max(1, threads);
     PictureForWallpaper out;
     load.warn = [&out](PictureWarning warning) {
-        if (warning == PictureWarning::ColourProfileIgnored)
-            out.warnings << WallpaperWarning::ColourProfileIgnored;
+        switch (warning) {
+            case PictureWarning::ColourProfileIgnored:
+                out.warnings << WallpaperWarning::ColourProfileIgnored;
+                break;
+            case PictureWarning::HdrPrimariesAssumed:
+                out.warnings << WallpaperWarning::HdrPrimariesAssumed;
+                break;
+        }
     };
     Result<QImage> loaded = LoadPicture(path, load);
     if (!loaded.ok()) return R::failure(loaded.error);

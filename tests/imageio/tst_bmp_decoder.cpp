@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 
 #include "crafted_bmp.h"
@@ -195,6 +196,11 @@ class TestBmpDecoder : public QObject {
         QTest::newRow("bytes put into the pixel data") << inserted << "データが壊れ";
         QTest::newRow("pixels said to start inside the header") << offsetInHeader << "データが壊れ";
         QTest::newRow("cut inside the palette") << paletteCut << "途中";
+        // 100,000 colours declared, the pixels right after the header: no palette is there.
+        QByteArray noPalette = craftBmp({.bits = 8, .paletteEntries = 0, .indexRange = 1}, 4, 4).bytes;
+        qToLittleEndian<quint32>(100000, noPalette.data() + 14 + 32);
+        QTest::newRow("8 bits, 100,000 colours declared, no room for a palette")
+            << noPalette << "データが壊れ";
     }
     void damageRefused() {
         QFETCH(QByteArray, bytes);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "core/row_bands.h"
@@ -124,6 +125,138 @@ QByteArray be32Bytes(quint32 v) {
 // sRGB's curve, written out here as the standard gives it.
 double linearToSrgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+// HDR fixtures. The curves are written out here from SMPTE ST 2084 and ITU-R BT.2100, apart from
+// the decoder's own.
+double srgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double pqSignal(double nits) {
+    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 32, c1 = 3424.0 / 4096, c2 = 2413.0 / 128,
+                 c3 = 2392.0 / 128;
+    const double y = std::pow(std::clamp(nits / 10000, 0.0, 1.0), m1);
+    return std::pow((c1 + c2 * y) / (1 + c3 * y), m2);
+}
+double hlgSignal(double scene) {
+    const double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+    return scene <= 1.0 / 12 ? std::sqrt(3 * scene) : a * std::log(12 * scene - b) + c;
+}
+
+// The grey patches of the HDR scene, in nits: 18 % grey of a 203-nit diffuse white is the fourth.
+constexpr double kPatchNits[] = {0.5, 5, 20, 0.18 * 203, 100, 203, 300, 500, 1000};
+constexpr int kPatches = 9;
+constexpr int kGreyPatch = 3;
+
+// A photo-like scene as an SDR picture and as HDR samples of the same light (diffuse white at
+// 203 nits, BT.2020 primaries, PQ or HLG at 1000 nits' peak), 16 bits a sample, with a row of
+// grey patches below from 0.5 to 1000 nits (the SDR picture clips them at its white).
+struct HdrScene {
+    QImage sdr;  // RGB32
+    QImage hdr;  // RGBX64
+};
+QRect patchRect(const QSize& size, int i) {
+    const int top = size.height() * 7 / 8;
+    return QRect(i * size.width() / kPatches, top, size.width() / kPatches,
+                 size.height() - top);
+}
+HdrScene hdrScene(bool hlg, QSize size = QSize(288, 192)) {
+    HdrScene scene;
+    scene.sdr = QImage(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&scene.sdr);
+        // Mostly the middle tones of a photo, with some highlights near white.
+        painter.drawImage(0, 0, photoLike(size.width(), size.height() * 7 / 8));
+        painter.fillRect(0, 0, size.width(), size.height() * 7 / 8, QColor(40, 30, 20, 60));
+        for (int i = 0; i < kPatches; ++i) {
+            const int v = int(std::lround(255 * linearToSrgb(std::min(kPatchNits[i] / 203, 1.0))));
+            painter.fillRect(patchRect(size, i), QColor(v, v, v));
+        }
+    }
+    // BT.709 to BT.2020 primaries, linear light (ITU-R BT.2087).
+    const double m[9] = {0.6274, 0.3293, 0.0433, 0.0691, 0.9195, 0.0114, 0.0164, 0.0880, 0.8956};
+    const auto signal = [hlg](const double nits[3], double out[3]) {
+        if (!hlg) {
+            for (int c = 0; c < 3; ++c) out[c] = pqSignal(nits[c]);
+            return;
+        }
+        // HLG's inverse OOTF at 1000 nits (gamma 1.2), then its OETF.
+        const double yd = 0.2627 * nits[0] + 0.6780 * nits[1] + 0.0593 * nits[2];
+        const double ys = std::pow(yd / 1000, 1 / 1.2);
+        for (int c = 0; c < 3; ++c)
+            out[c] = hlgSignal(ys > 0 ? nits[c] / 1000 * std::pow(ys, -0.2) : 0);
+    };
+    scene.hdr = QImage(size, QImage::Format_RGBX64);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(scene.hdr.scanLine(y));
+        const auto* sdr = reinterpret_cast<const QRgb*>(scene.sdr.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            double nits[3];
+            int patch = -1;
+            for (int i = 0; i < kPatches; ++i)
+                if (patchRect(size, i).contains(x, y)) patch = i;
+            if (patch >= 0) {
+                nits[0] = nits[1] = nits[2] = kPatchNits[patch];
+            } else {
+                const double lin[3] = {srgbToLinear(qRed(sdr[x]) / 255.0),
+                                       srgbToLinear(qGreen(sdr[x]) / 255.0),
+                                       srgbToLinear(qBlue(sdr[x]) / 255.0)};
+                for (int c = 0; c < 3; ++c)
+                    nits[c] = 203 * (m[3 * c] * lin[0] + m[3 * c + 1] * lin[1] + m[3 * c + 2] * lin[2]);
+            }
+            double e[3];
+            signal(nits, e);
+            const auto word = [](double v) { return quint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+            line[x] = QRgba64::fromRgba64(word(e[0]), word(e[1]), word(e[2]), 65535);
+        }
+    }
+    return scene;
+}
+
+// The mean of a patch's middle, as one grey level.
+double patchLevel(const QImage& picture, int i) {
+    const QRect r = patchRect(picture.size(), i).adjusted(4, 3, -4, -3);
+    double sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            sum += (qRed(p) + qGreen(p) + qBlue(p)) / 3.0;
+        }
+    return sum / (r.width() * r.height());
+}
+
+// A PQ or HLG profile with BT.2020's primaries, made with lcms2: by its H.273 tag, or by its
+// curves alone (as libjxl writes them).
+QByteArray hdrProfile(bool hlg, bool cicpTag) {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
+    std::vector<float> table(4096);
+    for (int i = 0; i < 4096; ++i) {
+        const double e = i / 4095.0;
+        if (hlg) {
+            const double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+            const double top = (std::exp((1 - c) / a) + b) / 12;
+            table[i] = float((e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12) / top);
+        } else {
+            const double m1 = 2610.0 / 16384, m2 = 2523.0 / 32, c1 = 3424.0 / 4096,
+                         c2 = 2413.0 / 128, c3 = 2392.0 / 128;
+            const double p = std::pow(e, 1 / m2);
+            table[i] = float(std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1));
+        }
+    }
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurveFloat(nullptr, 4096, table.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsSetProfileVersion(profile, 4.4);
+    if (cicpTag) {
+        cmsVideoSignalType video{9, quint8(hlg ? 18 : 16), 0, 1};
+        cmsWriteTag(profile, cmsSigcicpTag, &video);
+    }
+    cmsUInt32Number bytes = 0;
+    cmsSaveProfileToMem(profile, nullptr, &bytes);
+    QByteArray icc(int(bytes), 0);
+    cmsSaveProfileToMem(profile, icc.data(), &bytes);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return icc;
 }
 
 }  // namespace
@@ -259,6 +392,222 @@ class TestColourFormats : public QObject {
             oursDb >= referenceDb - 1.0,
             qPrintable(QStringLiteral("ours %1 dB, reference %2 dB").arg(oursDb).arg(referenceDb)));
         QVERIFY2(oursDb >= floor, qPrintable(QStringLiteral("ours %1 dB").arg(oursDb)));
+    }
+
+    // HDR photos (PQ and HLG, 10 to 16 bits) as the phones' formats carry them, made from one
+    // scene whose SDR rendition is known: tone-mapped, diffuse white and 18 % grey land where the
+    // SDR picture has them, the highlights roll off instead of clipping, no warning.
+    void hdrPhotosAreToneMapped_data() {
+        QTest::addColumn<bool>("hlg");
+        QTest::addColumn<QByteArray>("pngChunks");  // put into hdr.png after its header
+        QTest::addColumn<QStringList>("make");      // from samples.png (no colour chunk)
+        QTest::addColumn<QString>("file");
+        const auto cicp = [](int transfer) {
+            return pngChunk("cICP", QByteArray::fromRawData("\x09", 1) + char(transfer) +
+                                        QByteArray("\x00\x01", 2));
+        };
+        const auto iccp = [](const QByteArray& icc) {
+            return pngChunk("iCCP", QByteArray("hdr\0\0", 5) + qCompress(icc).mid(4));
+        };
+        const auto avif = [](const char* cicpCodes, const char* depth) {
+            return QStringList{"avifenc", "-s", "8", "--min", "0", "--max", "10", "-d", depth,
+                               "--cicp", cicpCodes, "samples.png", "a.avif"};
+        };
+        const auto jxl = [](const char* space, const char* distance) {
+            return QStringList{"cjxl", "samples.png", "a.jxl", "-d", distance, "-x",
+                               QStringLiteral("color_space=%1").arg(space)};
+        };
+        QTest::newRow("PNG 16-bit, cICP PQ") << false << cicp(16) << QStringList() << "hdr.png";
+        QTest::newRow("PNG 16-bit, cICP HLG") << true << cicp(18) << QStringList() << "hdr.png";
+        QTest::newRow("PNG, PQ profile by its cicp tag")
+            << false << iccp(hdrProfile(false, true)) << QStringList() << "hdr.png";
+        QTest::newRow("PNG, HLG profile by its curves")
+            << true << iccp(hdrProfile(true, false)) << QStringList() << "hdr.png";
+        QTest::newRow("AVIF 10-bit PQ") << false << QByteArray() << avif("9/16/9", "10") << "a.avif";
+        QTest::newRow("AVIF 12-bit PQ") << false << QByteArray() << avif("9/16/9", "12") << "a.avif";
+        QTest::newRow("AVIF 10-bit HLG") << true << QByteArray() << avif("9/18/9", "10") << "a.avif";
+        QTest::newRow("JPEG XL lossy PQ")
+            << false << QByteArray() << jxl("RGB_D65_202_Rel_PeQ", "0.3") << "a.jxl";
+        QTest::newRow("JPEG XL lossless PQ")
+            << false << QByteArray() << jxl("RGB_D65_202_Rel_PeQ", "0") << "a.jxl";
+        QTest::newRow("JPEG XL lossy HLG")
+            << true << QByteArray() << jxl("RGB_D65_202_Rel_HLG", "0.3") << "a.jxl";
+    }
+    void hdrPhotosAreToneMapped() {
+        QFETCH(bool, hlg);
+        QFETCH(QByteArray, pngChunks);
+        QFETCH(QStringList, make);
+        QFETCH(QString, file);
+        TempFolder folder;
+        const HdrScene scene = hdrScene(hlg);
+        QVERIFY(scene.hdr.save(folder.path("samples.png")));
+        if (make.isEmpty()) {
+            writeBytes(folder.path(file),
+                       withChunksAfterHeader(fileBytes(folder.path("samples.png")), pngChunks));
+        } else {
+            const QString failed = runTool(make, folder.root());
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        QStringList warnings;
+        PictureLoadOptions options;
+        options.warn = [&](PictureWarning) { warnings << "warned"; };
+        const Result<QImage> ours = LoadPicture(folder.path(file), options);
+        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY(warnings.isEmpty());
+        QString levels;
+        for (int i = 0; i < kPatches; ++i) levels += QString::number(patchLevel(ours.value, i), 'f', 1) + ' ';
+        const double db = psnr(ours.value, scene.sdr);
+        qInfo("%s: %.1f dB, patches %s", QTest::currentDataTag(), db, qPrintable(levels));
+        QVERIFY2(std::abs(patchLevel(ours.value, kGreyPatch) - 118) <= 12, qPrintable(levels));
+        for (int i = 1; i < kPatches; ++i)
+            QVERIFY2(patchLevel(ours.value, i) > patchLevel(ours.value, i - 1) + 0.5,
+                     qPrintable(levels));
+        QVERIFY2(db >= 36, qPrintable(QString::number(db)));
+    }
+
+    // The roll-off scales R, G and B alike: a bright orange keeps its hue and saturation where a
+    // roll-off per channel would bleach it towards white.
+    void hdrHighlightsKeepTheirHue() {
+        const double ratios[3] = {1.0, 0.5, 0.25};
+        QImage samples(1, 1, QImage::Format_RGBA64);
+        quint16 words[4];
+        for (int c = 0; c < 3; ++c)
+            words[c] = quint16(std::lround(pqSignal(500 * ratios[c]) * 65535));
+        words[3] = 65535;
+        std::memcpy(samples.bits(), words, sizeof words);
+        ColourDescription colour;
+        colour.cicpPrimaries = 1;
+        colour.cicpTransfer = 16;
+        QImage out(1, 1, QImage::Format_RGB32);
+        QCOMPARE(convertToSrgb({samples.constBits(), samples.bytesPerLine(), SampleLayout::Rgba16},
+                               colour, out),
+                 ColourVerdict::ToneMapped);
+        const QRgb p = out.pixel(0, 0);
+        const double r = srgbToLinear(qRed(p) / 255.0), g = srgbToLinear(qGreen(p) / 255.0),
+                     b = srgbToLinear(qBlue(p) / 255.0);
+        QVERIFY2(qRed(p) > 245 && qRed(p) < 255, qPrintable(QString::number(qRed(p))));
+        QVERIFY2(std::abs(g / r - 0.5) < 0.02 && std::abs(b / r - 0.25) < 0.02,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p))));
+    }
+
+    // An HDR file is warned of only for what could not be honoured: primaries not known here
+    // are taken as BT.2020's, and the warning says so.
+    void hdrWithUnknownPrimariesIsWarnedOf() {
+        TempFolder folder;
+        const HdrScene scene = hdrScene(false);
+        QVERIFY(scene.hdr.save(folder.path("samples.png")));
+        const QByteArray cicp = pngChunk("cICP", QByteArray("\x03\x10\x00\x01", 4));
+        writeBytes(folder.path("hdr.png"),
+                   withChunksAfterHeader(fileBytes(folder.path("samples.png")), cicp));
+        QList<PictureWarning> warnings;
+        PictureLoadOptions options;
+        options.warn = [&](PictureWarning w) { warnings << w; };
+        const Result<QImage> ours = LoadPicture(folder.path("hdr.png"), options);
+        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QCOMPARE(warnings, QList<PictureWarning>{PictureWarning::HdrPrimariesAssumed});
+        QVERIFY(psnr(ours.value, scene.sdr) >= 36);
+    }
+
+    // Pictures whose sides are not multiples of the codec's block: the coded picture is padded
+    // past the size the file shows, and is cropped back by libheif.
+    void heifOfOddSizesLoads_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<QString>("file");
+        for (const char* file : {"a.heic", "a.avif"}) {
+            QTest::addRow("%s 300x204", file) << QSize(300, 204) << false << file;
+            QTest::addRow("%s 29x100", file) << QSize(29, 100) << false << file;
+            QTest::addRow("%s 32x32 grey", file) << QSize(32, 32) << true << file;
+            QTest::addRow("%s 16x16 grey", file) << QSize(16, 16) << true << file;
+        }
+    }
+    void heifOfOddSizesLoads() {
+        QFETCH(QSize, size);
+        QFETCH(bool, grey);
+        QFETCH(QString, file);
+        TempFolder folder;
+        QImage source = photoLike(size.width(), size.height());
+        if (grey) source = source.convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(source.save(folder.path("src.png")));
+        if (file.endsWith(".heic"))
+            RUN(folder.root(), "heif-enc", "-q", "95", "src.png", "-o", file);
+        else
+            RUN(folder.root(), "avifenc", "--min", "0", "--max", "4", "src.png", file);
+        const Result<QImage> ours = LoadPicture(folder.path(file));
+        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QCOMPARE(ours.value.size(), size);
+        const double db = psnr(ours.value, source.convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(db > 25, qPrintable(QString::number(db)));  // a misplaced crop scores below 15
+    }
+
+    // Orientation in PNG's eXIf and WebP's EXIF chunks, the TIFF structure alone or after
+    // "Exif\0\0", its tag a SHORT or (as some writers store it) a LONG.
+    void orientationOfPngAndWebP_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("prefixed");
+        QTest::addColumn<int>("type");  // 3 SHORT, 4 LONG
+        QTest::addColumn<int>("orientation");
+        for (const char* format : {"png", "webp"}) {
+            for (const int orientation : {2, 3, 6, 8})
+                QTest::addRow("%s, orientation %d", format, orientation)
+                    << format << false << 3 << orientation;
+            QTest::addRow("%s, after Exif\\0\\0", format) << format << true << 3 << 6;
+            QTest::addRow("%s, stored as LONG", format) << format << false << 4 << 6;
+        }
+    }
+    void orientationOfPngAndWebP() {
+        QFETCH(QString, format);
+        QFETCH(bool, prefixed);
+        QFETCH(int, type);
+        QFETCH(int, orientation);
+        QImage picture(6, 4, QImage::Format_RGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) picture.setPixel(x, y, qRgb(x * 40, y * 60, 0));
+        // Little-endian TIFF: one directory of one entry, the Orientation tag.
+        QByteArray exif = prefixed ? QByteArray("Exif\0\0", 6) : QByteArray();
+        exif += QByteArray("II*\0\x08\0\0\0\x01\0\x12\x01", 12);
+        exif += char(type);
+        exif += QByteArray("\0\x01\0\0\0", 5);
+        exif += char(orientation);
+        exif += QByteArray(3, '\0') + QByteArray(4, '\0');
+        QByteArray file;
+        if (format == "png") {
+            file = withChunksAfterHeader(encoded(picture, "png"), pngChunk("eXIf", exif));
+        } else {
+            // An extended WebP: VP8X with its EXIF flag, the picture's own chunk, then EXIF.
+            const QByteArray simple = encoded(picture, "webp");
+            QByteArray vp8x("VP8X\x0A\0\0\0\x08\0\0\0", 12);
+            vp8x += QByteArray("\x05\0\0\x03\0\0", 6);  // canvas 6 x 4, less one
+            QByteArray exifChunk("EXIF", 4);
+            QByteArray length(4, 0);
+            qToLittleEndian<quint32>(quint32(exif.size()), length.data());
+            exifChunk += length + exif;
+            if (exif.size() % 2) exifChunk += '\0';
+            const QByteArray body = QByteArray("WEBP") + vp8x + simple.mid(12) + exifChunk;
+            QByteArray riff(4, 0);
+            qToLittleEndian<quint32>(quint32(body.size()), riff.data());
+            file = QByteArray("RIFF") + riff + body;
+        }
+        const Result<QImage> loaded = loadBytes(file);
+        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        // Where each upright pixel comes from, as EXIF defines the orientations used here.
+        const int w = picture.width(), h = picture.height();
+        const bool quarter = orientation >= 5;
+        QImage expected(quarter ? h : w, quarter ? w : h, QImage::Format_RGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QPoint from = orientation == 2   ? QPoint(w - 1 - x, y)
+                                    : orientation == 3 ? QPoint(w - 1 - x, h - 1 - y)
+                                    : orientation == 6 ? QPoint(y, h - 1 - x)
+                                                       : QPoint(w - 1 - y, x);  // 8
+                expected.setPixel(x, y, picture.pixel(from));
+            }
+        if (format == "png") {
+            QCOMPARE_PICTURES(loaded.value, expected);
+        } else {  // lossy: the turn is told by the size and where the red grows
+            QCOMPARE(loaded.value.size(), expected.size());
+            QVERIFY(psnr(loaded.value, expected) > 25);
+        }
     }
 
     // HEIF's nclx colour description, with no profile: Display P3 primaries with sRGB's curve

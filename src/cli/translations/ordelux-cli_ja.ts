@@ -280,6 +280,10 @@
         <translation>カラープロファイルが壊れているか使えません。色は sRGB として読み込みました</translation>
     </message>
     <message>
+        <source>its HDR colours name no primaries known here; they were tone-mapped as BT.2020</source>
+        <translation>HDR の色の原色がわかりません。BT.2020 としてトーンマッピングしました</translation>
+    </message>
+    <message>
         <source>%1 exists (give --overwrite to replace it)</source>
         <translation>%1 はすでにあります（置き換えるには --overwrite を指定してください）</translation>
     </message>

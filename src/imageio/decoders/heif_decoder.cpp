@@ -33,6 +33,11 @@ using Decoded = Result<SrgbPicture>;
     X(heif_image_get_height)                        \
     X(heif_image_get_plane_readonly)                \
     X(heif_image_get_width)                         \
+    X(heif_image_get_content_light_level)           \
+    X(heif_image_get_mastering_display_colour_volume) \
+    X(heif_image_has_content_light_level)           \
+    X(heif_image_has_mastering_display_colour_volume) \
+    X(heif_mastering_display_colour_volume_decode)  \
     X(heif_image_handle_get_height)                 \
     X(heif_image_handle_get_ispe_height)            \
     X(heif_image_handle_get_ispe_width)             \
@@ -127,6 +132,25 @@ ColourDescription colourOf(const heif_image_handle* handle) {
         colour.unreadable = true;
     }
     return colour;
+}
+
+// An HDR picture's brightest light as its file says it: the content's light level, else the
+// peak of the display it was mastered on; 0 when neither is said.
+double peakNitsOf(const heif_image* image) {
+    if (libheif().heif_image_has_content_light_level(image)) {
+        heif_content_light_level level{};
+        libheif().heif_image_get_content_light_level(image, &level);
+        if (level.max_content_light_level > 0) return level.max_content_light_level;
+    }
+    if (libheif().heif_image_has_mastering_display_colour_volume(image)) {
+        heif_mastering_display_colour_volume coded{};
+        heif_decoded_mastering_display_colour_volume volume{};
+        libheif().heif_image_get_mastering_display_colour_volume(image, &coded);
+        if (libheif().heif_mastering_display_colour_volume_decode(&coded, &volume).code ==
+            heif_error_Ok)
+            return volume.max_display_mastering_luminance;
+    }
+    return 0;
 }
 
 // Samples of 9 to 16 bits, as libheif gives them (in the low bits of little-endian words),
@@ -230,12 +254,16 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     // The decoded samples and our picture are both needed at once; libheif's own planes too.
     if (!pictureFitsInMemory(declared, QImage::Format_RGBA64))
         return Decoded::failure(reason::outOfMemory(declared));
-    // The picture's coded size, before its turn and crop, is the largest that decoding may
-    // make: libheif then refuses a grid that claims a larger one (a 951-byte file declaring
-    // 24 x 16 otherwise had it put together a 64536-wide picture, up to 23 GB of memory).
-    const int coded = std::max({libheif().heif_image_handle_get_ispe_width(handle.get()),
-                                libheif().heif_image_handle_get_ispe_height(handle.get()),
-                                declared.width(), declared.height()});
+    // The picture's size before its turn and crop, padded to whole coding blocks, is the largest
+    // that decoding may make: libheif then refuses a grid that claims a larger one (a 951-byte
+    // file declaring 24 x 16 otherwise had it put together a 64536-wide picture, up to 23 GB of
+    // memory). HEVC codes whole blocks of up to 64 x 64 (a 300 x 204 picture is coded 304 x 208,
+    // a 16 x 16 one 64 x 64 by x265), cropped back by libheif; 128 covers AV1's superblocks too.
+    const int stored = std::max({libheif().heif_image_handle_get_ispe_width(handle.get()),
+                                 libheif().heif_image_handle_get_ispe_height(handle.get()),
+                                 declared.width(), declared.height()});
+    constexpr int kLargestCodingBlock = 128;
+    const int coded = (stored + kLargestCodingBlock - 1) / kLargestCodingBlock * kLargestCodingBlock;
     libheif().heif_context_set_maximum_image_size_limit(context.get(), coded + 1);
 
     const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
@@ -264,7 +292,8 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     // picture larger than declared would take memory the checks above never allowed.
     if (!plane || size != declared) return Decoded::failure(reason::kCorrupt);
 
-    const ColourDescription colour = colourOf(handle.get());
+    ColourDescription colour = colourOf(handle.get());
+    colour.peakNits = peakNitsOf(image.get());
     PictureMemory out(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!out.ok()) return Decoded::failure(reason::outOfMemory(size));
     ColourVerdict verdict;

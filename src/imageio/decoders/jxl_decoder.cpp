@@ -171,6 +171,13 @@ class JxlSession {
     // The colours of the samples libjxl will give. A picture stored in libjxl's own absolute
     // colours is asked for in sRGB at once; otherwise the samples are in the file's encoding.
     bool readColour() {
+        JxlColorEncoding original{};
+        const bool hdr = libjxl().JxlDecoderGetColorAsEncodedProfile(
+                             decoder_, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &original) ==
+                             JXL_DEC_SUCCESS &&
+                         (original.transfer_function == JXL_TRANSFER_FUNCTION_PQ ||
+                          original.transfer_function == JXL_TRANSFER_FUNCTION_HLG);
+        if (hdr) return readHdrColour(original);
         if (!info_.uses_original_profile) {
             const JxlColorEncoding srgb = srgbEncoding(grey_);
             libjxl().JxlDecoderSetPreferredColorProfile(decoder_, &srgb);
@@ -199,6 +206,31 @@ class JxlSession {
             colour_.unreadable = true;
         }
         return true;
+    }
+
+    // An HDR picture is asked for in its own encoding (libjxl would otherwise clip it into
+    // sRGB by its intensity target) and tone-mapped as the other formats' are.
+    bool readHdrColour(const JxlColorEncoding& original) {
+        if (!info_.uses_original_profile &&
+            libjxl().JxlDecoderSetPreferredColorProfile(decoder_, &original) != JXL_DEC_SUCCESS)
+            return false;
+        deep_ = true;  // the tone mapping takes the samples at full precision
+        colour_.cicpTransfer = original.transfer_function == JXL_TRANSFER_FUNCTION_PQ ? 16 : 18;
+        colour_.cicpPrimaries = cicpPrimariesOf(original);
+        // The intensity target is the picture's peak only when an encoder said it: libjxl's own
+        // defaults (255 nits, what cjxl writes beside PQ samples, and PQ's ceiling of 10000)
+        // tell nothing of it, and the first would clip every highlight.
+        if (info_.intensity_target > 255 && info_.intensity_target < 10000)
+            colour_.peakNits = info_.intensity_target;
+        return true;
+    }
+    static int cicpPrimariesOf(const JxlColorEncoding& e) {
+        if (e.color_space == JXL_COLOR_SPACE_GRAY) return 1;  // no primaries: grey is grey
+        const bool d65 = e.white_point == JXL_WHITE_POINT_D65;
+        if (e.primaries == JXL_PRIMARIES_SRGB && d65) return 1;
+        if (e.primaries == JXL_PRIMARIES_2100 && d65) return 9;
+        if (e.primaries == JXL_PRIMARIES_P3) return d65 ? 12 : e.white_point == JXL_WHITE_POINT_DCI ? 11 : 0;
+        return 0;  // custom: not known here
     }
 
     // Eight-bit samples go straight into the picture, to be converted where they lie; deeper

@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "imageio/byte_order.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
+#include "imageio/picture_orientation.h"
 #include "imageio/picture_reasons.h"
 
 namespace ordelux {
@@ -102,6 +104,10 @@ class PngSession {
         if (setjmp(png_jmpbuf(png_))) return false;
         png_set_read_fn(png_, this, &PngSession::read);
         png_set_benign_errors(png_, 1);
+        // libpng does not know PNG's third edition's HDR chunks: they are kept for us. So is
+        // eXIf, which libpng drops when the writer put "Exif\0\0" before its TIFF structure.
+        static const png_byte kKeptChunks[] = "cICP\0cLLi\0mDCv\0eXIf";
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kKeptChunks, 4);
         png_read_info(png_, info_);
         width_ = png_get_image_width(png_, info_);
         height_ = png_get_image_height(png_, info_);
@@ -134,8 +140,13 @@ class PngSession {
         alpha_ = alpha;
         if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
         png_read_image(png_, rows_.data());
-        png_read_end(png_, nullptr);
+        png_read_end(png_, info_);  // an eXIf chunk may come after the pixels
         if (imageDataDamaged_) stop(Verdict::Damaged);
+        png_unknown_chunkp chunks = nullptr;
+        const int count = png_get_unknown_chunks(png_, info_, &chunks);
+        for (int i = 0; i < count; ++i)
+            if (std::memcmp(chunks[i].name, "eXIf", 4) == 0)
+                orientation_ = exifOrientation(chunks[i].data, chunks[i].size);
         return true;
     }
     bool takePicture(bool alpha) {
@@ -152,8 +163,11 @@ class PngSession {
         return true;
     }
 
-    // iCCP first; without it sRGB, or gAMA with or without cHRM, as browsers read them.
+    // cICP first, as PNG's third edition orders them; then iCCP; without it sRGB, or gAMA with or
+    // without cHRM, as browsers read them.
     void readColour() {
+        readHdrChunks();
+        if (colour_.cicpTransfer != 0) return;
         png_charp name = nullptr;
         int compression = 0;
         png_bytep profile = nullptr;
@@ -176,6 +190,30 @@ class PngSession {
         if (png_get_cHRM(png_, info_, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
             colour_.chromaticities = c;
     }
+    // cICP's H.273 code points (primaries, transfer, matrix, full range), and an HDR picture's
+    // peak in cLLi (its content's brightest light) or mDCv (its mastering display's), both in
+    // units of 0.0001 cd/m². A cICP naming a matrix other than RGB's, or limited range, does
+    // not describe a PNG's samples and is left aside.
+    void readHdrChunks() {
+        png_unknown_chunkp chunks = nullptr;
+        const int count = png_get_unknown_chunks(png_, info_, &chunks);
+        double contentPeak = 0, masteringPeak = 0;
+        for (int i = 0; i < count; ++i) {
+            const png_unknown_chunk& chunk = chunks[i];
+            const auto* d = chunk.data;
+            const QByteArray name(reinterpret_cast<const char*>(chunk.name), 4);
+            if (name == "cICP" && chunk.size == 4 && d[2] == 0 && d[3] == 1) {
+                colour_.cicpPrimaries = d[0];
+                colour_.cicpTransfer = d[1];
+            } else if (name == "cLLi" && chunk.size == 8) {
+                contentPeak = be32(d) / 10000.0;
+            } else if (name == "mDCv" && chunk.size == 24) {
+                masteringPeak = be32(d + 16) / 10000.0;
+            }
+        }
+        colour_.peakNits = contentPeak > 0 ? contentPeak : masteringPeak;
+    }
+
     Result<SrgbPicture> toSrgb() {
         QImage& samples = memory_->image();
         if (!deep_) {
@@ -183,7 +221,7 @@ class PngSession {
                 convertToSrgb({samples.constBits(), samples.bytesPerLine(),
                                grey_ ? SampleLayout::Rgb32Grey : SampleLayout::Rgb32},
                               colour_, samples);
-            return Result<SrgbPicture>::success({std::move(samples), verdict});
+            return Result<SrgbPicture>::success({std::move(samples), verdict, orientation_});
         }
         PictureMemory out(samples.size(), alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (!out.ok()) return Result<SrgbPicture>::failure(reason::outOfMemory(samples.size()));
@@ -192,7 +230,7 @@ class PngSession {
                            grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16},
                           colour_, out.image());
         memory_.reset();  // the 16-bit samples are not needed any more
-        return Result<SrgbPicture>::success({std::move(out.image()), verdict});
+        return Result<SrgbPicture>::success({std::move(out.image()), verdict, orientation_});
     }
 
     const QByteArray& data_;
@@ -206,6 +244,7 @@ class PngSession {
     bool grey_ = false;
     bool alpha_ = false;
     bool deep_ = false;
+    int orientation_ = 1;
     ColourDescription colour_;
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;

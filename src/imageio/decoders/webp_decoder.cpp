@@ -9,6 +9,7 @@
 #include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
+#include "imageio/picture_orientation.h"
 #include "imageio/picture_reasons.h"
 
 namespace ordelux {
@@ -91,6 +92,20 @@ ColourDescription colourOf(const QByteArray& d) {
     return colour;
 }
 
+// The orientation in the EXIF chunk of an extended file; 1 without one.
+int orientationOf(const QByteArray& d) {
+    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
+                         std::size_t(d.size())};
+    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
+                                                                       WebPDemuxDelete);
+    if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG)) return 1;
+    WebPChunkIterator chunk{};
+    if (!WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) return 1;
+    const int orientation = exifOrientation(chunk.chunk.bytes, chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return orientation;
+}
+
 Result<QImage> decodePixels(const QByteArray& d) {
     // The container's length covers the whole file: a shorter file lost its end.
     if (d.size() < 12 || std::int64_t(le32(d, 4)) + 8 > d.size())
@@ -121,7 +136,7 @@ Result<SrgbPicture> decodeWebP(const QByteArray& d) {
     QImage& image = decoded.value;
     const ColourVerdict verdict = convertToSrgb(
         {image.constBits(), image.bytesPerLine(), SampleLayout::Rgb32}, colourOf(d), image);
-    return Result<SrgbPicture>::success({std::move(image), verdict});
+    return Result<SrgbPicture>::success({std::move(image), verdict, orientationOf(d)});
 }
 
 }  // namespace ordelux

@@ -169,6 +169,9 @@ Completeness layoutOf(const BmpHeader& h, const QByteArray& d, BmpLayout& layout
         std::int64_t entries =
             h.coloursUsed != 0 ? std::min<std::int64_t>(h.coloursUsed, full) : full;
         entries = std::min<std::int64_t>(entries, (layout.pixelsAt - paletteAt) / entryBytes);
+        // Indices into a palette the file does not hold at all would make a picture of black
+        // out of nothing: that file is damaged (indices past a palette that is there stay black).
+        if (entries == 0) return Completeness::Damaged;
         layout.palette.reserve(std::size_t(entries));
         for (std::int64_t i = 0; i < entries; ++i) {
             const qsizetype at = paletteAt + qsizetype(i) * entryBytes;

@@ -12,6 +12,7 @@
 #include "imageio/formats/png_format.h"
 #include "imageio/formats/tiff_format.h"
 #include "imageio/formats/webp_format.h"
+#include "imageio/picture_orientation.h"
 
 namespace ordelux {
 
@@ -23,11 +24,17 @@ const std::array<const FormatHandler*, 8> kHandlers{&kGifHandler, &kBmpHandler, 
 
 }  // namespace
 
+void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
+    if (!options.warn) return;
+    if (verdict == ColourVerdict::Ignored) options.warn(PictureWarning::ColourProfileIgnored);
+    if (verdict == ColourVerdict::ToneMappedPrimariesAssumed)
+        options.warn(PictureWarning::HdrPrimariesAssumed);
+}
+
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
-    if (decoded.value.colour == ColourVerdict::Ignored && options.warn)
-        options.warn(PictureWarning::ColourProfileIgnored);
-    return Result<QImage>::success(std::move(decoded.value.image));
+    warnOfColour(decoded.value.colour, options);
+    return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
 }
 
 const FormatHandler* handlerFor(const QByteArray& start) {

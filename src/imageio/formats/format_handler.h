@@ -25,7 +25,10 @@ struct FormatHandler {
     Result<QImage> (*load)(const QByteArray& data, const PictureLoadOptions& options);
 };
 
-// A decoded sRGB picture as a handler gives it, the warning of an ignored colour profile told.
+// Tells the warning, if any, of what became of a file's colours.
+void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options);
+// A decoded sRGB picture as a handler gives it, turned as its EXIF says, the warning of what
+// became of its colours told.
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options);
 
 // The handler whose signature the first bytes carry, or none.

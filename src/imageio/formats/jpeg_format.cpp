@@ -54,8 +54,7 @@ Result<QImage> loadJpeg(const QByteArray& data, const PictureLoadOptions& option
     Result<JpegPicture> decoded =
         decodeJpeg(data, JpegDecodeOptions{options.scaleDenominator, nullptr, options.threads});
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
-    if (decoded.value.colour == ColourVerdict::Ignored && options.warn)
-        options.warn(PictureWarning::ColourProfileIgnored);
+    warnOfColour(decoded.value.colour, options);
     return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
 }
 
