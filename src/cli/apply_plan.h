@@ -22,7 +22,7 @@ struct AppliedPlan {
 // The wallpapers of an --apply run on this desktop and its screens (the primary first). With
 // --size screens, or on a Wayland compositor without a size, one per screen: the screens from
 // left to right (then top to bottom) take the pictures in the order given, or all the one
-// picture; another count of pictures is refused naming both counts. GNOME, Cinnamon and MATE
+// picture; another count of pictures is refused naming both counts (PlanError::PicturesForScreens). GNOME, Cinnamon and MATE
 // get them as parts of one file; Plasma and Hyprland get a new file name for each change when
 // the file is ours (no -o).
 Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<ScreenArea>& screens,

@@ -1,9 +1,13 @@
-// Choosing ordelux-cli's language and wording the codes of a failed load or save in it.
+// Choosing ordelux-cli's language and wording in it the codes of a failure and the warnings.
 #include "cli/cli_words.h"
 
 #include <QTranslator>
 
+#include "cli/plan_error.h"
+#include "core/saturating.h"
+#include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
+#include "wallpaper/wallpaper_error.h"
 
 namespace ordelux {
 
@@ -72,6 +76,30 @@ QString loadWords(LoadError load, const Failure& failure) {
     return QString();
 }
 
+// Why a folder could not be made: its own words for the usual system errors, else the system's.
+QString folderReason(const Failure& why) {
+    switch (why.as<SaveError>().value_or(SaveError::System)) {
+        case SaveError::FileNotWritable:
+        case SaveError::FolderNotWritable:
+            return CliWords::tr("no permission to make a folder there");
+        case SaveError::NotAFolder:
+            return CliWords::tr("a file that is not a folder stands on its way");
+        case SaveError::ReadOnly:
+            return CliWords::tr("the place is read-only");
+        case SaveError::DiskFull:
+        case SaveError::Quota:
+            return CliWords::tr("the disk is full");
+        case SaveError::NameTooLong:
+            return CliWords::tr("the path is too long");
+        default:
+            return why.detail;
+    }
+}
+
+QString causeWords(const Failure& failure) {
+    return failure.cause ? failureWords(*failure.cause) : QString();
+}
+
 QString saveWords(SaveError save, const Failure& failure) {
     switch (save) {
         case SaveError::NothingToSave:
@@ -131,6 +159,73 @@ QString saveWords(SaveError save, const Failure& failure) {
         case SaveError::DanglingLink:
             return CliWords::tr(
                 "a link to nothing has that name; no new file is made where it points");
+        case SaveError::FolderNotMade:
+            return CliWords::tr("cannot make the folder %1: %2")
+                .arg(displayedPath(failure.path),
+                     failure.cause ? folderReason(*failure.cause) : QString());
+    }
+    return QString();
+}
+
+QString wallpaperWords(WallpaperError error, const Failure& failure) {
+    switch (error) {
+        case WallpaperError::NoMemory:
+            return CliWords::tr("not enough memory for a wallpaper of %1x%2")
+                .arg(failure.width)
+                .arg(failure.height);
+        case WallpaperError::ScaledTooLarge:
+            return CliWords::tr(
+                       "the picture scaled to %1x%2 would be larger than the largest that "
+                       "loads (%3x%3 dots)")
+                .arg(failure.width)
+                .arg(failure.height)
+                .arg(kMaxPictureSide);
+        case WallpaperError::OutputExists:
+            return CliWords::tr(
+                       "%1 exists (give --overwrite to replace it, or --skip-existing to keep it)")
+                .arg(displayedPath(failure.path));
+        case WallpaperError::FormatUnavailable:
+            return CliWords::tr(
+                       "this system cannot write %1 files (Qt's image format plugins are missing)")
+                .arg(failure.detail.toUpper());
+        case WallpaperError::NotLoaded:
+            return CliWords::tr("cannot load: %1").arg(causeWords(failure));
+        case WallpaperError::NotWritten:
+            return CliWords::tr("cannot write %1: %2")
+                .arg(displayedPath(failure.path), causeWords(failure));
+    }
+    return QString();
+}
+
+QString planWords(PlanError error, const Failure& failure) {
+    constexpr std::int64_t kMiB = std::int64_t(1) << 20;
+    switch (error) {
+        case PlanError::NoScreen:
+            return CliWords::tr("no screen to take the size from");
+        case PlanError::FrameTooLarge:
+            return CliWords::tr("the screens make a frame of %1x%2, beyond %3 a side")
+                .arg(failure.width)
+                .arg(failure.height)
+                .arg(kMaxPictureSide);
+        case PlanError::SharedOutput:
+            return CliWords::tr("two pictures would both be written to %1")
+                .arg(displayedPath(failure.path));
+        case PlanError::SharedScreenOutput:
+            return CliWords::tr("two wallpapers would both be written to %1")
+                .arg(displayedPath(failure.path));
+        case PlanError::PicturesForScreens:
+            return CliWords::tr(
+                       "%1 pictures for %2 screens: give one picture per screen, or one for all")
+                .arg(failure.count)
+                .arg(failure.limit);
+        case PlanError::ComposedExists:
+            return CliWords::tr("%1 exists (give --overwrite to replace it)").arg(failure.path);
+        case PlanError::NoScratchFolder:
+            return CliWords::tr("cannot make a folder in %1").arg(failure.path);
+        case PlanError::NeedsMoreMemory:
+            return CliWords::tr("needs about %1 MB of memory, more than the %2 MB this run may use")
+                .arg(saturatingAdd(failure.count, kMiB - 1) / kMiB)
+                .arg(failure.limit / kMiB);
     }
     return QString();
 }
@@ -172,7 +267,26 @@ void useJapanese() {
 QString failureWords(const Failure& failure) {
     if (const auto load = failure.as<LoadError>()) return loadWords(*load, failure);
     if (const auto save = failure.as<SaveError>()) return saveWords(*save, failure);
+    if (const auto plan = failure.as<PlanError>()) return planWords(*plan, failure);
+    if (const auto wallpaper = failure.as<WallpaperError>())
+        return wallpaperWords(*wallpaper, failure);
     return failure.words;
+}
+
+QString warningWords(WallpaperWarning warning) {
+    switch (warning) {
+        case WallpaperWarning::NoBorderToCut:
+            return CliWords::tr("auto cut found no border to cut; kept the whole picture");
+        case WallpaperWarning::NothingInsideFrame:
+            return CliWords::tr("nothing of the picture lies inside the frame; not cropped");
+        case WallpaperWarning::ColourProfileIgnored:
+            return CliWords::tr(
+                "its colour profile is damaged or unusable; its colours were taken as sRGB");
+        case WallpaperWarning::HdrPrimariesAssumed:
+            return CliWords::tr(
+                "its HDR colours name no primaries known here; they were tone-mapped as BT.2020");
+    }
+    return {};
 }
 
 }  // namespace ordelux

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/result.h"
+#include "wallpaper/make_wallpaper.h"
 
 namespace ordelux {
 
@@ -26,7 +27,10 @@ void useJapanese();
 bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QString& lang,
                    const QString& language);
 
-// A load's or a save's failure in the user's language; words given with it as they are.
+// A failure's code in the user's language, its cause after it; a usage error's words as they are.
 QString failureWords(const Failure& failure);
+
+// What a wallpaper's steps warn of, in the user's language.
+QString warningWords(WallpaperWarning warning);
 
 }  // namespace ordelux

@@ -20,45 +20,6 @@
 
 namespace ordelux {
 
-Failure saveFailureOf(int error, ErrorPlace place) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return place == ErrorPlace::File ? SaveError::FileNotWritable
-                                             : SaveError::FolderNotWritable;
-        case ENOENT:
-            return SaveError::NoFolder;
-        case ENOTDIR:
-            return SaveError::NotAFolder;
-        case EISDIR:
-            return SaveError::IsDirectory;
-        case ENOSPC:
-            return SaveError::DiskFull;
-        case EDQUOT:
-            return SaveError::Quota;
-        case EROFS:
-            return SaveError::ReadOnly;
-        case EFBIG:
-            return SaveError::TooLarge;
-        case EIO:
-            return SaveError::Io;
-        case EINVAL:
-        case EILSEQ:
-            return SaveError::BadName;
-        case ENAMETOOLONG:
-            return SaveError::NameTooLong;
-        case ELOOP:
-            return SaveError::LinkLoop;
-        case ENOMEM:
-            return SaveError::NoMemory;
-        default: {
-            Failure failure(SaveError::System);
-            failure.detail = QString::fromLocal8Bit(std::strerror(error));
-            return failure;
-        }
-    }
-}
-
 namespace {
 
 Failure withDetail(SaveError which, const QString& detail) {
@@ -144,25 +105,25 @@ Destination walkTo(const QString& path) {
     int links = 0;
     while (!names.empty()) {
         if (to.folder.get() < 0 || ::fstat(to.folder.get(), &folder) != 0)
-            return refuse(saveFailureOf(errno, ErrorPlace::Folder));
+            return refuse(saveFailureOf(errno, FailedAt::Folder));
         const QByteArray name = names.front();
         names.pop_front();
         const bool last = names.empty();
         struct stat entry {};
         if (::fstatat(to.folder.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !last) return refuse(saveFailureOf(errno, ErrorPlace::Folder));
+            if (errno != ENOENT || !last) return refuse(saveFailureOf(errno, FailedAt::Folder));
             // A link to nothing is never followed into a new file.
             if (finalNameFromLink) return refuse(SaveError::DanglingLink);
             to.name = name;
             return to;
         }
         if (S_ISLNK(entry.st_mode)) {
-            if (++links > 40) return refuse(saveFailureOf(ELOOP, ErrorPlace::Folder));
+            if (++links > 40) return refuse(saveFailureOf(ELOOP, FailedAt::Folder));
             if (!mayFollow(folder, entry))
                 return refuse(withDetail(SaveError::ForeignLink,
                                          displayedPath(pathFromNative(walked + name))));
             const QByteArray target = readLink(to.folder.get(), name);
-            if (target.isEmpty()) return refuse(saveFailureOf(EINVAL, ErrorPlace::Folder));
+            if (target.isEmpty()) return refuse(saveFailureOf(EINVAL, FailedAt::Folder));
             const std::deque<QByteArray> more = namesOf(target);
             names.insert(names.begin(), more.begin(), more.end());
             if (target.startsWith('/')) {
@@ -179,7 +140,7 @@ Destination walkTo(const QString& path) {
             to.entry = entry;
             return to;
         }
-        if (!S_ISDIR(entry.st_mode)) return refuse(saveFailureOf(ENOTDIR, ErrorPlace::Folder));
+        if (!S_ISDIR(entry.st_mode)) return refuse(saveFailureOf(ENOTDIR, FailedAt::Folder));
         to.folder.reset(::openat(to.folder.get(), name.constData(),
                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         walked += name + '/';
@@ -233,7 +194,7 @@ AtomicReplace::AtomicReplace(const QString& path, AtTheName atTheName) : atTheNa
         }
         // A file its owner made read-only stays as it is, though the folder would allow a new one.
         if (::faccessat(folder_, name_.constData(), W_OK, 0) != 0) {
-            failure_ = saveFailureOf(errno, ErrorPlace::File);
+            failure_ = saveFailureOf(errno, FailedAt::File);
             return;
         }
         exists_ = true;
@@ -248,7 +209,7 @@ AtomicReplace::AtomicReplace(const QString& path, AtTheName atTheName) : atTheNa
         if (fresh.error == ENOENT || ((fresh.error == EACCES || fresh.error == EPERM) && bitsAllow))
             failure_ = SaveError::NoFilesHere;
         else
-            failure_ = saveFailureOf(fresh.error, ErrorPlace::Folder);
+            failure_ = saveFailureOf(fresh.error, FailedAt::Folder);
         return;
     }
     fd_ = fresh.fd;
@@ -257,7 +218,7 @@ AtomicReplace::AtomicReplace(const QString& path, AtTheName atTheName) : atTheNa
     // The file is checked for errors as it closes before the rename; its lock is held until the
     // rename is done, so that no sweep takes it in between.
     lockHolder_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (lockHolder_ < 0) giveUp(saveFailureOf(errno, ErrorPlace::Folder));
+    if (lockHolder_ < 0) giveUp(saveFailureOf(errno, FailedAt::Folder));
 }
 
 AtomicReplace::~AtomicReplace() {
@@ -281,16 +242,16 @@ Status AtomicReplace::commit() {
     if (exists_) ::fchmod(fd_, existingMode_);  // the old file's permissions
     // On the disk before it takes the old file's place; a file system without syncing is fine.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-        return giveUp(saveFailureOf(errno, ErrorPlace::File));
+        return giveUp(saveFailureOf(errno, FailedAt::File));
     const int closed = ::close(fd_);
     const int closeError = errno;
     fd_ = -1;
     if (closed != 0 && closeError != EINTR)
-        return giveUp(saveFailureOf(closeError, ErrorPlace::File));
+        return giveUp(saveFailureOf(closeError, FailedAt::File));
     if (const int error = putInPlace(folder_, temporaryName_, name_, atTheName_)) {
         if (error == EEXIST) nameTaken_ = true;
         return giveUp(error == EEXIST ? Failure(SaveError::NameTaken)
-                                      : saveFailureOf(error, ErrorPlace::Folder));
+                                      : saveFailureOf(error, FailedAt::Folder));
     }
     temporaryName_.clear();  // it is the file at the name now
     ::close(lockHolder_);

@@ -19,12 +19,6 @@ enum class AtTheName {
     Keep,            // kept: the new file is put in only while the name is free (nameTaken)
 };
 
-// Where a failing call worked: the words for a refused permission differ.
-enum class ErrorPlace { File, Folder };
-
-// The save's failure for a system's error (errno) met at a file or at a folder.
-Failure saveFailureOf(int error, ErrorPlace place);
-
 // One replacement of the file at a path. Made, it has found where the path leads and made the
 // temporary file there, or failed saying why (nothing changed); written through fd(), it is put
 // in place by commit(). Given up (destroyed uncommitted), it leaves the folder as it was.

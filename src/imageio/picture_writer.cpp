@@ -3,6 +3,7 @@
 #include "imageio/picture_writer.h"
 
 #include "core/picture_resolution.h"
+#include "imageio/file_path.h"
 #include "imageio/file_write_device.h"
 #include "imageio/qt_messages.h"
 
@@ -30,7 +31,7 @@ Failure writeInto(int fd, const QImage& picture, const WrittenFormat& format, in
     settings.dotsPerMeter = kDotsPerMeter;
     const Failure encoded = format.encode(opaque, device, settings);
     if (!encoded.failed() && device.finish()) return {};
-    if (device.error() != 0) return saveFailureOf(device.error(), ErrorPlace::File);
+    if (device.error() != 0) return saveFailureOf(device.error(), FailedAt::File);
     return encoded;
 }
 

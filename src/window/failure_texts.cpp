@@ -1,6 +1,7 @@
 // The window's Japanese words for every code of a failed load or save.
 #include "window/failure_texts.h"
 
+#include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
 
 namespace ordelux::text {
@@ -63,6 +64,26 @@ QString loadText(LoadError load, const Failure& failure) {
             return QStringLiteral("（%1）").arg(failure.detail);
     }
     return QString();
+}
+
+// Why a folder could not be made, as the desktop code's words said it.
+QString folderReasonText(const Failure& why) {
+    switch (why.as<SaveError>().value_or(SaveError::System)) {
+        case SaveError::FileNotWritable:
+        case SaveError::FolderNotWritable:
+            return QStringLiteral("そこにフォルダーを作る権限がありません");
+        case SaveError::NotAFolder:
+            return QStringLiteral("途中に、フォルダーではないファイルがあります");
+        case SaveError::ReadOnly:
+            return QStringLiteral("読み取り専用の場所です。");
+        case SaveError::DiskFull:
+        case SaveError::Quota:
+            return QStringLiteral("ディスクの空きが足りません。");
+        case SaveError::NameTooLong:
+            return QStringLiteral("パスが長すぎます");
+        default:
+            return why.detail;
+    }
 }
 
 QString saveText(SaveError save, const Failure& failure) {
@@ -129,6 +150,10 @@ QString saveText(SaveError save, const Failure& failure) {
             return QStringLiteral(
                 "同じ名前の、リンク先のないリンクがあります。リンクの先に新しいファイルは作りません"
                 "。");
+        case SaveError::FolderNotMade:
+            return QStringLiteral("フォルダー %1 を作れません: %2")
+                .arg(displayedPath(failure.path),
+                     failure.cause ? folderReasonText(*failure.cause) : QString());
     }
     return QString();
 }

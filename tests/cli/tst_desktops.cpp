@@ -11,6 +11,8 @@
 
 #include "cli/apply_plan.h"
 #include "cli/cli_options.h"
+#include "cli/cli_words.h"
+#include "cli/plan_error.h"
 #include "cli/desktop_programs.h"
 #include "cli/desktop_wallpaper.h"
 #include "cli/wlroots_desktop.h"
@@ -226,7 +228,9 @@ class TestDesktops : public QObject {
         const Result<AppliedPlan> plan =
             planAppliedWallpapers(options, kTwoScreens, DesktopKind::Sway);
         QVERIFY(!plan.ok());
-        QVERIFY2(plan.error.words.contains("3 pictures for 2 screens"), qPrintable(plan.error.words));
+        QVERIFY(plan.error.is(PlanError::PicturesForScreens));
+        QCOMPARE(plan.error.count, 3);
+        QCOMPARE(plan.error.limit, 2);
     }
 
     // Given right to left, the pictures still go left to right: B (at x 0) takes the first.
@@ -242,15 +246,15 @@ class TestDesktops : public QObject {
         const CliOptions options = applyOptions({"first.png", "second.png", "--size", "screens",
                                                  "--apply", "-o", folder.path("w.png")});
         const Result<AppliedPlan> plan = planAppliedWallpapers(options, kTwoScreens, desktop);
-        QVERIFY2(plan.ok(), qPrintable(plan.error.words));
+        QVERIFY2(plan.ok(), qPrintable(failureWords(plan.error)));
         const AppliedPlan& p = plan.value;
         QCOMPARE(p.tasks.size(), 2);
         QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
-        QCOMPARE(p.tasks[0].output, folder.path("w-B.png"));
-        QCOMPARE(QSize(p.tasks[0].options.recipe.scr_w, p.tasks[0].options.recipe.scr_h), QSize(1280, 1024));
+        QCOMPARE(p.tasks[0].output.path, folder.path("w-B.png"));
+        QCOMPARE(QSize(p.tasks[0].recipe.scr_w, p.tasks[0].recipe.scr_h), QSize(1280, 1024));
         QCOMPARE(p.tasks[1].input, QStringLiteral("second.png"));
-        QCOMPARE(p.tasks[1].output, folder.path("w-A.png"));
-        QCOMPARE(QSize(p.tasks[1].options.recipe.scr_w, p.tasks[1].options.recipe.scr_h), QSize(1920, 1080));
+        QCOMPARE(p.tasks[1].output.path, folder.path("w-A.png"));
+        QCOMPARE(QSize(p.tasks[1].recipe.scr_w, p.tasks[1].recipe.scr_h), QSize(1920, 1080));
         QCOMPARE(names(p.request.screens), (QStringList{"B", "A"}));
         QCOMPARE(p.request.screenFiles,
                  (QStringList{folder.path("w-B.png"), folder.path("w-A.png")}));
@@ -264,15 +268,15 @@ class TestDesktops : public QObject {
                                                  "--apply", "-o", folder.path("w.jpg")});
         const Result<AppliedPlan> plan =
             planAppliedWallpapers(options, kTwoScreens, DesktopKind::Gnome);
-        QVERIFY2(plan.ok(), qPrintable(plan.error.words));
+        QVERIFY2(plan.ok(), qPrintable(failureWords(plan.error)));
         const AppliedPlan& p = plan.value;
         QVERIFY(!p.scratchFolder.isEmpty());
         QCOMPARE(p.request.file, folder.path("w.jpg"));
         QCOMPARE(p.request.format, QByteArray("jpeg"));
         QCOMPARE(p.tasks.size(), 2);
         for (const WallpaperTask& task : p.tasks) {
-            QVERIFY(task.output.startsWith(p.scratchFolder));
-            QCOMPARE(task.options.format, QByteArray("bmp"));  // lossless until composed
+            QVERIFY(task.output.path.startsWith(p.scratchFolder));
+            QCOMPARE(task.output.format, QByteArray("bmp"));  // lossless until composed
         }
         QCOMPARE(p.tasks[0].input, QStringLiteral("first.png"));
         QDir(p.scratchFolder).removeRecursively();
@@ -280,10 +284,10 @@ class TestDesktops : public QObject {
         const Result<AppliedPlan> one = planAppliedWallpapers(
             applyOptions({"first.png", "--size", "screens", "--apply", "-o", folder.path("s.png")}),
             kTwoScreens, DesktopKind::Gnome);
-        QVERIFY2(one.ok(), qPrintable(one.error.words));
+        QVERIFY2(one.ok(), qPrintable(failureWords(one.error)));
         QVERIFY(one.value.request.span);
         QCOMPARE(one.value.tasks.size(), 1);
-        QCOMPARE(QSize(one.value.tasks[0].options.recipe.scr_w, one.value.tasks[0].options.recipe.scr_h),
+        QCOMPARE(QSize(one.value.tasks[0].recipe.scr_w, one.value.tasks[0].recipe.scr_h),
                  QSize(3200, 1080));
     }
 
@@ -293,19 +297,19 @@ class TestDesktops : public QObject {
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         const Result<AppliedPlan> sway = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
                                                                kTwoScreens, DesktopKind::Sway);
-        QVERIFY2(sway.ok(), qPrintable(sway.error.words));
+        QVERIFY2(sway.ok(), qPrintable(failureWords(sway.error)));
         QCOMPARE(sway.value.tasks.size(), 2);
-        QCOMPARE(QFileInfo(sway.value.tasks[0].output).fileName(),
+        QCOMPARE(QFileInfo(sway.value.tasks[0].output.path).fileName(),
                  QStringLiteral("wallpaper-B.bmp"));
         const Result<AppliedPlan> x11 = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
                                                               kTwoScreens, DesktopKind::Other);
         QCOMPARE(x11.value.tasks.size(), 1);  // the primary's size, as before
-        QCOMPARE(x11.value.tasks[0].options.recipe.scr_w, 1920);
+        QCOMPARE(x11.value.tasks[0].recipe.scr_w, 1920);
         const Result<AppliedPlan> plasma =
             planAppliedWallpapers(applyOptions({"a.png", "--size", "screens", "--apply"}),
                                   kTwoScreens, DesktopKind::Plasma);
-        QVERIFY2(plasma.ok(), qPrintable(plasma.error.words));
-        const QString name = QFileInfo(plasma.value.tasks[0].output).fileName();
+        QVERIFY2(plasma.ok(), qPrintable(failureWords(plasma.error)));
+        const QString name = QFileInfo(plasma.value.tasks[0].output.path).fileName();
         QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.bmp$").match(name).hasMatch(),
                  qPrintable(name));
         // Earlier stamped files go; the current ones, the plain name and others' files stay.

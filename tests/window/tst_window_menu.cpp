@@ -225,7 +225,7 @@ class TestWindowMenu : public WindowFixture {
             parseCliArguments({path, "-o", folder_->path("cli.bmp"), fill ? "--fill" : "--fit",
                                "--size", "1024x768"});
         QVERIFY2(options.ok(), qPrintable(options.error.words));
-        const QImage fromCli = makeWallpaper(original, options.value.recipe, allCores()).picture;
+        const QImage fromCli = makeWallpaper(original, options.value.recipe, allCores()).value.picture;
         QCOMPARE_PICTURES(composeWallpaper(state.img, 1024, 768, state.pos_x, state.pos_y),
                           fromCli);
         // The preview shows the frame's part of it.
