@@ -19,10 +19,10 @@ PictureCost pictureCost(const PictureHeader& header, QSize target, int shrink) {
     cost.pixels = saturatingMul(size.width(), size.height());
     const QSize shrunk = shrunkSize(size, shrink);
     const std::int64_t decoded = saturatingMul(shrunk.width(), shrunk.height());
-    // The file and the picture being decoded; after the load the file is gone and the steps
-    // hold at most two pictures of four bytes a pixel (the cut shares the picture's pixels).
-    const std::int64_t loading =
-        saturatingAdd(header.fileBytes, saturatingMul(decoded, header.loadBytesPerPixel));
+    // The file and what its decoder allocates (the loader holds the decode to that same figure);
+    // after the load the file is gone and the steps hold at most two pictures of four bytes a
+    // pixel (the cut shares the picture's pixels).
+    const std::int64_t loading = saturatingAdd(header.fileBytes, pictureLoadBytes(header, shrink));
     const std::int64_t working = saturatingMul(decoded, 8);
     const std::int64_t wallpaper =
         saturatingMul(saturatingMul(std::max(0, target.width()), std::max(0, target.height())), 8);

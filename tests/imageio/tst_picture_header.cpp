@@ -74,7 +74,7 @@ class TestPictureHeader : public QObject {
             admitted.admittedSize = header.size;
             admitted.scaleDenominator = denominator;
             const Result<QImage> held = LoadPicture(folder.path("picture"), admitted);
-            QVERIFY2(held.ok(), qPrintable(text::failureText(held.error)));
+            QVERIFY2(held.ok(), qPrintable(describe(held.error)));
         }
     }
 

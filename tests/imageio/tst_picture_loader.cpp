@@ -700,7 +700,7 @@ class TestPictureLoader : public QObject {
         options.memoryCeiling = pictureLoadBytes(pictureHeaderOf(bytes), denominator);
         QVERIFY(options.memoryCeiling > tooLittle);
         const Result<QImage> loaded = decodePicture(bytes, options);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         PictureLoadOptions free;
         free.scaleDenominator = denominator;
         QCOMPARE(loaded.value.size(), decodePicture(bytes, free).value.size());
