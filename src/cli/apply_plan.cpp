@@ -1,37 +1,23 @@
 // Planning an --apply run: a wallpaper per screen or one for all, and their names.
 #include "cli/apply_plan.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "cli/desktop_wallpaper.h"
 #include "cli/plan_error.h"
+#include "desktops/applied_files.h"
+#include "desktops/desktop_traits.h"
 
 namespace ordelux {
 
 namespace {
 
-// An applied file named after the moment: a desktop that caches pictures by name sees a new one.
-QString stampedPath(const QString& path) {
-    const QFileInfo file(path);
-    return file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
-           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-           QLatin1Char('.') + file.suffix();
-}
-
 Failure aboutPath(PlanError error, const QString& path) {
     Failure failure(error);
     failure.path = path;
     return failure;
-}
-
-const QRegularExpression& stampedName() {
-    static const QRegularExpression name(QStringLiteral("^wallpaper-\\d{17}(-[^/]*)?\\.[a-z]+$"));
-    return name;
 }
 
 }  // namespace
@@ -54,9 +40,9 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         options.replaceOwnFileOnly = true;
     }
 
-    const bool perScreen =
-        options.sizeSource == SizeSource::Screens ||
-        (options.screenSizeByDefault && isWaylandCompositor(desktop) && screens.size() > 1);
+    const DesktopTraits& traits = traitsOf(desktop);
+    const bool perScreen = options.sizeSource == SizeSource::Screens ||
+                           (options.screenSizeByDefault && traits.wayland && screens.size() > 1);
     const qsizetype pictures = options.inputs.size();
     if (perScreen && pictures > 1 && pictures != screens.size()) {
         Failure mismatch(PlanError::PicturesForScreens);
@@ -65,14 +51,14 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         return R::failure(std::move(mismatch));
     }
     // One picture over the screens of a desktop that holds one: what --span makes.
-    if (perScreen && pictures == 1 && holdsOnePictureForAllScreens(desktop)) {
+    if (perScreen && pictures == 1 && traits.onePictureForAllScreens) {
         options.sizeSource = SizeSource::Given;
         options.span = true;
     } else if (perScreen) {
         if (screens.isEmpty()) return R::failure(PlanError::NoScreen);
         request.screens = leftToRight(screens);
         request.file = options.output;
-        const bool composed = holdsOnePictureForAllScreens(desktop);
+        const bool composed = traits.onePictureForAllScreens;
         QString partsFolder;
         if (composed) {
             // Checked before the scratch folder is made, so that a refusal leaves nothing behind.
@@ -116,21 +102,6 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     request.span = options.span;
     request.screens = screens;
     return R::success(plan);
-}
-
-QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
-    const QString path = appliedWallpaperPath(format);
-    return needsNewNamePerChange(desktop) ? stampedPath(path) : path;
-}
-
-void removeEarlierAppliedFiles(const QStringList& current) {
-    const QFileInfo applied(appliedWallpaperPath("bmp"));
-    QSet<QString> keep;
-    for (const QString& file : current) keep.insert(QFileInfo(file).absoluteFilePath());
-    const QDir folder(applied.path());
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (stampedName().match(name).hasMatch() && !keep.contains(folder.absoluteFilePath(name)))
-            QFile::remove(folder.absoluteFilePath(name));
 }
 
 }  // namespace ordelux

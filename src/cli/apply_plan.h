@@ -6,10 +6,10 @@
 #include <QStringList>
 
 #include "cli/cli_options.h"
-#include "cli/desktop_apply.h"
-#include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 #include "core/result.h"
+#include "desktops/desktop_request.h"
+#include "desktops/screens.h"
 
 namespace ordelux {
 
@@ -27,13 +27,5 @@ struct AppliedPlan {
 // the file is ours (no -o).
 Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<ScreenArea>& screens,
                                           DesktopKind desktop);
-
-// The file an applied wallpaper of this format is kept in when no -o names one: under the
-// user's data folder, with a new name for each change on a desktop that needs one.
-QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop);
-
-// Removes the files a new-name-per-change desktop was given before under the applied
-// wallpaper's folder, keeping `current`.
-void removeEarlierAppliedFiles(const QStringList& current);
 
 }  // namespace ordelux

@@ -5,7 +5,10 @@
 
 #include "cli/plan_error.h"
 #include "core/saturating.h"
+#include "desktops/desktop_error.h"
+#include "desktops/desktop_traits.h"
 #include "imageio/file_path.h"
+#include "imageio/picture_errors.h"
 #include "imageio/picture_limits.h"
 #include "wallpaper/wallpaper_error.h"
 
@@ -230,6 +233,136 @@ QString planWords(PlanError error, const Failure& failure) {
     return QString();
 }
 
+// How a message names a desktop.
+QString desktopTitle(DesktopKind desktop) {
+    if (const char* title = traitsOf(desktop).title) return QString::fromLatin1(title);
+    if (desktop == DesktopKind::Wlroots) return CliWords::tr("this Wayland compositor");
+    return CliWords::tr("the X11 root window");
+}
+
+// The desktop a code names by its --desktop name.
+QString titleOfNamed(const QString& optionName) {
+    return desktopTitle(desktopCalled(optionName).value_or(DesktopKind::Other));
+}
+
+QString desktopWords(DesktopError desktop, const Failure& failure) {
+    const QString& path = failure.path;
+    const QString& detail = failure.detail;
+    const QString cause = failure.cause ? failureWords(*failure.cause) : QString();
+    switch (desktop) {
+        case DesktopError::NotInstalled:
+            return CliWords::tr("%1 is not installed").arg(path);
+        case DesktopError::CannotRun:
+            return CliWords::tr("cannot run %1: %2").arg(path, detail);
+        case DesktopError::TimedOut:
+            return CliWords::tr("%1 did not finish").arg(path);
+        case DesktopError::ProgramFailed:
+            return CliWords::tr("%1 failed%2")
+                .arg(path, detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
+        case DesktopError::CannotStart:
+            if (detail.isEmpty()) return CliWords::tr("cannot start %1").arg(path);
+            return CliWords::tr("cannot start %1: %2").arg(path, detail);
+        case DesktopError::EndedAtOnce:
+            return CliWords::tr("%1 ended at once").arg(path);
+        case DesktopError::NoDesktop:
+            return CliWords::tr(
+                "no desktop to set the wallpaper on: XDG_CURRENT_DESKTOP names none known and "
+                "DISPLAY is not set");
+        case DesktopError::NoDisplaySet:
+            return CliWords::tr("no display to take the screens from (DISPLAY is not set)");
+        case DesktopError::DisplayNotOpened:
+            return CliWords::tr("cannot open the display %1").arg(detail);
+        case DesktopError::NoScreen:
+            return CliWords::tr("the display has no screen");
+        case DesktopError::PicturesForScreens:
+            return CliWords::tr("%1 pictures for %2 screens").arg(failure.count).arg(failure.limit);
+        case DesktopError::CannotSpan:
+            return CliWords::tr("%1 cannot span one picture over several screens")
+                .arg(titleOfNamed(detail));
+        case DesktopError::NoMemoryForComposition:
+            return CliWords::tr("not enough memory for a wallpaper of %1x%2")
+                .arg(failure.width)
+                .arg(failure.height);
+        case DesktopError::CannotReadBack:
+            return CliWords::tr("cannot read back %1").arg(path);
+        case DesktopError::CompositionNotWritten:
+            return CliWords::tr("cannot write %1: %2").arg(path, cause);
+        case DesktopError::LockScreenNotSet:
+            return CliWords::tr("the wallpaper is set, the lock screen not: %1").arg(cause);
+        case DesktopError::SettingNotKept:
+            return CliWords::tr(
+                       "the desktop's settings did not keep %1 %2 (is the "
+                       "session's settings service running?)")
+                .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
+        case DesktopError::NoPlasmaShellForScreens:
+            return CliWords::tr(
+                "no Plasma shell answers on the session bus to give each screen its picture "
+                "(plasma-apply-wallpaperimage sets one picture for all)");
+        case DesktopError::PlasmaShellRefused:
+            return CliWords::tr("Plasma's shell refused the wallpaper: %1").arg(detail);
+        case DesktopError::NoOutputList:
+            return CliWords::tr("%1 printed no list of outputs").arg(detail);
+        case DesktopError::NoEnabledOutput:
+            return CliWords::tr("%1 tells of no enabled output").arg(detail);
+        case DesktopError::NoOutput:
+            return CliWords::tr("no output to show the wallpaper on");
+        case DesktopError::RecordFolderNotMade:
+            return CliWords::tr("cannot make the folder %1").arg(path);
+        case DesktopError::SwaybgNotRecorded:
+            return CliWords::tr("cannot record swaybg in %1").arg(path);
+        case DesktopError::SwaybgCannotShowWebp:
+            return CliWords::tr(
+                "swaybg cannot show a WebP picture; write a PNG, JPEG or BMP wallpaper for it");
+        case DesktopError::SwaybgEnded:
+            return CliWords::tr("swaybg ended without showing %1 on %2").arg(path, detail);
+        case DesktopError::HyprpaperRefused:
+            return CliWords::tr("hyprpaper refused %1: %2").arg(path, detail);
+        case DesktopError::HyprpaperLineBreak:
+            return CliWords::tr("hyprpaper cannot be given a name with a line break");
+        case DesktopError::NoXDisplay:
+            return CliWords::tr("cannot open the X display");
+        case DesktopError::NoSuchXScreen:
+            return CliWords::tr("the X display has no such screen");
+        case DesktopError::RootColourFormat:
+            return CliWords::tr(
+                       "the root window's colour format (depth %1) is not one of 24-bit true "
+                       "colour")
+                .arg(failure.count);
+        case DesktopError::NoMemoryForRoot:
+            return CliWords::tr("not enough memory for the root window's picture");
+        case DesktopError::RootPropertiesRefused:
+            return CliWords::tr("the X server refused the root pixmap properties");
+        case DesktopError::RootRefused:
+            return CliWords::tr("the X server refused the root background (error %1)")
+                .arg(failure.count);
+        case DesktopError::DisplayBroke:
+            return CliWords::tr("the connection to the X display broke");
+        case DesktopError::DataFolderForeignLink:
+            return CliWords::tr("%1 is a link that belongs to another user; not used").arg(path);
+        case DesktopError::DataFolderUnusable:
+            return CliWords::tr("cannot use the folder %1").arg(path);
+        case DesktopError::DataFolderNotOwn:
+            return CliWords::tr("the folder %1 belongs to another user; not used").arg(path);
+        case DesktopError::DataFolderWritableByOthers:
+            return CliWords::tr("the folder %1 may be written by others; not used (chmod go-w %1)")
+                .arg(path);
+        case DesktopError::SwaybgStillBusy:
+            return CliWords::tr("swaybg is still busy with %1; it shows once it is done")
+                .arg(detail);
+        case DesktopError::SwayBackgroundMayCover:
+            return CliWords::tr("sway's own background may still cover the wallpaper: %1")
+                .arg(cause);
+        case DesktopError::LockScreenShowsWallpaper:
+            return CliWords::tr(
+                "Cinnamon's lock screen has no picture of its own; it shows "
+                "the desktop's wallpaper");
+        case DesktopError::NoLockScreenPicture:
+            return CliWords::tr("%1 has no lock-screen picture to set; only the wallpaper was set")
+                .arg(titleOfNamed(detail));
+    }
+    return QString();
+}
+
 bool isJapanese(const QString& locale) {
     return locale == QLatin1String("ja") || locale.startsWith(QLatin1String("ja_")) ||
            locale.startsWith(QLatin1String("ja."));
@@ -254,14 +387,10 @@ bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QStrin
 }
 
 void useUserLanguage() {
+    // Built into the program: a missing catalogue would leave it speaking English, not fail.
     if (japaneseAsked(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"),
                       qEnvironmentVariable("LANG"), qEnvironmentVariable("LANGUAGE")))
-        useJapanese();
-}
-
-void useJapanese() {
-    // Built into the program: a missing catalogue would leave it speaking English, not fail.
-    (void)translator().load(QStringLiteral(":/i18n/ordelux-cli_ja.qm"));
+        (void)translator().load(QStringLiteral(":/i18n/ordelux-cli_ja.qm"));
 }
 
 QString failureWords(const Failure& failure) {
@@ -270,6 +399,7 @@ QString failureWords(const Failure& failure) {
     if (const auto plan = failure.as<PlanError>()) return planWords(*plan, failure);
     if (const auto wallpaper = failure.as<WallpaperError>())
         return wallpaperWords(*wallpaper, failure);
+    if (const auto desktop = failure.as<DesktopError>()) return desktopWords(*desktop, failure);
     return failure.words;
 }
 
@@ -287,6 +417,30 @@ QString warningWords(WallpaperWarning warning) {
                 "its HDR colours name no primaries known here; they were tone-mapped as BT.2020");
     }
     return {};
+}
+
+QString wayWords(const DesktopApplied& applied) {
+    switch (applied.way) {
+        case WallpaperWay::Gsettings:
+            return QStringLiteral("gsettings ") + applied.detail;
+        case WallpaperWay::Xfconf:
+            return CliWords::tr("xfconf-query %1 (%2 backdrops)")
+                .arg(applied.detail)
+                .arg(applied.count);
+        case WallpaperWay::PlasmaShell:
+            return CliWords::tr("Plasma's shell (org.kde.PlasmaShell.evaluateScript)");
+        case WallpaperWay::PlasmaApplyWallpaperImage:
+            return QStringLiteral("plasma-apply-wallpaperimage");
+        case WallpaperWay::Swaybg:
+            return CliWords::tr("swaybg on %1 output(s)").arg(applied.count);
+        case WallpaperWay::Hyprpaper:
+            return CliWords::tr("hyprpaper on %1 output(s)").arg(applied.count);
+        case WallpaperWay::Swww:
+            return CliWords::tr("swww on %1 output(s)").arg(applied.count);
+        case WallpaperWay::X11Root:
+            return desktopTitle(DesktopKind::Other);
+    }
+    return QString();
 }
 
 }  // namespace ordelux

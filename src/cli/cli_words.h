@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/result.h"
+#include "desktops/desktop_request.h"
 #include "wallpaper/make_wallpaper.h"
 
 namespace ordelux {
@@ -20,9 +21,6 @@ class CliWords {
 // Japanese first under a locale other than C; else English.
 void useUserLanguage();
 
-// Japanese whatever the locale: for the window, whose every text is Japanese.
-void useJapanese();
-
 // Whether these locale settings ask for Japanese (the rule of useUserLanguage, for its tests).
 bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QString& lang,
                    const QString& language);
@@ -32,5 +30,8 @@ QString failureWords(const Failure& failure);
 
 // What a wallpaper's steps warn of, in the user's language.
 QString warningWords(WallpaperWarning warning);
+
+// How the desktop took the wallpaper, in a few words.
+QString wayWords(const DesktopApplied& applied);
 
 }  // namespace ordelux

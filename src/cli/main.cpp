@@ -22,13 +22,14 @@
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
-#include "cli/data_folder.h"
-#include "cli/desktop_apply.h"
-#include "cli/desktop_wallpaper.h"
-#include "cli/screens.h"
 #include "cli/wallpaper_job.h"
 #include "core/memory_budget.h"
 #include "core/usable_cpus.h"
+#include "desktops/applied_files.h"
+#include "desktops/data_folder.h"
+#include "desktops/desktop_traits.h"
+#include "desktops/desktop_wallpaper.h"
+#include "desktops/screens.h"
 #include "imageio/file_path.h"
 #include "imageio/temporary_files.h"
 #include "wallpaper/wallpaper_file.h"
@@ -93,10 +94,9 @@ std::optional<int> findScreens(const CliOptions& options, int& argc, char** argv
     // unless each screen has its own picture.
     const DesktopKind desktop = place.desktop =
         options.desktop.isEmpty() ? runningDesktop() : *desktopCalled(options.desktop);
-    const bool wayland = isWaylandCompositor(desktop);
-    const bool applyNeedsScreens =
-        options.apply && (desktop == DesktopKind::Other || desktop == DesktopKind::Xfce ||
-                          wayland || options.sizeSource == SizeSource::Screens);
+    const bool wayland = traitsOf(desktop).wayland;
+    const bool applyNeedsScreens = options.apply && (traitsOf(desktop).needsScreens ||
+                                                     options.sizeSource == SizeSource::Screens);
     if (!needsScreens(options) && !applyNeedsScreens) {
         place.app = std::make_unique<QCoreApplication>(argc, argv);
         return std::nullopt;
@@ -107,7 +107,8 @@ std::optional<int> findScreens(const CliOptions& options, int& argc, char** argv
         place.app = std::make_unique<QCoreApplication>(argc, argv);
         found = screensOf(desktop);
     } else {
-        if (const QString problem = displayProblem(); !problem.isEmpty()) return runFailed(problem);
+        if (const Status display = displayCanBeOpened(); !display.ok())
+            return runFailed(failureWords(display.error));
         place.app = std::make_unique<QGuiApplication>(argc, argv);
         found = desktopScreens();
     }
@@ -205,18 +206,19 @@ int applyWallpaper(const CliOptions& options, const AppliedPlan& plan, DesktopKi
                              .arg(failureWords(applied.error), displayedPath(written)));
     }
     if (!options.quiet)
-        for (const QString& note : applied.value.notes)
-            print(stderr, QStringLiteral("ordelux-cli: ") + CliWords::tr("warning: %1").arg(note) +
+        for (const Failure& note : applied.value.notes)
+            print(stderr, QStringLiteral("ordelux-cli: ") +
+                              CliWords::tr("warning: %1").arg(failureWords(note)) +
                               QLatin1Char('\n'));
     // What was set where, so that a user can tell the run did something.
-    const QStringList files = request.screenFiles.isEmpty() || holdsOnePictureForAllScreens(desktop)
+    const QStringList files = request.screenFiles.isEmpty() || traitsOf(desktop).onePictureForAllScreens
                                   ? QStringList{request.file}
                                   : request.screenFiles;
     if (!options.quiet)
         print(stdout, CliWords::tr("set the wallpaper through %1: %2")
-                              .arg(applied.value.how, files.join(QStringLiteral(", "))) +
+                              .arg(wayWords(applied.value), files.join(QStringLiteral(", "))) +
                           QLatin1Char('\n'));
-    if (needsNewNamePerChange(desktop) && options.output.isEmpty())
+    if (traitsOf(desktop).newNamePerChange && options.output.isEmpty())
         removeEarlierAppliedFiles(files);
     return 0;
 }

@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 #include <utility>
 
 #include "cli/plan_error.h"
+#include "desktops/applied_files.h"
+#include "desktops/data_folder.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
 
@@ -36,14 +37,6 @@ bool writesIntoFolder(const CliOptions& options) {
     return options.inputs.size() > 1 || examinePath(options.output) == PathKind::Directory;
 }
 
-Status makeFolder(const QString& folder, unsigned mode) {
-    const int error = makeFolders(folder, mode);
-    if (error == 0) return Status::success();
-    Failure notMade(SaveError::FolderNotMade);
-    notMade.path = folder;
-    return Status::failure(std::move(notMade).because(saveFailureOf(error, FailedAt::Folder)));
-}
-
 Result<QStringList> outputPaths(const CliOptions& options) {
     using R = Result<QStringList>;
     if (!writesIntoFolder(options)) return R::success({options.output});
@@ -67,11 +60,6 @@ QString screenOutput(const QString& path, const QString& screenName) {
     const QString name = file.completeBaseName() + QLatin1Char('-') + fileNamePart(screenName) +
                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     return path.contains(QLatin1Char('/')) ? file.path() + QLatin1Char('/') + name : name;
-}
-
-QString appliedWallpaperPath(const QByteArray& format) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/ordelux/wallpaper.") + formatExtension(format);
 }
 
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens) {

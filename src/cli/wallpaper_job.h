@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include "cli/cli_options.h"
-#include "cli/screens.h"
 #include "core/result.h"
+#include "desktops/screens.h"
 #include "wallpaper/wallpaper_file.h"
 
 namespace ordelux {
@@ -18,9 +18,6 @@ WallpaperOutput wallpaperOutput(const CliOptions& options, const QString& path);
 
 // Whether the outputs go into the -o folder (several inputs, or -o names a folder).
 bool writesIntoFolder(const CliOptions& options);
-// Makes an output folder and those on its way (the last with these permissions less the
-// umask); SaveError::FolderNotMade (its path) with the system's reason as its cause otherwise.
-Status makeFolder(const QString& folder, unsigned mode = 0777);
 
 // The output path of each input: the -o file for one input (or a file in the -o folder), a file
 // named after the input in the -o folder for several. Two inputs that would share an output
@@ -36,8 +33,5 @@ Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<Scre
 
 // A per-screen name: the screen's name (as fileNamePart makes it) before the extension.
 QString screenOutput(const QString& path, const QString& screenName);
-
-// Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).
-QString appliedWallpaperPath(const QByteArray& format);
 
 }  // namespace ordelux

@@ -8,7 +8,6 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
-#include "cli/desktop_apply.h"
 #include "cli/wallpaper_job.h"
 #include "test_support.h"
 
@@ -377,37 +376,6 @@ class TestCliCompose : public QObject {
             makeWallpaper(solidPicture(50, 20, Qt::green), recipe, allCores());
         QVERIFY(uncut.ok());
         QCOMPARE(uncut.value.warnings.size(), 1);
-    }
-
-    // gsettings prints strings in GVariant text, with GLib's escapes: each is read back as the
-    // string it stands for, so that a setting that was kept is never called lost.
-    void printedGvariantStrings_data() {
-        QTest::addColumn<QString>("printed");
-        QTest::addColumn<QString>("meant");
-        const char32_t tag = 0xe0067;  // a tag character of a flag, not printable: \U
-        QTest::newRow("plain") << "'/home/u/w.png'\n"
-                               << "/home/u/w.png";
-        QTest::newRow("apostrophe, in double quotes") << "\"it's\""
-                                                      << "it's";
-        QTest::newRow("backslash and quote") << R"('a\\b\'c')"
-                                             << R"(a\b'c)";
-        QTest::newRow("bell and the other letters")
-            << R"('\a\b\f\n\r\t\v')" << QStringLiteral("\a\b\f\n\r\t\v");
-        QTest::newRow("16-bit code") << R"('x\u200dy')" << QStringLiteral("x\u200dy");
-        QTest::newRow("beyond 16 bits")
-            << R"('x\U000e0067y')"
-            << QStringLiteral("x") + QString::fromUcs4(&tag, 1) + QStringLiteral("y");
-    }
-    void printedGvariantStrings() {
-        QFETCH(QString, printed);
-        QFETCH(QString, meant);
-        QCOMPARE(printedGvariantString(printed), std::optional<QString>(meant));
-        QCOMPARE(printedGvariantString(gvariantString(meant)), std::optional<QString>(meant));
-    }
-    void printedGvariantOfNoString() {
-        QCOMPARE(printedGvariantString("@as []"), std::nullopt);
-        QCOMPARE(printedGvariantString("42"), std::nullopt);
-        QCOMPARE(printedGvariantString("'unclosed"), std::nullopt);
     }
 
     // Only the screens need a display, and without one they say so.

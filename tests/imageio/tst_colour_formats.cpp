@@ -536,7 +536,8 @@ class TestColourFormats : public QObject {
         QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QCOMPARE(ours.value.size(), size);
         const double db = psnr(ours.value, source.convertToFormat(QImage::Format_RGB32));
-        QVERIFY2(db > 25, qPrintable(QString::number(db)));  // a misplaced crop scores below 15
+        // A misplaced crop scores below 15; x265 on a picture this small varies between 24 and 30.
+        QVERIFY2(db > 20, qPrintable(QString::number(db)));
     }
 
     // Orientation in PNG's eXIf and WebP's EXIF chunks, the TIFF structure alone or after

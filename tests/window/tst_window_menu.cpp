@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <functional>
 
-#include "cli/wallpaper_job.h"
 #include "picture_ops/compose.h"
 #include "test_support.h"
+#include "wallpaper/make_wallpaper.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window_fixture.h"
@@ -220,12 +220,14 @@ class TestWindowMenu : public WindowFixture {
                                .arg(placed.y() < 0 ? QString::number(placed.y())
                                                    : " " + QString::number(placed.y())));
 
-        // The command line's wallpaper of the same picture and frame, pixel for pixel.
-        const Result<CliOptions> options =
-            parseCliArguments({path, "-o", folder_->path("cli.bmp"), fill ? "--fill" : "--fit",
-                               "--size", "1024x768"});
-        QVERIFY2(options.ok(), qPrintable(options.error.words));
-        const QImage fromCli = makeWallpaper(original, options.value.recipe, allCores()).value.picture;
+        // The command line's wallpaper of the same picture and frame (--fit or --fill and
+        // --size 1024x768: centred), pixel for pixel.
+        WallpaperRecipe recipe;
+        recipe.scr_w = 1024;
+        recipe.scr_h = 768;
+        recipe.scaling = fill ? Scaling::Fill : Scaling::Fit;
+        recipe.placement = Placement::Centre;
+        const QImage fromCli = makeWallpaper(original, recipe, allCores()).value.picture;
         QCOMPARE_PICTURES(composeWallpaper(state.img, 1024, 768, state.pos_x, state.pos_y),
                           fromCli);
         // The preview shows the frame's part of it.

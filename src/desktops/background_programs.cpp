@@ -1,5 +1,5 @@
-// Running the desktop's programs with QProcess, and starting background ones detached by hand.
-#include "cli/desktop_programs.h"
+// Starting the desktop's background programs detached by hand, and watching them.
+#include "desktops/background_programs.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -20,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/cli_words.h"
+#include "desktops/desktop_error.h"
 
 namespace ordelux {
 
@@ -49,6 +48,8 @@ std::optional<ProcessStat> statOf(qint64 pid) {
     stat.startTime = fields[19].toLongLong();
     return stat;
 }
+
+QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool ended(const std::optional<ProcessStat>& stat) {
     return !stat || stat->state == 'Z' || stat->state == 'X';
@@ -80,31 +81,10 @@ void closeDescriptorsFrom(int low, int keep, int limit) {
 
 }  // namespace
 
-Result<QString> runProgram(const QString& program, const QStringList& arguments, int timeoutMs) {
-    using R = Result<QString>;
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return R::failure(CliWords::tr("%1 is not installed").arg(program));
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return R::failure(CliWords::tr("cannot run %1: %2").arg(program, process.errorString()));
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return R::failure(CliWords::tr("%1 did not finish").arg(program));
-    }
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return R::failure(
-            CliWords::tr("%1 failed%2")
-                .arg(program, err.isEmpty() ? QString() : QStringLiteral(": ") + err));
-    return R::success(QString::fromLocal8Bit(process.readAllStandardOutput()));
-}
-
 Result<DetachedProcess> startDetached(const QString& program, const QStringList& arguments) {
     using R = Result<DetachedProcess>;
     const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) return R::failure(CliWords::tr("%1 is not installed").arg(program));
+    if (path.isEmpty()) return R::failure(programFailure(DesktopError::NotInstalled, program));
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
     std::vector<QByteArray> words{QFile::encodeName(path)};
     for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
@@ -117,7 +97,7 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
                           : 65536;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return R::failure(CliWords::tr("cannot start %1: %2").arg(program, strerror(errno)));
+        return R::failure(programFailure(DesktopError::CannotStart, program, systemWords(errno)));
 
     // Twice forked: the middle child ends at once, so the program is nobody's child here and
     // never waits as a zombie for this process; setsid gives it a session of its own.
@@ -125,7 +105,7 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     if (middle < 0) {
         ::close(report[0]);
         ::close(report[1]);
-        return R::failure(CliWords::tr("cannot start %1: %2").arg(program, strerror(errno)));
+        return R::failure(programFailure(DesktopError::CannotStart, program, systemWords(errno)));
     }
     if (middle == 0) {
         ::close(report[0]);
@@ -160,11 +140,11 @@ Result<DetachedProcess> startDetached(const QString& program, const QStringList&
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!gotPid || pid <= 0) return R::failure(CliWords::tr("cannot start %1").arg(program));
+    if (!gotPid || pid <= 0) return R::failure(programFailure(DesktopError::CannotStart, program));
     if (execFailed)
-        return R::failure(CliWords::tr("cannot run %1: %2").arg(program, strerror(execError)));
+        return R::failure(programFailure(DesktopError::CannotRun, program, systemWords(execError)));
     const auto stat = statOf(pid);
-    if (ended(stat)) return R::failure(CliWords::tr("%1 ended at once").arg(program));
+    if (ended(stat)) return R::failure(programFailure(DesktopError::EndedAtOnce, program));
     return R::success({pid, stat->startTime});
 }
 

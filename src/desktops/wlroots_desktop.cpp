@@ -1,5 +1,5 @@
 // The outputs of sway, Hyprland and other wlroots compositors, and their wallpapers.
-#include "cli/wlroots_desktop.h"
+#include "desktops/wlroots_desktop.h"
 
 #include <signal.h>
 
@@ -15,8 +15,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "cli/cli_words.h"
-#include "cli/desktop_programs.h"
+#include "desktops/background_programs.h"
+#include "desktops/desktop_error.h"
+#include "desktops/desktop_programs.h"
 
 namespace ordelux {
 
@@ -31,18 +32,48 @@ QList<ScreenArea> focusedFirst(QList<ScreenArea> outputs, int focused) {
     return outputs;
 }
 
-Result<QJsonArray> jsonArray(const QByteArray& json, const QString& what) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return Result<QJsonArray>::failure(CliWords::tr("%1 printed no list of outputs").arg(what));
-    return Result<QJsonArray>::success(document.array());
+Failure toldOf(DesktopError error, const QString& program) {
+    Failure failure(error);
+    failure.detail = program;
+    return failure;
 }
 
-Result<QList<ScreenArea>> noneEnabled(const QString& what) {
-    return Result<QList<ScreenArea>>::failure(
-        CliWords::tr("%1 tells of no enabled output").arg(what));
-}
+// How one compositor's JSON tells of an output: sway and Hyprland name the same things apart.
+struct JsonOutputFields {
+    const char* program;  // as the words name it
+    bool (*enabled)(const QJsonObject& output);
+    QSize (*mode)(const QJsonObject& output);  // the current mode, unturned
+    QPoint (*position)(const QJsonObject& output);
+    bool (*quarterTurn)(const QJsonObject& output);
+};
+
+int number(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toInt(); }
+
+constexpr JsonOutputFields kSwayFields{
+    "swaymsg -t get_outputs",
+    [](const QJsonObject& o) { return o.value(QLatin1String("active")).toBool(); },
+    [](const QJsonObject& o) {
+        const QJsonObject mode = o.value(QLatin1String("current_mode")).toObject();
+        return QSize(number(mode, "width"), number(mode, "height"));
+    },
+    [](const QJsonObject& o) {
+        const QJsonObject rect = o.value(QLatin1String("rect")).toObject();
+        return QPoint(number(rect, "x"), number(rect, "y"));
+    },
+    [](const QJsonObject& o) {
+        const QString transform = o.value(QLatin1String("transform")).toString();
+        return transform.endsWith(QLatin1String("90")) || transform.endsWith(QLatin1String("270"));
+    },
+};
+
+constexpr JsonOutputFields kHyprlandFields{
+    "hyprctl monitors",
+    [](const QJsonObject& o) { return !o.value(QLatin1String("disabled")).toBool(); },
+    [](const QJsonObject& o) { return QSize(number(o, "width"), number(o, "height")); },
+    [](const QJsonObject& o) { return QPoint(number(o, "x"), number(o, "y")); },
+    // Hyprland's transforms 1, 3, 5 and 7 are the quarter turns, flipped or not.
+    [](const QJsonObject& o) { return number(o, "transform") % 2 == 1; },
+};
 
 // A path handed on in a line of text (hyprpaper's requests) must stay one path.
 bool hasLineBreak(const QString& text) {
@@ -75,9 +106,19 @@ Status record(const QString& output, const DetachedProcess& process) {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QStringLiteral("%1 %2\n").arg(process.pid).arg(process.startTime).toLatin1()) <
             0 ||
-        !file.commit())
-        return Status::failure(CliWords::tr("cannot record swaybg in %1").arg(recordPath(output)));
+        !file.commit()) {
+        Failure lost(DesktopError::SwaybgNotRecorded);
+        lost.path = recordPath(output);
+        return Status::failure(lost);
+    }
     return Status::success();
+}
+
+DesktopApplied onOutputs(WallpaperWay way, const QList<OutputWallpaper>& wallpapers) {
+    DesktopApplied applied;
+    applied.way = way;
+    applied.count = wallpapers.size();
+    return applied;
 }
 
 void endAll(const QList<DetachedProcess>& processes) {
@@ -85,17 +126,22 @@ void endAll(const QList<DetachedProcess>& processes) {
         if (isSameProcess(p, QStringLiteral("swaybg"))) ::kill(pid_t(p.pid), SIGTERM);
 }
 
-Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
-                               WlrootsCompositor compositor, QStringList& notes) {
-    using R = Result<QString>;
-    if (!QDir().mkpath(swaybgRecordFolder()))
-        return R::failure(CliWords::tr("cannot make the folder %1").arg(swaybgRecordFolder()));
+Result<DesktopApplied> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
+                                      DesktopKind compositor) {
+    using R = Result<DesktopApplied>;
+    DesktopApplied applied;
+    applied.way = WallpaperWay::Swaybg;
+    applied.count = wallpapers.size();
+    QList<Failure>& notes = applied.notes;
+    if (!QDir().mkpath(swaybgRecordFolder())) {
+        Failure notMade(DesktopError::RecordFolderNotMade);
+        notMade.path = swaybgRecordFolder();
+        return R::failure(notMade);
+    }
     QFile::setPermissions(swaybgRecordFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const OutputWallpaper& w : wallpapers)
-        if (isWebp(w.file))
-            return R::failure(CliWords::tr(
-                "swaybg cannot show a WebP picture; write a PNG, JPEG or BMP wallpaper for it"));
+        if (isWebp(w.file)) return R::failure(DesktopError::SwaybgCannotShowWebp);
     QList<DetachedProcess> started;
     for (const OutputWallpaper& w : wallpapers) {
         const Result<DetachedProcess> process = startDetached(
@@ -113,14 +159,18 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         const Settling settled = waitUntilSettled(started[i], 15000);
         if (settled == Settling::Ended) {
             endAll(started);
-            return R::failure(CliWords::tr("swaybg ended without showing %1 on %2")
-                                  .arg(wallpapers[i].file, wallpapers[i].output));
+            Failure ended(DesktopError::SwaybgEnded);
+            ended.path = wallpapers[i].file;
+            ended.detail = wallpapers[i].output;
+            return R::failure(ended);
         }
-        if (settled == Settling::StillBusy)
-            notes << CliWords::tr("swaybg is still busy with %1; it shows once it is done")
-                         .arg(wallpapers[i].output);
+        if (settled == Settling::StillBusy) {
+            Failure busy(DesktopError::SwaybgStillBusy);
+            busy.detail = wallpapers[i].output;
+            notes << busy;
+        }
     }
-    if (compositor == WlrootsCompositor::Sway) {
+    if (compositor == DesktopKind::Sway) {
         // sway's own background (its config's "output * bg") was drawn before ours, so it lies
         // above: it is made a plain colour, which sway draws below what is there.
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._-]+$"));
@@ -132,37 +182,38 @@ Result<QString> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
             commands.isEmpty()
                 ? Result<QString>::success({})
                 : runProgram(QStringLiteral("swaymsg"), {commands.join(QStringLiteral("; "))});
-        if (!told.ok())
-            notes << CliWords::tr("sway's own background may still cover the wallpaper: %1")
-                         .arg(failureWords(told.error));
+        if (!told.ok()) notes << Failure(DesktopError::SwayBackgroundMayCover).because(told.error);
     }
     QList<DetachedProcess> previous;
     for (qsizetype i = 0; i < wallpapers.size(); ++i) {
         previous << recorded(wallpapers[i].output);
         const Status kept = record(wallpapers[i].output, started[i]);
-        if (!kept.ok()) notes << failureWords(kept.error);
+        if (!kept.ok()) notes << kept.error;
     }
     endAll(previous);
-    return R::success(CliWords::tr("swaybg on %1 output(s)").arg(wallpapers.size()));
+    return R::success(applied);
 }
 
-Result<QString> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
-    using R = Result<QString>;
+Result<DesktopApplied> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
+    using R = Result<DesktopApplied>;
     const auto ask = [](const QStringList& words) -> Status {
         const Result<QString> answer =
             runProgram(QStringLiteral("hyprctl"), QStringList{QStringLiteral("hyprpaper")} + words);
         if (!answer.ok()) return Status::failure(answer.error);
         // hyprctl passes on what hyprpaper answers; anything but "ok" is its reason.
-        if (answer.value.trimmed() != QLatin1String("ok"))
-            return Status::failure(CliWords::tr("hyprpaper refused %1: %2")
-                                       .arg(words.join(QLatin1Char(' ')), answer.value.trimmed()));
+        if (answer.value.trimmed() != QLatin1String("ok")) {
+            Failure refused(DesktopError::HyprpaperRefused);
+            refused.path = words.join(QLatin1Char(' '));
+            refused.detail = answer.value.trimmed();
+            return Status::failure(refused);
+        }
         return Status::success();
     };
     QStringList preloaded;
     for (const OutputWallpaper& w : wallpapers) {
         const QString path = QFileInfo(w.file).absoluteFilePath();
         if (hasLineBreak(path) || hasLineBreak(w.output))
-            return R::failure(CliWords::tr("hyprpaper cannot be given a name with a line break"));
+            return R::failure(DesktopError::HyprpaperLineBreak);
         if (preloaded.contains(path)) continue;
         if (const Status s = ask({QStringLiteral("preload"), path}); !s.ok())
             return R::failure(s.error);
@@ -176,71 +227,42 @@ Result<QString> showWithHyprpaper(const QList<OutputWallpaper>& wallpapers) {
     // The pictures shown before are let go: hyprpaper keeps every preloaded one in memory.
     if (const Status s = ask({QStringLiteral("unload"), QStringLiteral("unused")}); !s.ok())
         return R::failure(s.error);
-    return R::success(CliWords::tr("hyprpaper on %1 output(s)").arg(wallpapers.size()));
+    return R::success(onOutputs(WallpaperWay::Hyprpaper, wallpapers));
 }
 
-Result<QString> showWithSwww(const QList<OutputWallpaper>& wallpapers) {
+Result<DesktopApplied> showWithSwww(const QList<OutputWallpaper>& wallpapers) {
     for (const OutputWallpaper& w : wallpapers) {
         const Result<QString> done =
             runProgram(QStringLiteral("swww"), {QStringLiteral("img"), QStringLiteral("--outputs"),
                                                 w.output, QFileInfo(w.file).absoluteFilePath()});
-        if (!done.ok()) return Result<QString>::failure(done.error);
+        if (!done.ok()) return Result<DesktopApplied>::failure(done.error);
     }
-    return Result<QString>::success(CliWords::tr("swww on %1 output(s)").arg(wallpapers.size()));
+    return Result<DesktopApplied>::success(onOutputs(WallpaperWay::Swww, wallpapers));
 }
 
 }  // namespace
 
-Result<QList<ScreenArea>> swayOutputs(const QByteArray& json) {
+Result<QList<ScreenArea>> jsonOutputs(const QByteArray& json, DesktopKind compositor) {
     using R = Result<QList<ScreenArea>>;
-    const QString what = QStringLiteral("swaymsg -t get_outputs");
-    const Result<QJsonArray> list = jsonArray(json, what);
-    if (!list.ok()) return R::failure(list.error);
+    const JsonOutputFields& fields =
+        compositor == DesktopKind::Hyprland ? kHyprlandFields : kSwayFields;
+    const QString program = QString::fromLatin1(fields.program);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return R::failure(toldOf(DesktopError::NoOutputList, program));
     QList<ScreenArea> outputs;
     int focused = -1;
-    for (const QJsonValue& value : list.value) {
+    for (const QJsonValue& value : document.array()) {
         const QJsonObject o = value.toObject();
-        if (!o.value(QLatin1String("active")).toBool()) continue;
-        const QJsonObject mode = o.value(QLatin1String("current_mode")).toObject();
-        const QJsonObject rect = o.value(QLatin1String("rect")).toObject();
-        const QString transform = o.value(QLatin1String("transform")).toString();
-        const QSize size = turned(
-            QSize(mode.value(QLatin1String("width")).toInt(),
-                  mode.value(QLatin1String("height")).toInt()),
-            transform.endsWith(QLatin1String("90")) || transform.endsWith(QLatin1String("270")));
-        if (size.isEmpty()) continue;
-        if (o.value(QLatin1String("focused")).toBool()) focused = int(outputs.size());
-        outputs.append({o.value(QLatin1String("name")).toString(),
-                        QRect(QPoint(rect.value(QLatin1String("x")).toInt(),
-                                     rect.value(QLatin1String("y")).toInt()),
-                              size)});
-    }
-    if (outputs.isEmpty()) return noneEnabled(what);
-    return R::success(focusedFirst(outputs, focused));
-}
-
-Result<QList<ScreenArea>> hyprlandMonitors(const QByteArray& json) {
-    using R = Result<QList<ScreenArea>>;
-    const QString what = QStringLiteral("hyprctl monitors");
-    const Result<QJsonArray> list = jsonArray(json, what);
-    if (!list.ok()) return R::failure(list.error);
-    QList<ScreenArea> outputs;
-    int focused = -1;
-    for (const QJsonValue& value : list.value) {
-        const QJsonObject o = value.toObject();
-        if (o.value(QLatin1String("disabled")).toBool()) continue;
-        // Hyprland's transforms 1, 3, 5 and 7 are the quarter turns, flipped or not.
-        const QSize size = turned(QSize(o.value(QLatin1String("width")).toInt(),
-                                        o.value(QLatin1String("height")).toInt()),
-                                  o.value(QLatin1String("transform")).toInt() % 2 == 1);
+        if (!fields.enabled(o)) continue;
+        const QSize size = turned(fields.mode(o), fields.quarterTurn(o));
         if (size.isEmpty()) continue;
         if (o.value(QLatin1String("focused")).toBool()) focused = int(outputs.size());
         outputs.append(
-            {o.value(QLatin1String("name")).toString(),
-             QRect(QPoint(o.value(QLatin1String("x")).toInt(), o.value(QLatin1String("y")).toInt()),
-                   size)});
+            {o.value(QLatin1String("name")).toString(), QRect(fields.position(o), size)});
     }
-    if (outputs.isEmpty()) return noneEnabled(what);
+    if (outputs.isEmpty()) return R::failure(toldOf(DesktopError::NoEnabledOutput, program));
     return R::success(focusedFirst(outputs, focused));
 }
 
@@ -285,28 +307,24 @@ Result<QList<ScreenArea>> wlrRandrOutputs(const QString& text) {
     for (const Output& o : found)
         if (o.enabled && !o.mode.isEmpty())
             outputs.append({o.name, QRect(o.position, turned(o.mode, o.quarterTurn))});
-    if (outputs.isEmpty()) return noneEnabled(QStringLiteral("wlr-randr"));
+    if (outputs.isEmpty())
+        return Result<QList<ScreenArea>>::failure(
+            toldOf(DesktopError::NoEnabledOutput, QStringLiteral("wlr-randr")));
     return Result<QList<ScreenArea>>::success(outputs);
 }
 
-Result<QList<ScreenArea>> compositorOutputs(WlrootsCompositor compositor) {
+Result<QList<ScreenArea>> compositorOutputs(DesktopKind compositor) {
     using R = Result<QList<ScreenArea>>;
-    switch (compositor) {
-        case WlrootsCompositor::Sway: {
-            const Result<QString> printed = runProgram(
-                QStringLiteral("swaymsg"),
-                {QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")});
-            if (!printed.ok()) return R::failure(printed.error);
-            return swayOutputs(printed.value.toUtf8());
-        }
-        case WlrootsCompositor::Hyprland: {
-            const Result<QString> printed = runProgram(
-                QStringLiteral("hyprctl"), {QStringLiteral("monitors"), QStringLiteral("-j")});
-            if (!printed.ok()) return R::failure(printed.error);
-            return hyprlandMonitors(printed.value.toUtf8());
-        }
-        case WlrootsCompositor::Other:
-            break;
+    if (compositor == DesktopKind::Sway || compositor == DesktopKind::Hyprland) {
+        const Result<QString> printed =
+            compositor == DesktopKind::Sway
+                ? runProgram(
+                      QStringLiteral("swaymsg"),
+                      {QStringLiteral("-t"), QStringLiteral("get_outputs"), QStringLiteral("-r")})
+                : runProgram(QStringLiteral("hyprctl"),
+                             {QStringLiteral("monitors"), QStringLiteral("-j")});
+        if (!printed.ok()) return R::failure(printed.error);
+        return jsonOutputs(printed.value.toUtf8(), compositor);
     }
     const Result<QString> printed = runProgram(QStringLiteral("wlr-randr"), {});
     if (!printed.ok()) return R::failure(printed.error);
@@ -320,15 +338,27 @@ QString swaybgRecordFolder() {
     return runtime + QStringLiteral("/ordelux");
 }
 
-Result<QString> showOnOutputs(const QList<OutputWallpaper>& wallpapers,
-                              WlrootsCompositor compositor, QStringList& notes) {
-    if (wallpapers.isEmpty())
-        return Result<QString>::failure(CliWords::tr("no output to show the wallpaper on"));
-    if (compositor == WlrootsCompositor::Hyprland && programRuns(QStringLiteral("hyprpaper")))
+Result<DesktopApplied> showOnOutputs(const QList<OutputWallpaper>& wallpapers,
+                                     DesktopKind compositor) {
+    if (wallpapers.isEmpty()) return Result<DesktopApplied>::failure(DesktopError::NoOutput);
+    if (compositor == DesktopKind::Hyprland && programRuns(QStringLiteral("hyprpaper")))
         return showWithHyprpaper(wallpapers);
-    if (compositor != WlrootsCompositor::Sway && programRuns(QStringLiteral("swww-daemon")))
+    if (compositor != DesktopKind::Sway && programRuns(QStringLiteral("swww-daemon")))
         return showWithSwww(wallpapers);
-    return showWithSwaybg(wallpapers, compositor, notes);
+    return showWithSwaybg(wallpapers, compositor);
+}
+
+Result<DesktopApplied> setWlrootsWallpaper(const ApplyRequest& request, DesktopKind compositor) {
+    QList<ScreenArea> screens = request.screens;
+    if (screens.isEmpty()) {
+        const Result<QList<ScreenArea>> outputs = compositorOutputs(compositor);
+        if (!outputs.ok()) return Result<DesktopApplied>::failure(outputs.error);
+        screens = outputs.value;
+    }
+    QList<OutputWallpaper> wallpapers;
+    for (qsizetype i = 0; i < screens.size(); ++i)
+        wallpapers.append({screens[i].name, request.screenFiles.value(i, request.file)});
+    return showOnOutputs(wallpapers, compositor);
 }
 
 }  // namespace ordelux

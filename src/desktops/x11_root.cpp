@@ -1,5 +1,5 @@
-// Setting the X11 root window's background through libxcb.
-#include "cli/x11_root.h"
+// Setting the X11 root window's background through libxcb, and the picture it shows.
+#include "desktops/x11_root.h"
 
 #include <xcb/xcb.h>
 
@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "cli/cli_words.h"
+#include "desktops/desktop_error.h"
+#include "surface/surface.h"
 
 namespace ordelux {
 
@@ -68,27 +69,78 @@ Status requestsAccepted(xcb_connection_t* c) {
         const bool isError = event->response_type == 0;
         const int code = isError ? reinterpret_cast<xcb_generic_error_t*>(event)->error_code : 0;
         std::free(event);
-        if (isError)
-            return Status::failure(
-                CliWords::tr("the X server refused the root background (error %1)").arg(code));
+        if (isError) {
+            Failure refused(DesktopError::RootRefused);
+            refused.count = code;
+            return Status::failure(refused);
+        }
     }
-    if (xcb_connection_has_error(c))
-        return Status::failure(CliWords::tr("the connection to the X display broke"));
+    if (xcb_connection_has_error(c)) return Status::failure(DesktopError::DisplayBroke);
     return Status::success();
 }
 
+Failure notReadBack(const QString& file) {
+    Failure failure(DesktopError::CannotReadBack);
+    failure.path = file;
+    return failure;
+}
+
 }  // namespace
+
+Result<DesktopApplied> setRootWallpaper(const ApplyRequest& request, DesktopKind) {
+    using R = Result<DesktopApplied>;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return R::failure(DesktopError::NoDesktop);
+    QImage wallpaper;
+    if (request.screenFiles.isEmpty() && !wallpaper.load(request.file))
+        return R::failure(notReadBack(request.file));
+    for (const QString& file : request.screenFiles)
+        if (QImage(file).isNull()) return R::failure(notReadBack(file));
+    const Status set = setRootBackground(
+        [&](QSize rootSize) { return rootPicture(wallpaper, rootSize, request); });
+    if (!set.ok()) return R::failure(set.error);
+    DesktopApplied applied;
+    applied.way = WallpaperWay::X11Root;
+    return R::success(applied);
+}
+
+QImage rootPicture(const QImage& wallpaper, QSize rootSize, const ApplyRequest& request) {
+    Surface canvas(rootSize.width(), rootSize.height());
+    canvas.fillBox(0, 0, rootSize.width(), rootSize.height(), request.gapColour);
+    if (request.screens.isEmpty()) {
+        canvas.PaintPicture(wallpaper, 0, 0);
+    } else if (request.span) {
+        const QRect box = boundingBox(request.screens);
+        canvas.PaintPicture(wallpaper, box.left(), box.top());
+    } else if (!request.screenFiles.isEmpty()) {
+        // Each screen its own picture, at its place and within its bounds.
+        for (qsizetype i = 0; i < request.screens.size(); ++i) {
+            const QRect& rect = request.screens[i].rect;
+            const QImage picture = QImage(request.screenFiles.value(i));
+            canvas.PaintPicture(picture.copy(QRect(QPoint(0, 0), rect.size())), rect.left(),
+                                rect.top());
+        }
+    } else {
+        // Each screen shows the wallpaper from its own top-left corner, within its own bounds.
+        for (const ScreenArea& screen : request.screens) {
+            const QRect shown = screen.rect.intersected(
+                QRect(QPoint(0, 0), wallpaper.size()).translated(screen.rect.topLeft()));
+            if (shown.isEmpty()) continue;
+            canvas.PaintPicture(wallpaper.copy(QRect(QPoint(0, 0), shown.size())), shown.left(),
+                                shown.top());
+        }
+    }
+    return canvas.Image();
+}
 
 Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     int screenNumber = 0;
     Connection connection(xcb_connect(nullptr, &screenNumber));
     xcb_connection_t* c = connection.get();
-    if (xcb_connection_has_error(c))
-        return Status::failure(CliWords::tr("cannot open the X display"));
+    if (xcb_connection_has_error(c)) return Status::failure(DesktopError::NoXDisplay);
     const xcb_setup_t* setup = xcb_get_setup(c);
     auto roots = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && roots.rem; ++i) xcb_screen_next(&roots);
-    if (!roots.rem) return Status::failure(CliWords::tr("the X display has no such screen"));
+    if (!roots.rem) return Status::failure(DesktopError::NoSuchXScreen);
     const xcb_screen_t* screen = roots.data;
 
     // Pictures are held as 0xAARRGGBB words; the root must take such words as they are.
@@ -96,16 +148,15 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || visual->red_mask != 0xff0000 ||
         visual->green_mask != 0xff00 || visual->blue_mask != 0xff ||
         (screen->root_depth != 24 && screen->root_depth != 32) ||
-        bitsPerPixel(setup, screen->root_depth) != 32)
-        return Status::failure(
-            CliWords::tr("the root window's colour format (depth %1) is not one of 24-bit true "
-                         "colour")
-                .arg(screen->root_depth));
+        bitsPerPixel(setup, screen->root_depth) != 32) {
+        Failure format(DesktopError::RootColourFormat);
+        format.count = screen->root_depth;
+        return Status::failure(format);
+    }
 
     const QSize size(screen->width_in_pixels, screen->height_in_pixels);
     QImage picture = composeForRoot(size).convertToFormat(QImage::Format_RGB32);
-    if (picture.size() != size)
-        return Status::failure(CliWords::tr("not enough memory for the root window's picture"));
+    if (picture.size() != size) return Status::failure(DesktopError::NoMemoryForRoot);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         for (int y = 0; y < picture.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
@@ -132,7 +183,7 @@ Status setRootBackground(const std::function<QImage(QSize)>& composeForRoot) {
     const xcb_atom_t rootProperty = atomNamed(c, "_XROOTPMAP_ID");
     const xcb_atom_t setrootProperty = atomNamed(c, "ESETROOT_PMAP_ID");
     if (rootProperty == XCB_ATOM_NONE || setrootProperty == XCB_ATOM_NONE)
-        return Status::failure(CliWords::tr("the X server refused the root pixmap properties"));
+        return Status::failure(DesktopError::RootPropertiesRefused);
     // A previous setter that kept its pixmap names it in both; its resources go with it. A
     // pixmap named in one only belongs to a program still running, which frees it itself.
     const xcb_pixmap_t previous = pixmapIn(c, screen->root, rootProperty);

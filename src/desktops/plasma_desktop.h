@@ -5,8 +5,13 @@
 #include <QStringList>
 
 #include "core/result.h"
+#include "desktops/desktop_request.h"
 
 namespace ordelux {
+
+// The wallpaper on Plasma's screens: through its shell, each screen its own picture from left
+// to right, or plasma-apply-wallpaperimage (one picture for all) where no shell answers.
+Result<DesktopApplied> setPlasmaWallpaper(const ApplyRequest& request, DesktopKind desktop);
 
 // The shell's script that gives Plasma's screens, ordered left to right (then top to bottom),
 // one file each in that order, or the one file to all; with several files it changes nothing

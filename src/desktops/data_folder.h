@@ -1,4 +1,5 @@
-// The folder --apply keeps its wallpaper in: made when missing, trusted only as the user's own.
+// The folder an applied wallpaper is kept in: made when missing, trusted only as the user's
+// own; and folders made for written files.
 #pragma once
 
 #include <QString>
@@ -11,5 +12,10 @@ namespace ordelux {
 // belongs to the user and neither the group nor anyone else may write to it, as ssh accepts
 // its own folder: nobody else can then have put a file or a link in it. The reason otherwise.
 Status prepareDataFolder(const QString& folder);
+
+// Makes a folder and those on its way (the last with these permissions less the umask); the
+// reason when it cannot be made (SaveError::FolderNotMade, its path, with the system's reason
+// as its cause).
+Status makeFolder(const QString& folder, unsigned mode = 0777);
 
 }  // namespace ordelux

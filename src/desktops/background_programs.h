@@ -1,4 +1,5 @@
-// The desktop's own programs: run and waited for, or started to keep running on their own.
+// The desktop's background programs (swaybg): started to keep running on their own, and told
+// apart from whatever the system later gives their process id.
 #pragma once
 
 #include <QString>
@@ -8,11 +9,6 @@
 #include "core/result.h"
 
 namespace ordelux {
-
-// Runs a program with its arguments, never through a shell; its standard output, or why it
-// failed (not installed, did not finish, a non-zero exit with what it said).
-Result<QString> runProgram(const QString& program, const QStringList& arguments,
-                           int timeoutMs = 60000);
 
 // A process that is not ours to wait for: its id and when it started, so that an id the
 // system has since given to another process is told apart.

@@ -1,5 +1,5 @@
 // Setting Plasma's wallpapers with a script of its shell, sent over D-Bus by QtDBus.
-#include "cli/plasma_desktop.h"
+#include "desktops/plasma_desktop.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <numeric>
 
-#include "cli/cli_words.h"
+#include "desktops/desktop_error.h"
+#include "desktops/desktop_programs.h"
 
 namespace ordelux {
 
@@ -59,10 +63,39 @@ Result<PlasmaShell> applyThroughPlasmaShell(const QStringList& filesInScreenOrde
                                                        QStringLiteral("evaluateScript"));
     call << plasmaWallpaperScript(filesInScreenOrder);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        return R::failure(CliWords::tr("Plasma's shell refused the wallpaper: %1")
-                              .arg(reply.errorMessage().trimmed()));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        Failure refused(DesktopError::PlasmaShellRefused);
+        refused.detail = reply.errorMessage().trimmed();
+        return R::failure(refused);
+    }
     return R::success(PlasmaShell::Reached);
+}
+
+Result<DesktopApplied> setPlasmaWallpaper(const ApplyRequest& request, DesktopKind) {
+    using R = Result<DesktopApplied>;
+    QStringList files{request.file};
+    if (!request.screenFiles.isEmpty()) {
+        // The shell's script orders Plasma's screens left to right: the files go in that order.
+        QList<qsizetype> order(request.screens.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return comesFirstLeftToRight(request.screens[a], request.screens[b]);
+        });
+        files.clear();
+        for (const qsizetype i : order) files << request.screenFiles[i];
+    }
+    const Result<PlasmaShell> shell = applyThroughPlasmaShell(files);
+    if (!shell.ok()) return R::failure(shell.error);
+    DesktopApplied applied;
+    applied.way = WallpaperWay::PlasmaShell;
+    if (shell.value == PlasmaShell::Reached) return R::success(applied);
+    if (QSet<QString>(files.begin(), files.end()).size() > 1)
+        return R::failure(DesktopError::NoPlasmaShellForScreens);
+    const Result<QString> done = runProgram(QStringLiteral("plasma-apply-wallpaperimage"),
+                                            {QFileInfo(files[0]).absoluteFilePath()});
+    if (!done.ok()) return R::failure(done.error);
+    applied.way = WallpaperWay::PlasmaApplyWallpaperImage;
+    return R::success(applied);
 }
 
 }  // namespace ordelux
