@@ -2,16 +2,17 @@
 #include "window/form1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFutureWatcherBase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <cstdio>
-#include <cstdlib>
 
 #include "imageio/picture_loader.h"
 #include "placement/presets.h"
+#include "window/adjustment_mode.h"
 #include "window/desktop_setter.h"
 #include "window/event_pump.h"
 #include "window/form1_measures.h"
@@ -38,11 +39,7 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),  // no control box
       dialog_(dialog),
-      end_program_([] {
-          // At once: no question, no other handler, no teardown that could run one.
-          std::fflush(nullptr);
-          std::_Exit(0);
-      }),
+      end_program_([] { QCoreApplication::exit(0); }),
       decode_picture_([](const QString& path) { return LoadPicture(path); }),
       set_on_desktop_(putOnThisDesktop) {
     setObjectName(QStringLiteral("Form1"));
@@ -55,7 +52,22 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     setFont(font);
     createControls();
     createSurfaceMenu();
+    adjustment_ = new AdjustmentMode(
+        state_, module_.frame_color, [this] { return HScroll2->value(); }, this);
+    connect(adjustment_, &AdjustmentMode::redrawAsked, this, [this] { GRF(); });
+    connect(adjustment_, &AdjustmentMode::left, this, &Form1::endAdjustment);
     Form_Load();
+}
+
+Form1::~Form1() {
+    closing_ = true;
+    adjustment_->stop();
+    // What a worker would hand back holds its command's scope, which records into the history:
+    // gone while the members it reaches are still there. The work itself runs to its end
+    // beside, holding nothing of the window.
+    qDeleteAll(findChildren<QFutureWatcherBase*>(Qt::FindDirectChildrenOnly));
+    adjusting_command_.reset();
+    current_command_.reset();
 }
 
 void Form1::createControls() {
@@ -162,9 +174,15 @@ void Form1::Form_Load() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // A close from the window manager ends the program like the exit button.
-    event->ignore();
-    Command7_Click();
+    // A close from the window manager ends the program like the exit button: at once, with no
+    // question, in the adjustment mode and during a long command too. What a worker still does
+    // runs to its end unseen; nothing of the command goes on after it.
+    event->accept();
+    if (closing_) return;
+    closing_ = true;
+    adjustment_->stop();
+    adjusting_command_.reset();
+    end_program_();
 }
 
 void Form1::GRF() {
@@ -183,6 +201,6 @@ void Form1::SW_ON() {
     DoEvents();
 }
 
-void Form1::Command7_Click() { end_program_(); }
+void Form1::Command7_Click() { close(); }
 
 }  // namespace ordelux

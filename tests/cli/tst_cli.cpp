@@ -860,6 +860,7 @@ class TestCli : public QObject {
         form.show();
         const auto click = [&form](const char* name) {
             QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton);
+            QTRY_VERIFY(!form.commandRunning());  // a decode or a write ends on a worker
         };
         click("Command3");
         click("Command9");
@@ -887,9 +888,10 @@ class TestCli : public QObject {
         Form1 form(dialog);
         form.setProgramEnd([] {});
         form.show();
-        QTest::mouseClick(form.findChild<QPushButton*>("Command3"), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QPushButton*>("Command8"), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QPushButton*>("Command4"), Qt::LeftButton);
+        for (const char* name : {"Command3", "Command8", "Command4"}) {
+            QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton);
+            QTRY_VERIFY(!form.commandRunning());  // a decode or a write ends on a worker
+        }
         QCOMPARE(QSize(form.workState().img_w, form.workState().img_h), QSize(1024, 768));
 
         const QString cliOut = folder.path("cli.bmp");

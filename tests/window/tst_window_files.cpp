@@ -47,6 +47,7 @@ class TestWindowFiles : public WindowFixture {
         QVERIFY(menu->setWallpaper->isEnabled());
         menu->setWallpaper->trigger();
         menu->close();
+        waitForCommandEnd();
     }
     QString configHome() const { return home_.path("config"); }
     QString dataHome() const { return home_.path("data"); }
