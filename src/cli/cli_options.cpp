@@ -7,6 +7,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_option_groups.h"
 #include "cli/cli_words.h"
+#include "imageio/encoders/written_format.h"
 
 namespace ordelux {
 
@@ -52,7 +53,7 @@ std::optional<qint64> wholeNumber(const QString& text, qint64 low, qint64 high) 
 }
 
 QString formatExtension(const QByteArray& format) {
-    return format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format);
+    return usualExtensionOf(format);
 }
 
 bool needsScreens(const CliOptions& options) {
