@@ -5,7 +5,7 @@
 #include <QImage>
 #include <array>
 
-#include "imageio/colour_profile.h"
+#include "imageio/sample_rows.h"
 
 namespace ordelux {
 

@@ -7,7 +7,7 @@
 
 #include "core/row_bands.h"
 #include "imageio/decoders/codec_library.h"
-#include "imageio/formats/picture_structure.h"
+#include "imageio/byte_order.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"

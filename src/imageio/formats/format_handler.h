@@ -7,8 +7,8 @@
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
-#include "imageio/picture_header.h"
-#include "imageio/picture_loader.h"
+#include "imageio/picture_format.h"
+#include "imageio/picture_load_options.h"
 
 namespace ordelux {
 

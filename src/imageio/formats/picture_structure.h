@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 #include "imageio/byte_order.h"
-#include "imageio/picture_header.h"
+#include "imageio/picture_format.h"
 
 namespace ordelux {
 
