@@ -20,7 +20,8 @@
 
 #include "cli/apply_plan.h"
 #include "cli/batch.h"
-#include "cli/cli_options.h"
+#include "cli/cli_help.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/wallpaper_job.h"
 #include "core/memory_budget.h"
