@@ -815,6 +815,33 @@ class TestColourFormats : public QObject {
         QCOMPARE(QColor(out.pixel(0, 0)), QColor(255, 0, 0));
     }
 
+    // A 12-bit JPEG is not damaged: it is refused as a precision libjpeg here does not read.
+    void twelveBitJpegIsRefusedForItsPrecision() {
+        const auto segment = [](int marker, const QByteArray& body) {
+            QByteArray s("\xFF", 1);
+            s += char(marker), s += char((body.size() + 2) >> 8), s += char(body.size() + 2);
+            return s + body;
+        };
+        QByteArray quant(1, '\x10');
+        for (int i = 0; i < 64; ++i) quant += QByteArray("\x00\x01", 2);
+        const QByteArray table = QByteArray(1, '\0') + QByteArray("\x00\x01", 2) +
+                                 QByteArray(14, '\0') + QByteArray(1, '\0');
+        QByteArray jpeg("\xFF\xD8", 2);
+        jpeg += segment(0xDB, quant);
+        jpeg += segment(0xC1, QByteArray("\x0C\x00\x08\x00\x08\x01\x01\x11\x00", 9));
+        jpeg += segment(0xC4, table) + segment(0xC4, '\x10' + table.mid(1));
+        jpeg += segment(0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+        jpeg += QByteArray(16, '\0') + QByteArray("\xFF\xD9", 2);
+        TempFolder folder;
+        writeBytes(folder.path("deep.jpg"), jpeg);
+        const Result<QImage> loaded = LoadPicture(folder.path("deep.jpg"));
+        QVERIFY(!loaded.ok());
+        QVERIFY(loaded.error.is(LoadError::JpegPrecision));
+        QCOMPARE(loaded.error.count, qint64(12));
+        QCOMPARE(text::failureText(loaded.error),
+                 QStringLiteral("12 ビットの JPEG には対応していません。"));
+    }
+
     // CIELab TIFF (a and b signed, D50 white) converted through lcms2: neutral greys stay
     // neutral (libtiff's own conversion casts them yellow), and colours match ImageMagick's.
     void cielabTiffIsConverted() {

@@ -25,7 +25,7 @@ namespace ordelux {
 
 namespace {
 
-enum class Verdict { Whole, CutShort, Damaged, TooManyScans, TooLarge, OutOfMemory };
+enum class Verdict { Whole, CutShort, Damaged, TooManyScans, TooLarge, OutOfMemory, Precision };
 
 // Warnings after which the picture is still exactly what the file holds.
 bool losesNothing(int code) {
@@ -154,6 +154,8 @@ class JpegSession {
             case Verdict::TooManyScans:
                 return Result<JpegPicture>::failure(
                     reason::tooManyScans(cinfo_.input_scan_number, kMaxJpegScans));
+            case Verdict::Precision:
+                return Result<JpegPicture>::failure(reason::jpegPrecision(precision_));
             case Verdict::TooLarge:
                 return Result<JpegPicture>::failure(
                     tooLargeReason(cinfo_.image_width, cinfo_.image_height));
@@ -183,8 +185,13 @@ class JpegSession {
     }
 
     static void errorExit(j_common_ptr cinfo) {
-        of(cinfo)->stop(cinfo->err->msg_code == JERR_OUT_OF_MEMORY ? Verdict::OutOfMemory
-                                                                   : Verdict::Damaged);
+        const int code = cinfo->err->msg_code;
+        // libjpeg-turbo 2 built for 8 bits refuses a 12-bit frame by its precision alone.
+        if (code == JERR_BAD_PRECISION && cinfo->err->msg_parm.i[0] == 12) {
+            of(cinfo)->precision_ = 12;
+            of(cinfo)->stop(Verdict::Precision);
+        }
+        of(cinfo)->stop(code == JERR_OUT_OF_MEMORY ? Verdict::OutOfMemory : Verdict::Damaged);
     }
     // A warning of lost data ends the decode at once: the file is refused anyway, and going on
     // over a huge declared picture would cost its full memory and time. Stray bytes before the
@@ -467,6 +474,7 @@ class JpegSession {
     Hook<jpeg_progress_mgr> progress_;
     std::jmp_buf jump_{};
     Verdict verdict_ = Verdict::Whole;
+    int precision_ = 8;
     std::size_t given_ = 0;  // bytes of the file handed to libjpeg so far
     bool scanning_ = false;
     int orientation_ = 1;
