@@ -54,10 +54,14 @@ int main(int argc, char** argv) {
                 heldMoves = form.workState().pos_x - before;
                 QTest::keyRelease(&form, Qt::Key_Right);
                 QTest::keyClick(&form, Qt::Key_Escape);
+                // The mode's next pass leaves it.
+                QTimer::singleShot(200, &app, &QCoreApplication::quit);
             });
         });
     });
+    // The mode runs on in the event loop once the handler has returned.
     form.Command5_Click();
+    app.exec();
 
     std::printf("idle in the mode: %.3f s CPU over %.2f s = %.1f %% of one core (goal < 5 %%)\n",
                 idleCpu, idleWall, 100.0 * idleCpu / idleWall);

@@ -52,7 +52,7 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& body) {
     return chunk + crc;
 }
 
-bool run(const QString& folder, QStringList command) {
+bool runTool(const QString& folder, QStringList command) {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
     hdrFile.close();
     const QStringList avif{"avifenc", "-s", "9", "-j", "all", "-d", "10", "samples.png"};
     const QStringList jxl{"cjxl", "samples.png", "-d", "1", "-x"};
-    if (!run(f, QStringList(avif) << "--cicp" << "9/16/9" << "pq.avif") ||
-        !run(f, QStringList(avif) << "--cicp" << "1/13/1" << "sdr.avif") ||
-        !run(f, QStringList(jxl) << "color_space=RGB_D65_202_Rel_PeQ" << "pq.jxl") ||
-        !run(f, QStringList(jxl) << "color_space=RGB_D65_SRG_Rel_SRG" << "sdr.jxl")) {
+    if (!runTool(f, QStringList(avif) << "--cicp" << "9/16/9" << "pq.avif") ||
+        !runTool(f, QStringList(avif) << "--cicp" << "1/13/1" << "sdr.avif") ||
+        !runTool(f, QStringList(jxl) << "color_space=RGB_D65_202_Rel_PeQ" << "pq.jxl") ||
+        !runTool(f, QStringList(jxl) << "color_space=RGB_D65_SRG_Rel_SRG" << "sdr.jxl")) {
         std::fprintf(stderr, "avifenc or cjxl failed\n");
         return 1;
     }

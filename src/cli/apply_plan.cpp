@@ -1,31 +1,23 @@
 // Planning an --apply run: a wallpaper per screen or one for all, and their names.
 #include "cli/apply_plan.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "cli/cli_words.h"
-#include "cli/desktop_wallpaper.h"
+#include "cli/plan_error.h"
+#include "desktops/applied_files.h"
+#include "desktops/desktop_traits.h"
 
 namespace ordelux {
 
 namespace {
 
-// An applied file named after the moment: a desktop that caches pictures by name sees a new one.
-QString stampedPath(const QString& path) {
-    const QFileInfo file(path);
-    return file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
-           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-           QLatin1Char('.') + file.suffix();
-}
-
-const QRegularExpression& stampedName() {
-    static const QRegularExpression name(QStringLiteral("^wallpaper-\\d{17}(-[^/]*)?\\.[a-z]+$"));
-    return name;
+Failure aboutPath(PlanError error, const QString& path) {
+    Failure failure(error);
+    failure.path = path;
+    return failure;
 }
 
 }  // namespace
@@ -48,56 +40,56 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
         options.replaceOwnFileOnly = true;
     }
 
-    const bool perScreen =
-        options.sizeSource == SizeSource::Screens ||
-        (options.screenSizeByDefault && isWaylandCompositor(desktop) && screens.size() > 1);
+    const DesktopTraits& traits = traitsOf(desktop);
+    const bool perScreen = options.sizeSource == SizeSource::Screens ||
+                           (options.screenSizeByDefault && traits.wayland && screens.size() > 1);
     const qsizetype pictures = options.inputs.size();
-    if (perScreen && pictures > 1 && pictures != screens.size())
-        return R::failure(
-            CliWords::tr("%1 pictures for %2 screens: give one picture per screen, or one for all")
-                .arg(pictures)
-                .arg(screens.size()));
+    if (perScreen && pictures > 1 && pictures != screens.size()) {
+        Failure mismatch(PlanError::PicturesForScreens);
+        mismatch.count = pictures;
+        mismatch.limit = screens.size();
+        return R::failure(std::move(mismatch));
+    }
     // One picture over the screens of a desktop that holds one: what --span makes.
-    if (perScreen && pictures == 1 && holdsOnePictureForAllScreens(desktop)) {
+    if (perScreen && pictures == 1 && traits.onePictureForAllScreens) {
         options.sizeSource = SizeSource::Given;
         options.span = true;
     } else if (perScreen) {
-        if (screens.isEmpty()) return R::failure(CliWords::tr("no screen to take the size from"));
+        if (screens.isEmpty()) return R::failure(PlanError::NoScreen);
         request.screens = leftToRight(screens);
         request.file = options.output;
-        const bool composed = holdsOnePictureForAllScreens(desktop);
+        const bool composed = traits.onePictureForAllScreens;
         QString partsFolder;
         if (composed) {
             // Checked before the scratch folder is made, so that a refusal leaves nothing behind.
             if (!options.overwrite && QFileInfo::exists(options.output))
-                return R::failure(
-                    CliWords::tr("%1 exists (give --overwrite to replace it)").arg(options.output));
+                return R::failure(aboutPath(PlanError::ComposedExists, options.output));
             // The parts are lossless and apart; the file itself is written once, whole.
             QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/ordelux-parts-XXXXXX"));
             if (!scratch.isValid())
-                return R::failure(CliWords::tr("cannot make a folder in %1").arg(QDir::tempPath()));
+                return R::failure(aboutPath(PlanError::NoScratchFolder, QDir::tempPath()));
             scratch.setAutoRemove(false);
             plan.scratchFolder = partsFolder = scratch.path();
         }
         QSet<QString> taken;
         for (qsizetype i = 0; i < request.screens.size(); ++i) {
             const ScreenArea& screen = request.screens[i];
-            CliOptions forScreen = options;
-            forScreen.recipe.scr_w = screen.rect.width();
-            forScreen.recipe.scr_h = screen.rect.height();
+            WallpaperRecipe forScreen = options.recipe;
+            forScreen.scr_w = screen.rect.width();
+            forScreen.scr_h = screen.rect.height();
             QString path = screenOutput(options.output, screen.name);
+            WallpaperOutput output = wallpaperOutput(options, path);
             if (composed) {
+                // A lossless part, ours to replace: the composed file is the one kept.
                 path = partsFolder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".bmp");
-                forScreen.format = "bmp";
-                forScreen.quality = -1;
-                forScreen.lossless = false;
-                forScreen.overwrite = true;
+                output = {path, "bmp", -1,
+                          options.replaceOwnFileOnly ? AtTheName::ReplaceOwnOnly : AtTheName::Replace,
+                          false};
             }
             if (taken.contains(path))
-                return R::failure(
-                    CliWords::tr("two wallpapers would both be written to %1").arg(path));
+                return R::failure(aboutPath(PlanError::SharedScreenOutput, path));
             taken.insert(path);
-            plan.tasks.append({options.inputs[pictures == 1 ? 0 : i], path, forScreen});
+            plan.tasks.append({options.inputs[pictures == 1 ? 0 : i], output, forScreen});
             request.screenFiles << path;
         }
         return R::success(plan);
@@ -106,25 +98,10 @@ Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<Screen
     const Result<QList<WallpaperTask>> planned = planWallpapers(options, screens);
     if (!planned.ok()) return R::failure(planned.error);
     plan.tasks = planned.value;
-    request.file = plan.tasks[0].output;
+    request.file = plan.tasks[0].output.path;
     request.span = options.span;
     request.screens = screens;
     return R::success(plan);
-}
-
-QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
-    const QString path = appliedWallpaperPath(format);
-    return needsNewNamePerChange(desktop) ? stampedPath(path) : path;
-}
-
-void removeEarlierAppliedFiles(const QStringList& current) {
-    const QFileInfo applied(appliedWallpaperPath("bmp"));
-    QSet<QString> keep;
-    for (const QString& file : current) keep.insert(QFileInfo(file).absoluteFilePath());
-    const QDir folder(applied.path());
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (stampedName().match(name).hasMatch() && !keep.contains(folder.absoluteFilePath(name)))
-            QFile::remove(folder.absoluteFilePath(name));
 }
 
 }  // namespace ordelux

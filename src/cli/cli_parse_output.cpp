@@ -3,7 +3,7 @@
 
 #include "cli/cli_option_groups.h"
 #include "cli/cli_words.h"
-#include "cli/desktop_wallpaper.h"
+#include "desktops/desktop_traits.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_writer.h"
 

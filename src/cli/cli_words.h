@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "core/result.h"
+#include "desktops/desktop_request.h"
+#include "wallpaper/make_wallpaper.h"
 
 namespace ordelux {
 
@@ -19,14 +21,17 @@ class CliWords {
 // Japanese first under a locale other than C; else English.
 void useUserLanguage();
 
-// Japanese whatever the locale: for the window, whose every text is Japanese.
-void useJapanese();
-
 // Whether these locale settings ask for Japanese (the rule of useUserLanguage, for its tests).
 bool japaneseAsked(const QString& lcAll, const QString& lcMessages, const QString& lang,
                    const QString& language);
 
-// A load's or a save's failure in the user's language; words given with it as they are.
+// A failure's code in the user's language, its cause after it; a usage error's words as they are.
 QString failureWords(const Failure& failure);
+
+// What a wallpaper's steps warn of, in the user's language.
+QString warningWords(WallpaperWarning warning);
+
+// How the desktop took the wallpaper, in a few words.
+QString wayWords(const DesktopApplied& applied);
 
 }  // namespace ordelux

@@ -1,67 +1,37 @@
-// One picture of ordelux-cli: its wallpaper made and saved, and the plan of a run's wallpapers.
+// The plan of ordelux-cli's wallpapers: one task per picture (or per picture and screen), the
+// output paths, the folders they go into.
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include "cli/cli_options.h"
-#include "cli/screens.h"
 #include "core/result.h"
-#include "wallpaper/make_wallpaper.h"
+#include "desktops/screens.h"
+#include "wallpaper/wallpaper_file.h"
 
 namespace ordelux {
 
-struct PictureHeader;
-
-// The denominator a JPEG input may be decoded at (1, 2, 4 or 8) for its options' recipe.
-int decodeShrink(const PictureHeader& header, const CliOptions& options);
-int decodeShrink(const QString& input, const CliOptions& options);
-
-// Loads the input, makes its wallpaper of options.recipe on up to `threads` threads and writes it
-// to the output path, atomically; an existing output is replaced only with options.overwrite
-// (and, for --apply's own file, only when it is the user's). Otherwise it is kept, even when
-// another run writes it meanwhile: with options.skipExisting that counts as done (and sets
-// `skipped`), else it fails naming it.
-// `header` is the input's header, read once by the batch that weighed the picture with it.
-// What the steps found to warn of goes to `warnings`, also when the picture fails.
-Status writeWallpaper(const QString& input, const PictureHeader& header, const QString& output,
-                      const CliOptions& options, int threads, QList<WallpaperWarning>& warnings,
-                      bool* skipped = nullptr);
+// How the options write a wallpaper file at this path: their format and quality, and what
+// they do with a file already there.
+WallpaperOutput wallpaperOutput(const CliOptions& options, const QString& path);
 
 // Whether the outputs go into the -o folder (several inputs, or -o names a folder).
 bool writesIntoFolder(const CliOptions& options);
-// Makes an output folder and those on its way (the last with these permissions less the
-// umask); the reason when it cannot be made.
-Status makeFolder(const QString& folder, unsigned mode = 0777);
-
-// The command line's words for a warning and for a failed wallpaper.
-QString warningText(WallpaperWarning warning);
-QString failureText(const Wallpaper& wallpaper);
 
 // The output path of each input: the -o file for one input (or a file in the -o folder), a file
 // named after the input in the -o folder for several. Two inputs that would share an output
-// are refused. The folder is not made here.
+// are refused (PlanError::SharedOutput). The folder is not made here.
 Result<QStringList> outputPaths(const CliOptions& options);
-
-// One wallpaper to make: a picture, where it goes, and the options of its frame (without the
-// run's list of inputs).
-struct WallpaperTask {
-    QString input;
-    QString output;
-    CliOptions options;
-};
 
 // Every wallpaper of a run: one per picture, or one per picture and screen with --size screens
 // (each named after its screen). The screens, the primary first, give the size where the
 // options ask for it; --span makes one frame of their bounding box. With --apply and no -o
-// the wallpaper goes to appliedWallpaperPath (its folder is not made here).
+// the wallpaper goes to appliedWallpaperPath (its folder is not made here). A failure is a
+// PlanError: NoScreen, FrameTooLarge, SharedOutput or SharedScreenOutput.
 Result<QList<WallpaperTask>> planWallpapers(CliOptions options, const QList<ScreenArea>& screens);
 
 // A per-screen name: the screen's name (as fileNamePart makes it) before the extension.
 QString screenOutput(const QString& path, const QString& screenName);
-
-// Where an applied wallpaper is kept: under the user's data folder (XDG_DATA_HOME).
-QString appliedWallpaperPath(const QByteArray& format);
 
 }  // namespace ordelux

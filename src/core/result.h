@@ -17,9 +17,11 @@ enum class LoadError;     // imageio/picture_errors.h: a picture file that did n
 enum class SaveError;     // imageio/picture_errors.h: a file or a folder that could not be written
 enum class DesktopError;  // desktops/desktop_error.h: a wallpaper the desktop did not take
 enum class PlanError;     // cli/plan_error.h: a command line whose work cannot be planned
+enum class WallpaperError;  // wallpaper/wallpaper_error.h: a wallpaper not made, or not written
 
 // No code (the variant's first alternative) is no failure.
-using FailureCode = std::variant<std::monostate, LoadError, SaveError, DesktopError, PlanError>;
+using FailureCode =
+    std::variant<std::monostate, LoadError, SaveError, DesktopError, PlanError, WallpaperError>;
 
 // What went wrong: one code with the values its words name; each face words it. Only the option
 // parser's usage errors come worded already (`words`), as they quote the option given.

@@ -166,6 +166,52 @@ int makeFolders(const QString& path, unsigned lastMode) {
     return 0;
 }
 
+namespace {
+
+SaveError saveErrorOf(int error, FailedAt place) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return place == FailedAt::File ? SaveError::FileNotWritable
+                                           : SaveError::FolderNotWritable;
+        case ENOENT:
+            return SaveError::NoFolder;
+        case ENOTDIR:
+            return SaveError::NotAFolder;
+        case EISDIR:
+            return SaveError::IsDirectory;
+        case ENOSPC:
+            return SaveError::DiskFull;
+        case EDQUOT:
+            return SaveError::Quota;
+        case EROFS:
+            return SaveError::ReadOnly;
+        case EFBIG:
+            return SaveError::TooLarge;
+        case EIO:
+            return SaveError::Io;
+        case EINVAL:
+        case EILSEQ:
+            return SaveError::BadName;
+        case ENAMETOOLONG:
+            return SaveError::NameTooLong;
+        case ELOOP:
+            return SaveError::LinkLoop;
+        case ENOMEM:
+            return SaveError::NoMemory;
+        default:
+            return SaveError::System;
+    }
+}
+
+}  // namespace
+
+Failure saveFailureOf(int error, FailedAt place) {
+    Failure failure(saveErrorOf(error, place));
+    failure.detail = QString::fromLocal8Bit(std::strerror(error));
+    return failure;
+}
+
 int errorNumberOf(const QString& qtMessage) {
     for (int e : {EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EISDIR, ENAMETOOLONG, EINVAL}) {
         if (qtMessage.contains(QString::fromLocal8Bit(std::strerror(e)), Qt::CaseInsensitive))

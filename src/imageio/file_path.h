@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/result.h"
+#include "imageio/picture_errors.h"
+
 namespace ordelux {
 
 // A file name is bytes, not text: a QString carries one as UTF-8 where the bytes are UTF-8 and
@@ -47,6 +50,12 @@ OpenedFile openOrdinaryFile(const QString& path);
 // Makes the folder and the folders on its way, as `mkdir -p`, the last one (when it is made)
 // with these permissions less the umask; 0, or the system's error.
 int makeFolders(const QString& path, unsigned lastMode = 0777);
+
+// Where a call that failed worked: a refused permission is the file's or the folder's.
+enum class FailedAt { File, Folder };
+// The save's code of a system error (errno), for the writer and for the folders made alike; its
+// detail is the system's own message, for a face that words an error by it.
+Failure saveFailureOf(int error, FailedAt place);
 
 // Qt reports file errors only as text made from strerror: the error number behind one, or 0.
 int errorNumberOf(const QString& qtMessage);

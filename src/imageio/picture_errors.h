@@ -52,6 +52,7 @@ enum class SaveError {
     NotOwnFile,    // the file at the name belongs to another user
     ForeignLink,   // detail: a link another user put in a shared folder, not followed
     DanglingLink,  // a link to nothing, never followed into a new file
+    FolderNotMade,  // path: the folder; cause: why (saveFailureOf the system's error)
 };
 
 }  // namespace ordelux

@@ -19,10 +19,18 @@ struct PictureHeader {
     QSize size;
     std::int64_t fileBytes = 0;
     int loadBytesPerPixel = 8;
+    // Bytes the load takes beside its picture whatever the picture is shrunk to: a JPEG of
+    // several scans keeps every coefficient of the whole picture while it decodes.
+    std::int64_t unscaledLoadBytes = 0;
     int orientation = 1;
     // The size once turned upright: orientations 5 to 8 turn a quarter.
     QSize uprightSize() const { return orientation >= 5 ? size.transposed() : size; }
 };
+
+// The memory the decoding of this file takes at its peak at 1/denominator (a JPEG's shrink on
+// load; 1 for the others), from what its header declares: what a batch admits it with, and the
+// most its decoders may then take. Saturates; 0 for a header of no size.
+std::int64_t pictureLoadBytes(const PictureHeader& header, int denominator = 1);
 
 // How many of a file's first bytes tell its format.
 inline constexpr qsizetype kFormatSignatureBytes = 64;
@@ -34,5 +42,7 @@ PictureFormat pictureFormatOf(const QByteArray& start);
 // The header of the file at a path, read from its start (a JPEG's up to its first scan). An
 // unreadable file, or one of no known format, gives a header of format None.
 PictureHeader readPictureHeader(const QString& path);
+// The same of a whole file's bytes in memory.
+PictureHeader pictureHeaderOf(const QByteArray& data);
 
 }  // namespace ordelux

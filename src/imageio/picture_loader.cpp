@@ -89,7 +89,24 @@ Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& o
     const QtMessagesHeld quiet;
     const PictureFormat format = pictureFormatOf(data.left(kFormatSignatureBytes));
     if (format == PictureFormat::None) return Loaded::failure(reason::kUnknownFormat);
-    Loaded decoded = handlerOf(format).load(data, options);
+    PictureLoadOptions held = options;
+    if (options.admittedSize) {
+        // The file's own header, weighed at the admitted size: the bytes in hand may not be
+        // those the batch weighed (the file was changed meanwhile), and a decoder held to the
+        // ceiling needs the ceiling of the size it was admitted with.
+        PictureHeader header = pictureHeaderOf(data);
+        const QSize declared = header.size;
+        const std::int64_t needed = pictureLoadBytes(header, options.scaleDenominator);
+        header.size = *options.admittedSize;
+        const std::int64_t ceiling = pictureLoadBytes(header, options.scaleDenominator);
+        // Short of memory for the picture it declares, which this load may not take.
+        if (needed > ceiling) return Loaded::failure(reason::outOfMemory(declared));
+        // No ceiling is no bound: a picture admitted at no size may take nothing.
+        held.memoryCeiling = std::max<std::int64_t>(1, ceiling);
+        if (options.memoryCeiling > 0)
+            held.memoryCeiling = std::min(held.memoryCeiling, options.memoryCeiling);
+    }
+    Loaded decoded = handlerOf(format).load(data, held);
     if (!decoded.ok()) return decoded;
     const QSize size = decoded.value.size();
     if (!pictureSizeAllowed(size.width(), size.height()))

@@ -3,7 +3,9 @@
 
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/result.h"
 #include "imageio/picture_limits.h"
@@ -30,6 +32,8 @@ struct JpegDecodeOptions {
     PictureRowSink* rows = nullptr;
     // Threads a whole picture's decoding may use; 0: bandThreads().
     int threads = 0;
+    // The most the decoding may take for the picture and libjpeg's buffers; 0: no ceiling.
+    std::int64_t memoryCeiling = 0;
 };
 
 // What loaded, but not quite as the file said.
@@ -48,6 +52,13 @@ struct PictureLoadOptions {
     // Threads the decoding may use where its format allows (a JPEG of one scan); 0: all that
     // the loading of pictures may use (bandThreads()).
     int threads = 0;
+    // The stored size the load was admitted with, as the file's header declared it when a batch
+    // weighed the picture (invalid: the header told no size). Given, the decoding may take no
+    // more than pictureLoadBytes gives for that size, and the loader sets memoryCeiling so.
+    std::optional<QSize> admittedSize;
+    // The most the decoding may take, in bytes, for its pictures and its codec's buffers; an
+    // allocation beyond it is refused for want of memory, never made. 0: no ceiling.
+    std::int64_t memoryCeiling = 0;
 };
 
 // Decodes a GIF, BMP, JPEG, PNG, WebP, HEIC/HEIF, AVIF, JPEG XL or TIFF file, decided from its

@@ -15,6 +15,10 @@ namespace {
 
 constexpr qsizetype kLargeBytes = qsizetype(16) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// The helper maps this much at a time, and stays up to twice as far ahead of a decoder that
+// says how far it has written: ahead enough that the decoder never waits for a page.
+constexpr std::size_t kPagingChunk = 8 * kHugePage;
+constexpr std::size_t kPagingLead = 2 * kPagingChunk;
 
 // The bytes rounded up to whole huge pages: a picture's last, partly used huge page is asked
 // for too, or its tail (up to 2 MB, a quarter of a 1920 x 1080 canvas) comes in 4 KB pages, a
@@ -74,9 +78,10 @@ QImage imageOver(const std::shared_ptr<Mapping>& mapping, QSize size, QImage::Fo
 // A large picture is taken in huge pages, and a helper thread maps them ahead of the decoder:
 // touching 100 MB page by page costs a fifth of decoding a 24-megapixel JPEG, time the decoder
 // need not wait for. Small pictures and other formats come from Qt's own allocation.
-PictureMemory::PictureMemory(QSize size, QImage::Format format) {
+PictureMemory::PictureMemory(QSize size, QImage::Format format, Paging paging) {
     if (size.isEmpty()) return;
     const Layout layout = layoutOf(size, format);
+    if (paging == Paging::BehindTheRows) pageLimit_.store(kPagingLead);
     if (layout.bits != 32 || qsizetype(layout.bytes) < kLargeBytes) {
         image_ = imageInHugePages(size, format);  // null when the memory is not there
         return;
@@ -87,19 +92,42 @@ PictureMemory::PictureMemory(QSize size, QImage::Format format) {
     // From the top down, as decoders write; older kernels refuse, and pages come on use. The
     // helper holds a share of the mapping, as the picture may end before it does.
     try {
-        pager_ = std::thread([mapping, bytes = layout.bytes, stop = &stopPaging_] {
-            constexpr std::size_t kChunk = 8 * kHugePage;
-            for (std::size_t at = 0; at < bytes && !stop->load(std::memory_order_relaxed);
-                 at += kChunk)
-                if (::madvise(mapping->start + at, std::min(kChunk, bytes - at),
-                              MADV_POPULATE_WRITE) != 0)
-                    break;
-        });
+        pager_ = std::thread(
+            [mapping, bytes = layout.bytes, stop = &stopPaging_, limit = &pageLimit_] {
+                for (std::size_t at = 0; at < bytes && !stop->load(std::memory_order_relaxed);
+                     at += kPagingChunk) {
+                    // Waits while the decoder is too far behind; stopPaging lifts the limit.
+                    for (std::size_t allowed = limit->load(); at >= allowed;
+                         allowed = limit->load())
+                        limit->wait(allowed);
+                    if (stop->load(std::memory_order_relaxed) ||
+                        ::madvise(mapping->start + at, std::min(kPagingChunk, bytes - at),
+                                  MADV_POPULATE_WRITE) != 0)
+                        break;
+                }
+            });
     } catch (const std::system_error&) {
         // No thread to spare: the pages come as the decoder touches them.
     }
 #endif
     image_ = imageOver(mapping, size, format, layout.bytesPerLine);
+}
+
+void PictureMemory::stopPaging() {
+    stopPaging_.store(true, std::memory_order_relaxed);
+    pageLimit_.store(SIZE_MAX);
+    pageLimit_.notify_all();
+}
+
+void PictureMemory::rowsWritten(int rows) {
+    if (image_.isNull()) return;
+    const std::size_t written =
+        rows >= image_.height() ? SIZE_MAX
+                                : std::size_t(std::max(0, rows)) * std::size_t(image_.bytesPerLine()) +
+                                      kPagingLead;
+    if (written <= pageLimit_.load(std::memory_order_relaxed)) return;
+    pageLimit_.store(written);
+    pageLimit_.notify_all();
 }
 
 // The decoder is done, whole or not: a picture refused after its first rows leaves the rest of

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -13,7 +15,11 @@ namespace ordelux {
 // when the memory could not be had; nothing is ever returned half made.
 class PictureMemory {
   public:
-    PictureMemory(QSize size, QImage::Format format);
+    // How far the helper maps a large picture's pages: all of them from the start, or only a
+    // little past the rows the decoder has written (rowsWritten), so that a decoding that stops
+    // early on damaged data has not had the whole picture mapped and zeroed for nothing.
+    enum class Paging { Ahead, BehindTheRows };
+    PictureMemory(QSize size, QImage::Format format, Paging paging = Paging::Ahead);
     ~PictureMemory();
     PictureMemory(const PictureMemory&) = delete;
     PictureMemory& operator=(const PictureMemory&) = delete;
@@ -22,11 +28,15 @@ class PictureMemory {
     bool ok() const { return !image_.isNull(); }
     // No more of the memory is mapped ahead: the decoding failed, and its decoders are still
     // to be waited for before the memory can go.
-    void stopPaging() { stopPaging_.store(true, std::memory_order_relaxed); }
+    void stopPaging();
+    // The rows from the top the decoder has written (all of them: map on to the end), for
+    // Paging::BehindTheRows.
+    void rowsWritten(int rows);
 
   private:
     QImage image_;
     std::atomic<bool> stopPaging_{false};
+    std::atomic<std::size_t> pageLimit_{SIZE_MAX};  // the bytes from the top the helper may map
     std::thread pager_;
 };
 

@@ -51,38 +51,7 @@ Failure withDetail(SaveError which, const QString& detail) {
 enum class Place { File, Folder };
 
 Failure reasonOf(int error, Place place) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return place == Place::File ? SaveError::FileNotWritable : SaveError::FolderNotWritable;
-        case ENOENT:
-            return SaveError::NoFolder;
-        case ENOTDIR:
-            return SaveError::NotAFolder;
-        case EISDIR:
-            return SaveError::IsDirectory;
-        case ENOSPC:
-            return SaveError::DiskFull;
-        case EDQUOT:
-            return SaveError::Quota;
-        case EROFS:
-            return SaveError::ReadOnly;
-        case EFBIG:
-            return SaveError::TooLarge;
-        case EIO:
-            return SaveError::Io;
-        case EINVAL:
-        case EILSEQ:
-            return SaveError::BadName;
-        case ENAMETOOLONG:
-            return SaveError::NameTooLong;
-        case ELOOP:
-            return SaveError::LinkLoop;
-        case ENOMEM:
-            return SaveError::NoMemory;
-        default:
-            return withDetail(SaveError::System, QString::fromLocal8Bit(std::strerror(error)));
-    }
+    return saveFailureOf(error, place == Place::File ? FailedAt::File : FailedAt::Folder);
 }
 
 // A descriptor that closes itself.

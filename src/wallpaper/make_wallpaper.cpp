@@ -12,11 +12,11 @@ namespace ordelux {
 
 namespace {
 
-Wallpaper failed(WallpaperFailure failure, QSize size) {
-    Wallpaper out;
-    out.failure = failure;
-    out.failedSize = size;
-    return out;
+Result<Wallpaper> failed(WallpaperError error, QSize size) {
+    Failure failure(error);
+    failure.width = size.width();
+    failure.height = size.height();
+    return Result<Wallpaper>::failure(std::move(failure));
 }
 
 void warnOnce(QList<WallpaperWarning>& warnings, WallpaperWarning warning) {
@@ -74,7 +74,7 @@ QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRe
 
 // The steps after the auto cut, for one frame of the recipe's size; nothing made on failure.
 // A picture `alreadyScaled` comes out of the scaling: its step is skipped.
-Wallpaper makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
+Result<Wallpaper> makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
                     QSize fullSize, QList<WallpaperWarning>& warnings, bool alreadyScaled = false) {
     WorkState state;
     setPicture(state, trimmed);
@@ -88,21 +88,21 @@ Wallpaper makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int th
         // does.
         const ScaleStep scaled = scaleToTarget(state, recipe.scaling, fullSize, threads);
         if (scaled.outcome == ScaleStep::Outcome::TooLarge)
-            return failed(WallpaperFailure::ScaledTooLarge, scaled.size);
+            return failed(WallpaperError::ScaledTooLarge, scaled.size);
         if (scaled.outcome == ScaleStep::Outcome::NoMemory)
-            return failed(WallpaperFailure::NoMemory, frame);
+            return failed(WallpaperError::NoMemory, frame);
     }
     place(state, recipe);
     if (recipe.crop && !cropToFrame(state))
         warnOnce(warnings, WallpaperWarning::NothingInsideFrame);
     Wallpaper out;
     out.picture = composed(state, trimmed, recipe, threads);
-    if (out.picture.isNull()) return failed(WallpaperFailure::NoMemory, frame);
-    return out;
+    if (out.picture.isNull()) return failed(WallpaperError::NoMemory, frame);
+    return Result<Wallpaper>::success(std::move(out));
 }
 
 // Every part of a spanned frame where its screen lies, the gaps in the background colour.
-Wallpaper makeSpanned(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
+Result<Wallpaper> makeSpanned(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
                       QSize fullSize, QList<WallpaperWarning>& warnings) {
     const QRgb gap = recipe.backdrop == Backdrop::Colour ? recipe.backgroundColour : qRgb(0, 0, 0);
     Surface canvas(recipe.scr_w, recipe.scr_h);
@@ -112,35 +112,35 @@ Wallpaper makeSpanned(const QImage& trimmed, const WallpaperRecipe& recipe, int 
         screen.spanParts.clear();
         screen.scr_w = part.width();
         screen.scr_h = part.height();
-        const Wallpaper frame = makeFrame(trimmed, screen, threads, fullSize, warnings);
+        const Result<Wallpaper> frame = makeFrame(trimmed, screen, threads, fullSize, warnings);
         if (!frame.ok()) return frame;
-        canvas.PaintPicture(frame.picture, part.left(), part.top());
+        canvas.PaintPicture(frame.value.picture, part.left(), part.top());
     }
     if (canvas.Image().isNull())
-        return failed(WallpaperFailure::NoMemory, QSize(recipe.scr_w, recipe.scr_h));
+        return failed(WallpaperError::NoMemory, QSize(recipe.scr_w, recipe.scr_h));
     Wallpaper out;
     out.picture = canvas.Image();
-    return out;
+    return Result<Wallpaper>::success(std::move(out));
 }
 
 }  // namespace
 
-Wallpaper makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe,
-                                  int threads) {
+Result<Wallpaper> makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe,
+                                          int threads) {
     QList<WallpaperWarning> warnings;
-    Wallpaper made = makeFrame(scaled, recipe, threads, QSize(), warnings, true);
-    made.warnings = warnings;
+    Result<Wallpaper> made = makeFrame(scaled, recipe, threads, QSize(), warnings, true);
+    made.value.warnings = warnings;
     return made;
 }
 
-Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
-                        QSize fullSize) {
+Result<Wallpaper> makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
+                                QSize fullSize) {
     QList<WallpaperWarning> warnings;
     const QImage trimmed = trimmedPicture(picture, recipe, threads, warnings);
-    Wallpaper made = recipe.spanParts.isEmpty()
+    Result<Wallpaper> made = recipe.spanParts.isEmpty()
                          ? makeFrame(trimmed, recipe, threads, fullSize, warnings)
                          : makeSpanned(trimmed, recipe, threads, fullSize, warnings);
-    made.warnings = warnings;  // a failed wallpaper still tells what its steps found
+    made.value.warnings = warnings;  // a failed wallpaper still tells what its steps found
     return made;
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSize>
 
+#include "core/result.h"
+#include "wallpaper/wallpaper_error.h"
 #include "wallpaper/wallpaper_recipe.h"
 
 namespace ordelux {
@@ -17,23 +19,12 @@ enum class WallpaperWarning {
     HdrPrimariesAssumed,   // the load: HDR naming no known primaries, tone-mapped from BT.2020's
 };
 
-// Why there is no wallpaper.
-enum class WallpaperFailure {
-    None,
-    NoMemory,        // a step could not have its memory; `failedSize` is the frame
-    ScaledTooLarge,  // the scaling would exceed the largest picture that loads; `failedSize` is
-                     // the size it would have
-};
-
 struct Wallpaper {
     // scr_w x scr_h; null on failure. It may share the given picture's pixels (holding them):
     // it is made to be written and let go.
     QImage picture;
-    WallpaperFailure failure = WallpaperFailure::None;
-    QSize failedSize;
     // What the steps found to warn of, each at most once, in their order; on failure too.
     QList<WallpaperWarning> warnings;
-    bool ok() const { return failure == WallpaperFailure::None; }
 };
 
 // The steps: the auto cut, the scaling, the placement (and its taskbar lifts), the crop and the
@@ -42,13 +33,14 @@ struct Wallpaper {
 // colour; the auto cut depends on the picture alone, so the parts share one scan.
 // `fullSize`, when valid, is the size of the whole picture of which `picture` is a copy shrunk
 // while it was decoded: fit and fill are computed from it. `threads` is what the scaling and the
-// auto cut of this one picture may use.
-Wallpaper makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
+// auto cut of this one picture may use. A failure is WallpaperError::NoMemory (the frame) or
+// ScaledTooLarge (the size the scaling would give); its value still holds the warnings.
+Result<Wallpaper> makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
                         QSize fullSize = QSize());
 
 // The steps after the scaling (place, crop, compose) for a picture already scaled as the recipe
 // asks, of one frame without an auto cut or a blurred backdrop: what makeWallpaper makes of the
 // picture before its scaling.
-Wallpaper makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe, int threads);
+Result<Wallpaper> makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe, int threads);
 
 }  // namespace ordelux

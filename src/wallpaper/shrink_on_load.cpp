@@ -58,6 +58,9 @@ Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominato
     PictureLoadOptions load;
     load.scaleDenominator = denominator;
     load.threads = std::max(1, threads);
+    // The size its header declared is the one it was weighed and admitted with: the decoding
+    // is held to what that size costs, whatever the rest of the file asks for.
+    load.admittedSize = declared;
     PictureForWallpaper out;
     load.warn = [&out](PictureWarning warning) {
         switch (warning) {

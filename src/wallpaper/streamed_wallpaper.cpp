@@ -60,8 +60,9 @@ bool streamsWallpaper(const PictureHeader& header, const WallpaperRecipe& recipe
            RowResampler::streams(plan.decoded, plan.scaled);
 }
 
-std::optional<Wallpaper> streamedWallpaper(const QString& path, const PictureHeader& header,
-                                           const WallpaperRecipe& recipe, int threads) {
+std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
+                                                   const PictureHeader& header,
+                                                   const WallpaperRecipe& recipe, int threads) {
     if (!streamsWallpaper(header, recipe)) return std::nullopt;
     const StreamPlan plan = planOf(header, recipe);
     ResamplingSink sink(plan, threads);

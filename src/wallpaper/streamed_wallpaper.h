@@ -21,7 +21,8 @@ bool streamsWallpaper(const PictureHeader& header, const WallpaperRecipe& recipe
 // the decoded picture is never held whole, only the narrower one of the first pass. None when
 // the recipe or the file does not allow it (a colour profile, a damaged file, too little
 // memory): the caller then loads the whole picture, which tells the reason of a failure.
-std::optional<Wallpaper> streamedWallpaper(const QString& path, const PictureHeader& header,
-                                           const WallpaperRecipe& recipe, int threads);
+std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
+                                                   const PictureHeader& header,
+                                                   const WallpaperRecipe& recipe, int threads);
 
 }  // namespace ordelux

@@ -1,17 +1,13 @@
-// The busy cursor and the paint-only wait for a worker thread.
+// The busy cursor and the input refused while a worker runs.
 #include "window/busy_work.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QEventLoop>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
 namespace ordelux {
-
-namespace {
-int waiting = 0;  // nested waits: a load inside the pump of a save
-}
 
 BusyCursor::BusyCursor(QWidget& window) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -20,23 +16,42 @@ BusyCursor::BusyCursor(QWidget& window) {
 
 BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 
-bool waitingForWorker() { return waiting > 0; }
-
-void pumpPaintingOnly() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                    QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::X11ExcludeTimers);
+InputRefusal::InputRefusal(QWidget& window, QWidget* passing)
+    : window_(&window), passing_(passing) {
+    // On the application: a control's own filters and handlers come after it.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
-namespace detail {
-
-void waitPainting(const std::function<bool()>& done) {
-    ++waiting;
-    // Each look at the worker waits up to a frame: the window repaints at the screen's pace.
-    while (!done()) pumpPaintingOnly();
-    --waiting;
+InputRefusal::~InputRefusal() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
 }
 
-}  // namespace detail
+namespace {
+bool startsSomething(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+bool InputRefusal::eventFilter(QObject* receiver, QEvent* event) {
+    if (!startsSomething(event->type()) || !receiver->isWidgetType() || !window_) return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (widget != window_ && !window_->isAncestorOf(widget)) return false;
+    if (passing_ && (widget == passing_ || passing_->isAncestorOf(widget))) return false;
+    return true;
+}
 
 }  // namespace ordelux

@@ -1,10 +1,13 @@
-// Long work that shows it is working: the busy cursor, and the window kept painted while a
-// step runs on a worker thread.
+// Long work that shows it is working: the busy cursor, the input a window refuses while a worker
+// runs for it, and work run on Qt's thread pool with its result handed back to the window thread.
 #pragma once
 
-#include <functional>
-#include <future>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <type_traits>
+#include <utility>
 
 class QWidget;
 
@@ -20,30 +23,35 @@ class BusyCursor {
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// True while some thread of the window waits in runWhilePainting: what would run a command
-// then waits for the next ordinary pump.
-bool waitingForWorker();
+// While it lives, the clicks, keys, wheel turns and context menus aimed at the window or one of
+// its controls are refused, except those aimed at `passing` (the exit button). The window still
+// paints, resizes and takes what the window manager sends.
+class InputRefusal : public QObject {
+  public:
+    InputRefusal(QWidget& window, QWidget* passing);
+    ~InputRefusal() override;
 
-// The pump of a wait for a worker: the window system's expose, resize and move and the posted
-// paint requests, but no user input, no timers and no socket notifiers, so that no command
-// starts meanwhile and the one-thread order of the program's events is kept. (Posted events
-// are delivered too: what the program posts that would start a command, a drop's load, asks
-// waitingForWorker and waits itself.)
-void pumpPaintingOnly();
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
 
-namespace detail {
-void waitPainting(const std::function<bool()>& done);
-}
+  private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> passing_;
+};
 
-// Runs `step` on a worker thread and returns its result; the calling (window) thread meanwhile
-// handles only what pumpPaintingOnly lets through.
-template <typename Step>
-auto runWhilePainting(Step step) -> std::invoke_result_t<Step> {
-    auto future = std::async(std::launch::async, std::move(step));
-    detail::waitPainting([&future] {
-        return future.wait_for(std::chrono::milliseconds(16)) == std::future_status::ready;
-    });
-    return future.get();
+// Runs `work` on Qt's thread pool; once it has ended, `then` gets its result on the thread of
+// `owner`, unless `owner` has gone meanwhile. `work` must hold nothing of the window: it runs
+// beside it.
+template <typename Work, typename Then>
+void runOnWorker(QObject* owner, Work work, Then then) {
+    using Value = std::invoke_result_t<Work>;
+    auto* watcher = new QFutureWatcher<Value>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
+                     [watcher, then = std::move(then)]() mutable {
+                         watcher->deleteLater();
+                         then(watcher->future().takeResult());
+                     });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 }  // namespace ordelux

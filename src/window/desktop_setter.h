@@ -1,5 +1,5 @@
-// The one seam between the window and the command line's desktop code: a written wallpaper
-// put on the running desktop, the same desktops as ordelux-cli --apply.
+// The one seam between the window and the desktops wing: a written wallpaper put on the
+// running desktop, the same desktops as ordelux-cli --apply.
 #pragma once
 
 #include <QImage>
@@ -17,7 +17,7 @@ QString windowWallpaperPath();
 // alone and trusted only as theirs, replacing only the user's own file there (as --apply does).
 Status writeWindowWallpaper(const QImage& wallpaper, const QString& file);
 
-// Sets the file as the wallpaper of the running desktop; how, in a few words, or why not.
+// Sets the file as the wallpaper of the running desktop; the file it shows, or why not.
 Result<QString> putOnThisDesktop(const QString& file);
 
 }  // namespace ordelux

@@ -1,4 +1,4 @@
-// Why a load or a save failed, in the window's Japanese words.
+// Why a load, a save or setting the wallpaper failed, in the window's Japanese words.
 #pragma once
 
 #include <QString>
@@ -7,7 +7,7 @@
 
 namespace ordelux::text {
 
-// The words of a load's or a save's code; words given with the failure as they are.
+// The words of a failure's code, its cause's after them; words given with it as they are.
 QString failureText(const Failure& failure);
 
 }  // namespace ordelux::text

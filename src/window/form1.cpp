@@ -2,16 +2,18 @@
 #include "window/form1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFutureWatcherBase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <cstdio>
-#include <cstdlib>
 
 #include "imageio/picture_loader.h"
 #include "placement/presets.h"
+#include "window/accessible_controls.h"
+#include "window/adjustment_mode.h"
 #include "window/desktop_setter.h"
 #include "window/event_pump.h"
 #include "window/form1_measures.h"
@@ -38,24 +40,37 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),  // no control box
       dialog_(dialog),
-      end_program_([] {
-          // At once: no question, no other handler, no teardown that could run one.
-          std::fflush(nullptr);
-          std::_Exit(0);
-      }),
+      end_program_([] { QCoreApplication::exit(0); }),
       decode_picture_([](const QString& path) { return LoadPicture(path); }),
       set_on_desktop_(putOnThisDesktop) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(text::kInitialCaption);
     // The surface is black: paintEvent fills it, so the controls keep their own palette.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // The surface is no stop of its own: a click on it leaves the focus where it was, Tab goes
+    // through the controls only; the adjustment mode takes the focus itself.
+    setFocusPolicy(Qt::NoFocus);
     QFont font(QStringLiteral("Noto Sans CJK JP"));
     font.setPixelSize(kFontPixelSize);
     setFont(font);
     createControls();
     createSurfaceMenu();
+    adjustment_ = new AdjustmentMode(
+        state_, module_.frame_color, [this] { return HScroll2->value(); }, this);
+    connect(adjustment_, &AdjustmentMode::redrawAsked, this, [this] { GRF(); });
+    connect(adjustment_, &AdjustmentMode::left, this, &Form1::endAdjustment);
     Form_Load();
+}
+
+Form1::~Form1() {
+    closing_ = true;
+    adjustment_->stop();
+    // What a worker would hand back holds its command's scope, which records into the history:
+    // gone while the members it reaches are still there. The work itself runs to its end
+    // beside, holding nothing of the window.
+    qDeleteAll(findChildren<QFutureWatcherBase*>(Qt::FindDirectChildrenOnly));
+    adjusting_command_.reset();
+    current_command_.reset();
 }
 
 void Form1::createControls() {
@@ -64,7 +79,6 @@ void Form1::createControls() {
         control = new QPushButton(caption, this);
         control->setObjectName(QLatin1String(name));
         control->setGeometry(geometry);
-        control->setFocusPolicy(Qt::NoFocus);  // keys belong to the window
     };
     button(Command11, "Command11", text::kMaximise, unitsRect(0, 0, 1575, 375));
     button(Command7, "Command7", text::kExit, unitsRect(1680, 0, 1575, 375));
@@ -79,13 +93,14 @@ void Form1::createControls() {
 
     Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setObjectName(QStringLiteral("Slider1"));
+    // Before any change: the first change's event makes Qt build and keep an interface.
+    reportSizeAsSliderValue(Slider1);
     Slider1->setGeometry(unitsRect(6960, 240, 1455, 255));
     Slider1->setRange(kFirstPreset, kLastPreset);
     Slider1->setValue(kStartPreset);
     Slider1->setTickPosition(QSlider::TicksBelow);
     Slider1->setTickInterval(1);
     Slider1->setPageStep(1);
-    Slider1->setFocusPolicy(Qt::NoFocus);
     Slider1->setAutoFillBackground(true);
 
     ProgressBar1 = new QProgressBar(this);
@@ -115,7 +130,6 @@ void Form1::createControls() {
     HScroll2->setGeometry(unitsRect(2280, 1800, 6255, 375));
     HScroll2->setRange(1, 100);
     HScroll2->setValue(1);
-    HScroll2->setFocusPolicy(Qt::NoFocus);
 
     button(Command8, "Command8", text::kStretch, unitsRect(120, 2640, 1695, 375));
     button(Command10, "Command10", text::kCrop, unitsRect(1920, 2640, 1335, 375));
@@ -127,8 +141,8 @@ void Form1::createControls() {
     HScroll1->setRange(1, 400);
     HScroll1->setPageStep(20);
     HScroll1->setValue(1);
-    HScroll1->setFocusPolicy(Qt::NoFocus);
 
+    setUpKeyboardReach();
     connectCommands();
     connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
@@ -162,9 +176,15 @@ void Form1::Form_Load() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // A close from the window manager ends the program like the exit button.
-    event->ignore();
-    Command7_Click();
+    // A close from the window manager ends the program like the exit button: at once, with no
+    // question, in the adjustment mode and during a long command too. What a worker still does
+    // runs to its end unseen; nothing of the command goes on after it.
+    event->accept();
+    if (closing_) return;
+    closing_ = true;
+    adjustment_->stop();
+    adjusting_command_.reset();
+    end_program_();
 }
 
 void Form1::GRF() {
@@ -183,6 +203,6 @@ void Form1::SW_ON() {
     DoEvents();
 }
 
-void Form1::Command7_Click() { end_program_(); }
+void Form1::Command7_Click() { close(); }
 
 }  // namespace ordelux

@@ -1,39 +1,33 @@
 // Form1's full-screen presentation and the keyboard adjustment mode with its keys.
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
-#include <algorithm>
 
 #include "placement/key_adjustment.h"
+#include "window/adjustment_mode.h"
 #include "window/event_pump.h"
 #include "window/form1.h"
-#include "window/form1_measures.h"
 #include "window/texts.h"
 #include "workspace/number_text.h"
 
 namespace ordelux {
 
-using namespace form1_measures;
-
 void Form1::keyPressEvent(QKeyEvent* event) {
     // The adjustment mode's keys are its own: no shortcut acts while it runs.
     if (!presenting_ && runShortcut(QKeySequence(event->keyCombination()))) return;
-    const int code = virtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const int code = virtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code >= 0) Form_KeyDown(code);
 }
 
 void Form1::keyReleaseEvent(QKeyEvent* event) {
     // A held key stays down: the releases of auto-repeat are not real.
     if (event->isAutoRepeat()) return;
-    const int code = virtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const int code = virtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code >= 0) Form_KeyUp(code);
 }
 
-void Form1::Form_KeyDown(int keyCode) { key_latch_.keyDown(module_.key_buf, keyCode); }
-void Form1::Form_KeyUp(int keyCode) { key_latch_.keyUp(module_.key_buf, keyCode); }
+void Form1::Form_KeyDown(int keyCode) { adjustment_->keyDown(keyCode); }
+void Form1::Form_KeyUp(int keyCode) { adjustment_->keyUp(keyCode); }
 
 void Form1::HScroll2_Change() {
     Command5->setText(text::kStepPrefix + numberText(std::int64_t(HScroll2->value())) +
@@ -44,7 +38,7 @@ void Form1::MAX_DIS() {
     presenting_ = true;
     for (QWidget* control : presentationControls()) control->setVisible(false);
     const Qt::WindowStates current = windowState();
-    state_.saved_state = current & Qt::WindowMaximized ? 2 : current & Qt::WindowMinimized ? 1 : 0;
+    saved_state = current & Qt::WindowMaximized ? 2 : current & Qt::WindowMinimized ? 1 : 0;
     setWindowState(Qt::WindowNoState);
     DoEvents();
     setWindowTitle(QString());
@@ -57,7 +51,7 @@ void Form1::MAX_DIS() {
 
 void Form1::RET_DIS() {
     for (QWidget* control : presentationControls()) control->setVisible(true);
-    switch (state_.saved_state) {
+    switch (saved_state) {
         case 2:
             setWindowState(Qt::WindowMaximized);
             break;
@@ -72,33 +66,18 @@ void Form1::RET_DIS() {
     presenting_ = false;
 }
 
-void Form1::waitForNextPass(qint64 untilMs, const QElapsedTimer& clock) {
-    const qint64 remaining = untilMs - clock.elapsed();
-    if (remaining <= 0) return;
-    // Idle in the event loop; key events arriving meanwhile are latched for the next pass.
-    QEventLoop idle;
-    QTimer::singleShot(int(remaining), Qt::PreciseTimer, &idle, &QEventLoop::quit);
-    idle.exec();
-}
-
+// The mode begins here and runs on, pass after pass, once the handler has returned; the
+// command (one undo step) lasts until a pass leaves.
 void Form1::Command5_Click() {
     MAX_DIS();
-    key_latch_.clear(module_.key_buf);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 nextPassMs = 0;
-    for (;;) {
-        waitForNextPass(nextPassMs, clock);
-        // A steady pace: a late pass does not make the next ones come faster.
-        nextPassMs = std::max(nextPassMs + kFrameMs, clock.elapsed());
-        DoEvents();
-        const KeyTable keys = key_latch_.takePassView(module_.key_buf);
-        const PassOutcome pass =
-            adjustmentPass(keys, HScroll2->value(), state_, module_.frame_color);
-        if (pass.leave) break;
-        if (pass.redraw) GRF();
-    }
+    if (closing_) return;  // closed in one of its pumps
+    adjusting_command_ = holdCommand();
+    adjustment_->start();
+}
+
+void Form1::endAdjustment() {
     RET_DIS();
+    adjusting_command_.reset();
 }
 
 }  // namespace ordelux

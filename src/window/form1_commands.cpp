@@ -22,6 +22,7 @@
 #include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/form1_measures.h"
+#include "window/form1_work.h"
 #include "window/texts.h"
 #include "workspace/number_text.h"
 #include "workspace/picture_steps.h"
@@ -116,26 +117,37 @@ void Form1::Command3_Click() {
     loadChosenPicture(chosen);
 }
 
-bool Form1::loadChosenPicture(const QString& chosen) {
-    std::optional<BusyCursor> busy(std::in_place, *this);
-    Result<QImage> decoded = runWhilePainting([&] { return decode_picture_(chosen); });
+void Form1::loadChosenPicture(const QString& chosen, std::function<void()> loaded) {
+    auto busy = std::make_shared<BusyCursor>(*this);
+    // The window paints and takes the window manager's close meanwhile; no other command starts.
+    runCommandWork([decode = decode_picture_, chosen] { return decode(chosen); },
+                   [this, chosen, busy = std::move(busy),
+                    loaded = std::move(loaded)](Result<QImage> decoded) mutable {
+                       finishLoad(chosen, std::move(decoded), std::move(busy), loaded);
+                   });
+}
+
+void Form1::finishLoad(const QString& chosen, Result<QImage> decoded,
+                       std::shared_ptr<BusyCursor> busy, const std::function<void()>& loaded) {
     if (!decoded.ok()) {
         busy.reset();  // the load has ended: the message shows the usual pointer
         // Nothing has changed yet: the state, caption, status line and commands stay.
         dialog_.showError(text::kLoadFailedTitle,
                           text::kLoadFailed.arg(chosen, text::failureText(decoded.error)));
-        return false;
+        return;
     }
     setPicture(state_, std::move(decoded.value));
     loaded_.remember(state_);
     history_.clear();  // the steps were of the previous picture
     Label1->setText(text::kLoading);
     DoEvents();
+    if (closing_) return;
     module_.file_name = chosen;
     setCaption(module_.file_name);
     GRF();
     SW_ON();
-    return true;
+    busy.reset();
+    if (loaded) loaded();
 }
 
 void Form1::Command4_Click() {
@@ -150,28 +162,31 @@ void Form1::Command4_Click() {
         !dialog_.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion))
         return;
 
-    Status saved;
-    {
-        const BusyCursor busy(*this);
-        Label1->setText(text::kSaving);
-        DoEvents();
-        const std::int32_t width = state_.scr_w;
-        const std::int32_t height = state_.scr_h;
-        DoEvents();
-        const QImage wallpaper =
-            composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
-        DoEvents();
-        saved = runWhilePainting(
-            [&] { return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData()); });
-    }
-    if (!saved.ok()) {
-        Label1->setText(text::kSaveStatusFailed);
-        dialog_.showError(text::kSaveFailedTitle,
-                          text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
-        return;
-    }
-    last_save_folder_ = QFileInfo(chosen).absolutePath();
-    Label1->setText(text::kSaved);
+    auto busy = std::make_shared<BusyCursor>(*this);
+    Label1->setText(text::kSaving);
+    DoEvents();
+    const std::int32_t width = state_.scr_w;
+    const std::int32_t height = state_.scr_h;
+    DoEvents();
+    const QImage wallpaper =
+        composeWallpaper(state_.img, width, height, state_.pos_x, state_.pos_y);
+    DoEvents();
+    if (closing_) return;  // closed in a pump: nothing is written
+    runCommandWork(
+        [wallpaper, chosen] {
+            return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData());
+        },
+        [this, chosen, busy](Status saved) mutable {
+            busy.reset();
+            if (!saved.ok()) {
+                Label1->setText(text::kSaveStatusFailed);
+                dialog_.showError(text::kSaveFailedTitle,
+                                  text::kSaveFailed.arg(chosen, text::failureText(saved.error)));
+                return;
+            }
+            last_save_folder_ = QFileInfo(chosen).absolutePath();
+            Label1->setText(text::kSaved);
+        });
 }
 
 // The open dialog starts where the picture came from, else in the user's pictures.
@@ -202,19 +217,27 @@ void Form1::scaleToFrame(Scaling scaling, const QString& title) {
     SW_OFF();
     Label1->setText(text::kStretching);
     DoEvents();
-    const ScaleStep scaled =
-        runWhilePainting([this, scaling] { return scaleToTarget(state_, scaling); });
-    if (!scaled.ok()) {
-        Label1->setText(statusBefore);
-        SW_ON();
-        dialog_.showError(title,
-                          text::kScaledNoMemory.arg(scaled.size.width()).arg(scaled.size.height()));
-        return;
-    }
-    if (scaling != Scaling::Stretch) placeCentre(state_);
-    DoEvents();
-    GRF();
-    SW_ON();
+    // Scaled on a copy of the work state: the window's own stays as it is until the result.
+    runCommandWork(
+        [scaling, scaled = state_]() mutable {
+            const ScaleStep step = scaleToTarget(scaled, scaling);
+            return std::make_pair(step, std::move(scaled));
+        },
+        [this, scaling, title, statusBefore](std::pair<ScaleStep, WorkState> result) {
+            const ScaleStep& step = result.first;
+            if (!step.ok()) {
+                Label1->setText(statusBefore);
+                SW_ON();
+                dialog_.showError(
+                    title, text::kScaledNoMemory.arg(step.size.width()).arg(step.size.height()));
+                return;
+            }
+            state_ = std::move(result.second);
+            if (scaling != Scaling::Stretch) placeCentre(state_);
+            DoEvents();
+            GRF();
+            SW_ON();
+        });
 }
 
 void Form1::Command10_Click() {

@@ -11,36 +11,47 @@
 namespace ordelux {
 
 void Form1::connectCommands() {
-    const auto wire = [this](QPushButton* button, auto run, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, run, handler] { (this->*run)(handler); });
+    using Kind = CommandScope::Kind;
+    const auto wire = [this](QPushButton* button, Kind kind, void (Form1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, kind, handler] {
+            runCommand(kind, [this, handler] { (this->*handler)(); });
+        });
     };
-    const auto plain = &Form1::runHandler;
-    wire(Command1, &Form1::runAsStep, &Form1::Command1_Click);
-    wire(Command2, &Form1::runAsStep, &Form1::Command2_Click);
-    wire(Command3, plain, &Form1::Command3_Click);  // busy from the dialog's closing on
-    wire(Command4, plain, &Form1::Command4_Click);  // likewise
-    wire(Command5, &Form1::runAsStep, &Form1::Command5_Click);
-    wire(Command6, &Form1::runAsStep, &Form1::Command6_Click);
-    wire(Command7, plain, &Form1::Command7_Click);
-    wire(Command8, &Form1::runBusyStep, &Form1::Command8_Click);
-    wire(Command9, &Form1::runBusyStep, &Form1::Command9_Click);
-    wire(Command10, &Form1::runBusyStep, &Form1::Command10_Click);
-    wire(Command11, plain, &Form1::Command11_Click);
+    wire(Command1, Kind::Step, &Form1::Command1_Click);
+    wire(Command2, Kind::Step, &Form1::Command2_Click);
+    wire(Command3, Kind::Plain, &Form1::Command3_Click);  // busy from the dialog's closing on
+    wire(Command4, Kind::Plain, &Form1::Command4_Click);  // likewise
+    wire(Command5, Kind::Step, &Form1::Command5_Click);
+    wire(Command6, Kind::Step, &Form1::Command6_Click);
+    wire(Command8, Kind::BusyStep, &Form1::Command8_Click);
+    wire(Command9, Kind::BusyStep, &Form1::Command9_Click);
+    wire(Command10, Kind::BusyStep, &Form1::Command10_Click);
+    wire(Command11, Kind::Plain, &Form1::Command11_Click);
+    // The exit is no command of the picture: it ends everything, whatever runs.
+    connect(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
 }
 
-void Form1::runHandler(void (Form1::*handler)()) { (this->*handler)(); }
-
-// The handler runs as it stands; what it changed of the picture and its place becomes a step.
-void Form1::runAsStep(void (Form1::*handler)()) {
-    const PictureStep before = stepOf(state_);
-    (this->*handler)();
-    history_.record(before, state_);
+bool Form1::runCommand(CommandScope::Kind kind, const std::function<void()>& handler) {
+    // One command at a time: a click in a pump of another, or while its worker runs, is refused.
+    if (commandRunning() || closing_) return false;
+    auto scope =
+        std::make_shared<CommandScope>(kind, state_, history_, *this, [this] { commandEnded(); });
+    running_command_ = scope;
+    current_command_ = std::move(scope);
+    handler();
+    current_command_.reset();  // the command ends here, unless it goes on after its handler
+    return true;
 }
 
-void Form1::runBusyStep(void (Form1::*handler)()) {
-    const BusyCursor busy(*this);
-    runAsStep(handler);
+// What waited for the end of a command runs at the next turn of the event loop.
+void Form1::commandEnded() {
+    if (closing_) return;
+    for (std::function<void()>& action : std::exchange(after_command_, {}))
+        QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void Form1::afterCommand(std::function<void()> action) {
+    after_command_.push_back(std::move(action));
 }
 
 // Undo and redo go where the load could: not under the lock, not in the adjustment mode.

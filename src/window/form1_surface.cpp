@@ -20,6 +20,7 @@
 #include "window/desktop_setter.h"
 #include "window/failure_texts.h"
 #include "window/form1.h"
+#include "window/form1_work.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
 
@@ -29,13 +30,15 @@ namespace ordelux {
 
 bool Form1::openPicture(const QString& path) {
     if (!loadButtonUsable()) return false;
-    return loadChosenPicture(path);
+    return runCommand(CommandScope::Kind::Plain, [this, path] { loadChosenPicture(path); });
 }
 
-bool Form1::loadButtonUsable() const {
+bool Form1::loadButtonClickable() const {
     // Disabled while a locked command runs, hidden in the adjustment mode.
-    return Command3->isEnabled() && !Command3->isHidden();
+    return Command3->isEnabled() && !Command3->isHidden() && !closing_;
 }
+
+bool Form1::loadButtonUsable() const { return loadButtonClickable() && !commandRunning(); }
 
 // ---- the context menu of the surface --------------------------------------------------------
 
@@ -45,14 +48,18 @@ void Form1::createSurfaceMenu() {
         connect(action, &QAction::triggered, this, run);
     };
     entry(surface_menu_->screenSize, [this] { MenuScreenSize_Click(); });
-    entry(surface_menu_->fit, [this] { runBusyStep(&Form1::MenuFit_Click); });
-    entry(surface_menu_->fill, [this] { runBusyStep(&Form1::MenuFill_Click); });
-    entry(surface_menu_->revert, [this] { runAsStep(&Form1::MenuRevert_Click); });
+    using Kind = CommandScope::Kind;
+    entry(surface_menu_->fit, [this] { runCommand(Kind::BusyStep, [this] { MenuFit_Click(); }); });
+    entry(surface_menu_->fill,
+          [this] { runCommand(Kind::BusyStep, [this] { MenuFill_Click(); }); });
+    entry(surface_menu_->revert,
+          [this] { runCommand(Kind::Step, [this] { MenuRevert_Click(); }); });
     entry(surface_menu_->undo, [this] { MenuUndo_Click(); });
     entry(surface_menu_->redo, [this] { MenuRedo_Click(); });
     entry(surface_menu_->load, [this] { Command3->click(); });
     entry(surface_menu_->save, [this] { Command4->click(); });
-    entry(surface_menu_->setWallpaper, [this] { MenuSetWallpaper_Click(); });
+    entry(surface_menu_->setWallpaper,
+          [this] { runCommand(Kind::Plain, [this] { MenuSetWallpaper_Click(); }); });
     setAcceptDrops(true);
 }
 
@@ -101,28 +108,31 @@ void Form1::MenuRevert_Click() {
 void Form1::MenuSetWallpaper_Click() {
     if (!loaded_.has()) return;
     const QString file = windowWallpaperPath();
-    Status written;
-    Result<QString> applied;
-    {
-        const BusyCursor busy(*this);
-        written = runWhilePainting([&] {
-            return writeWindowWallpaper(composeWallpaper(state_.img, state_.scr_w, state_.scr_h,
-                                                         state_.pos_x, state_.pos_y),
+    auto busy = std::make_shared<BusyCursor>(*this);
+    runCommandWork(
+        [placed = state_, file] {
+            return writeWindowWallpaper(composeWallpaper(placed.img, placed.scr_w, placed.scr_h,
+                                                         placed.pos_x, placed.pos_y),
                                         file);
+        },
+        [this, file, busy](Status written) mutable {
+            Result<QString> applied;
+            if (written.ok()) applied = set_on_desktop_(file);
+            busy.reset();
+            if (!written.ok()) {
+                dialog_.showError(
+                    text::kMenuSetWallpaper,
+                    text::kWallpaperNotWritten.arg(file, text::failureText(written.error)));
+                return;
+            }
+            if (!applied.ok()) {
+                dialog_.showError(
+                    text::kMenuSetWallpaper,
+                    text::kWallpaperNotSet.arg(file, text::failureText(applied.error)));
+                return;
+            }
+            Label1->setText(text::kWallpaperSet);
         });
-        if (written.ok()) applied = set_on_desktop_(file);
-    }
-    if (!written.ok()) {
-        dialog_.showError(text::kMenuSetWallpaper,
-                          text::kWallpaperNotWritten.arg(file, text::failureText(written.error)));
-        return;
-    }
-    if (!applied.ok()) {
-        dialog_.showError(text::kMenuSetWallpaper,
-                          text::kWallpaperNotSet.arg(file, text::failureText(applied.error)));
-        return;
-    }
-    Label1->setText(text::kWallpaperSet);
 }
 
 // ---- pictures dropped on the window ---------------------------------------------------------
@@ -131,14 +141,14 @@ void Form1::MenuSetWallpaper_Click() {
 void Form1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {
-    if (loadButtonUsable() && event->mimeData()->hasUrls())
+    if (loadButtonClickable() && event->mimeData()->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void Form1::dropEvent(QDropEvent* event) {
-    if (!loadButtonUsable() || !event->mimeData()->hasUrls() ||
+    if (!loadButtonClickable() || !event->mimeData()->hasUrls() ||
         event->mimeData()->urls().isEmpty()) {
         event->ignore();
         return;
@@ -154,11 +164,9 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::openDropped(const QList<QUrl>& urls, QPoint where) {
-    // A decode or a write runs on a worker: the drop's load waits for the next ordinary pump,
-    // as a click would.
-    if (waitingForWorker()) {
-        QMetaObject::invokeMethod(
-            this, [this, urls, where] { openDropped(urls, where); }, Qt::QueuedConnection);
+    // Dropped while a load or a save runs (its decode or write on a worker): loaded after it.
+    if (commandRunning() && loadButtonClickable()) {
+        afterCommand([this, urls, where] { openDropped(urls, where); });
         return;
     }
     if (!loadButtonUsable()) return;
@@ -168,8 +176,13 @@ void Form1::openDropped(const QList<QUrl>& urls, QPoint where) {
                           text::kLoadFailed.arg(first.toDisplayString(), text::kNotLocalFile));
         return;
     }
-    if (!openPicture(first.toLocalFile()) || urls.size() == 1) return;
-    QToolTip::showText(mapToGlobal(where), text::kFirstOfSeveral.arg(urls.size()), this);
+    const int count = int(urls.size());
+    runCommand(CommandScope::Kind::Plain, [this, path = first.toLocalFile(), count, where] {
+        loadChosenPicture(path, [this, count, where] {
+            if (count > 1)
+                QToolTip::showText(mapToGlobal(where), text::kFirstOfSeveral.arg(count), this);
+        });
+    });
 }
 
 }  // namespace ordelux

@@ -1,9 +1,9 @@
-// The one work state every command works on, and the module-wide variables beside it.
+// The one work state every command works on, and the module-wide variables beside it (the key
+// table and the window state kept in the full-screen presentation are the window's own).
 #pragma once
 
 #include <QImage>
 #include <QString>
-#include <array>
 #include <cstdint>
 
 namespace ordelux {
@@ -15,8 +15,7 @@ struct WorkState {
     std::int32_t scr_h = 0;
     std::int32_t pos_x = 0;  // from the frame's left edge to the picture's; negative allowed
     std::int32_t pos_y = 0;
-    QImage img;                    // the working picture (implicitly shared)
-    std::uint8_t saved_state = 0;  // window state kept during the full-screen presentation
+    QImage img;  // the working picture (implicitly shared)
 };
 
 // The working picture becomes `picture`, and img_w and img_h its size: the one place they are
@@ -24,9 +23,8 @@ struct WorkState {
 void setPicture(WorkState& state, QImage picture);
 
 struct Module1 {
-    std::array<std::uint8_t, 256> key_buf{};  // 1 while the key with that code is down
-    std::int32_t frame_color = 0;             // guide-colour index, see guideColour()
-    QString file_name;                        // path of the last picture loaded
+    std::int32_t frame_color = 0;  // guide-colour index, see guideColour()
+    QString file_name;             // path of the last picture loaded
 };
 
 }  // namespace ordelux

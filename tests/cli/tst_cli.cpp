@@ -13,12 +13,17 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_words.h"
+#include "cli/plan_error.h"
 #include "cli/wallpaper_job.h"
+#include "imageio/file_path.h"
+#include "wallpaper/wallpaper_error.h"
 #include "imageio/picture_loader.h"
 #include "picture_ops/fit_fill.h"
 #include "test_support.h"
@@ -146,6 +151,8 @@ int meanDifference(const QImage& a, const QImage& b) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(ordelux::Failure)
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -305,6 +312,86 @@ class TestCli : public QObject {
         QFETCH(QStringList, settings);
         QFETCH(bool, japanese);
         QCOMPARE(japaneseAsked(settings[0], settings[1], settings[2], settings[3]), japanese);
+    }
+
+    // Each code of the plan, the batch, the folders and the file job is worded with its values,
+    // a cause after the words it belongs to.
+    void codesAreWorded_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("words");
+        const auto with = [](Failure failure, qint64 width, qint64 height, qint64 count,
+                             qint64 limit, const QString& path, const QString& detail) {
+            failure.width = width;
+            failure.height = height;
+            failure.count = count;
+            failure.limit = limit;
+            failure.path = path;
+            failure.detail = detail;
+            return failure;
+        };
+        const QString odd = pathFromNative("dir/na\xffme.bmp");
+        QTest::newRow("no screen") << Failure(PlanError::NoScreen)
+                                   << "no screen to take the size from";
+        QTest::newRow("frame too large")
+            << with(PlanError::FrameTooLarge, 20000, 1200, 0, 0, {}, {})
+            << "the screens make a frame of 20000x1200, beyond 16384 a side";
+        QTest::newRow("shared output, its bytes shown")
+            << with(PlanError::SharedOutput, 0, 0, 0, 0, odd, {})
+            << "two pictures would both be written to dir/na\\xffme.bmp";
+        QTest::newRow("shared screen output")
+            << with(PlanError::SharedScreenOutput, 0, 0, 0, 0, "w-A.png", {})
+            << "two wallpapers would both be written to w-A.png";
+        QTest::newRow("pictures for screens")
+            << with(PlanError::PicturesForScreens, 0, 0, 3, 2, {}, {})
+            << "3 pictures for 2 screens: give one picture per screen, or one for all";
+        QTest::newRow("composed exists")
+            << with(PlanError::ComposedExists, 0, 0, 0, 0, "/w/all.png", {})
+            << "/w/all.png exists (give --overwrite to replace it)";
+        QTest::newRow("no scratch folder")
+            << with(PlanError::NoScratchFolder, 0, 0, 0, 0, "/tmp", {})
+            << "cannot make a folder in /tmp";
+        QTest::newRow("memory, rounded up to MB")
+            << with(PlanError::NeedsMoreMemory, 0, 0, (std::int64_t(52) << 20) + 1, 1 << 20, {}, {})
+            << "needs about 53 MB of memory, more than the 1 MB this run may use";
+        QTest::newRow("wallpaper memory")
+            << with(WallpaperError::NoMemory, 1920, 1080, 0, 0, {}, {})
+            << "not enough memory for a wallpaper of 1920x1080";
+        QTest::newRow("scaled too large")
+            << with(WallpaperError::ScaledTooLarge, 16384, 2457600, 0, 0, {}, {})
+            << "the picture scaled to 16384x2457600 would be larger than the largest that loads "
+               "(16384x16384 dots)";
+        QTest::newRow("output exists")
+            << with(WallpaperError::OutputExists, 0, 0, 0, 0, odd, {})
+            << "dir/na\\xffme.bmp exists (give --overwrite to replace it, or --skip-existing to "
+               "keep it)";
+        QTest::newRow("format unavailable")
+            << with(WallpaperError::FormatUnavailable, 0, 0, 0, 0, {}, "webp")
+            << "this system cannot write WEBP files (Qt's image format plugins are missing)";
+        QTest::newRow("not loaded, with the load's cause")
+            << Failure(WallpaperError::NotLoaded).because(LoadError::Incomplete)
+            << "cannot load: the file is cut short or damaged";
+        QTest::newRow("not written, with the save's cause")
+            << with(WallpaperError::NotWritten, 0, 0, 0, 0, odd, {}).because(SaveError::Quota)
+            << "cannot write dir/na\\xffme.bmp: the disk quota is reached";
+        const auto folder = [&](int error) {
+            return with(SaveError::FolderNotMade, 0, 0, 0, 0, odd, {})
+                .because(saveFailureOf(error, FailedAt::Folder));
+        };
+        const QString notMade = "cannot make the folder dir/na\\xffme.bmp: ";
+        QTest::newRow("folder: permission")
+            << folder(EACCES) << notMade + "no permission to make a folder there";
+        QTest::newRow("folder: a file on the way")
+            << folder(ENOTDIR) << notMade + "a file that is not a folder stands on its way";
+        QTest::newRow("folder: read-only") << folder(EROFS) << notMade + "the place is read-only";
+        QTest::newRow("folder: quota, as a full disk") << folder(EDQUOT) << notMade + "the disk is full";
+        QTest::newRow("folder: too long") << folder(ENAMETOOLONG) << notMade + "the path is too long";
+        QTest::newRow("folder: the system's words")
+            << folder(ENOENT) << notMade + QString::fromLocal8Bit(std::strerror(ENOENT));
+    }
+    void codesAreWorded() {
+        QFETCH(Failure, failure);
+        QFETCH(QString, words);
+        QCOMPARE(failureWords(failure), words);
     }
 
     // The command line speaks one language at a time: English by default, Japanese under a
@@ -505,12 +592,12 @@ class TestCli : public QObject {
         writeBytes(input,
                    turned ? jpegWithOrientation(upright.transformed(QTransform().rotate(-90)), 6)
                           : jpegWithOrientation(upright, 1));
-        CliOptions options;
-        options.recipe.scr_w = 320;
-        options.recipe.scr_h = 240;
-        options.recipe.scaling = Scaling::Fit;
-        options.recipe.placement = Placement::Centre;
-        QCOMPARE(decodeShrink(input, options), 4);
+        WallpaperRecipe recipe;
+        recipe.scr_w = 320;
+        recipe.scr_h = 240;
+        recipe.scaling = Scaling::Fit;
+        recipe.placement = Placement::Centre;
+        QCOMPARE(decodeShrink(input, recipe), 4);
 
         const Run run = runCli({input, "--fit", "--place", "center", "--size", "320x240", "-o",
                                 folder.path("wall.bmp")});
@@ -527,7 +614,7 @@ class TestCli : public QObject {
         const Result<QImage> whole = LoadPicture(input);
         QVERIFY(whole.ok());
         QCOMPARE(whole.value.size(), upright.size());
-        const QImage fromWhole = makeWallpaper(whole.value, options.recipe, allCores()).picture;
+        const QImage fromWhole = makeWallpaper(whole.value, recipe, allCores()).value.picture;
         QVERIFY(meanDifference(wallpaper.convertToFormat(QImage::Format_RGB32), fromWhole) <= 1);
     }
 
@@ -592,7 +679,9 @@ class TestCli : public QObject {
         const BatchTicket refused = *scheduler.tryTake();
         QCOMPARE(refused.index, 3);
         QVERIFY(!refused.fits);
-        QVERIFY2(refused.refusal.contains("memory"), qPrintable(refused.refusal));
+        QVERIFY(refused.refusal.is(PlanError::NeedsMoreMemory));
+        QCOMPARE(refused.refusal.count, 900);
+        QCOMPARE(refused.refusal.limit, 400);
         const BatchTicket first = *scheduler.tryTake();
         QCOMPARE(first.index, 1);
         QVERIFY(first.fits);
@@ -771,6 +860,7 @@ class TestCli : public QObject {
         form.show();
         const auto click = [&form](const char* name) {
             QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton);
+            QTRY_VERIFY(!form.commandRunning());  // a decode or a write ends on a worker
         };
         click("Command3");
         click("Command9");
@@ -798,9 +888,10 @@ class TestCli : public QObject {
         Form1 form(dialog);
         form.setProgramEnd([] {});
         form.show();
-        QTest::mouseClick(form.findChild<QPushButton*>("Command3"), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QPushButton*>("Command8"), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QPushButton*>("Command4"), Qt::LeftButton);
+        for (const char* name : {"Command3", "Command8", "Command4"}) {
+            QTest::mouseClick(form.findChild<QPushButton*>(name), Qt::LeftButton);
+            QTRY_VERIFY(!form.commandRunning());  // a decode or a write ends on a worker
+        }
         QCOMPARE(QSize(form.workState().img_w, form.workState().img_h), QSize(1024, 768));
 
         const QString cliOut = folder.path("cli.bmp");

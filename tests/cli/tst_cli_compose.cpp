@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "cli/cli_options.h"
-#include "cli/desktop_apply.h"
+#include "cli/cli_words.h"
 #include "cli/wallpaper_job.h"
 #include "test_support.h"
 
@@ -277,33 +277,32 @@ class TestCliCompose : public QObject {
         const CliOptions perScreen =
             parsedOrFail({"a.png", "-o", "walls/w.png", "--size", "screens"});
         const auto planned = planWallpapers(perScreen, kTwoScreens);
-        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
+        QVERIFY2(planned.ok(), qPrintable(failureWords(planned.error)));
         QCOMPARE(planned.value.size(), 2);
-        QCOMPARE(planned.value[0].output, QStringLiteral("walls/w-L.png"));
-        QCOMPARE(planned.value[1].output, QStringLiteral("walls/w-HDMI_1.png"));
-        QCOMPARE(
-            QSize(planned.value[1].options.recipe.scr_w, planned.value[1].options.recipe.scr_h),
-            QSize(1280, 1024));
+        QCOMPARE(planned.value[0].output.path, QStringLiteral("walls/w-L.png"));
+        QCOMPARE(planned.value[1].output.path, QStringLiteral("walls/w-HDMI_1.png"));
+        QCOMPARE(planned.value[1].output.format, QByteArray("png"));
+        QCOMPARE(QSize(planned.value[1].recipe.scr_w, planned.value[1].recipe.scr_h),
+                 QSize(1280, 1024));
 
         TempFolder folder;
         const CliOptions several =
             parsedOrFail({"x/a.png", "y/b.jpg", "-o", folder.root(), "--size", "screens"});
         QStringList outputs;
         for (const WallpaperTask& task : planWallpapers(several, kTwoScreens).value)
-            outputs << QFileInfo(task.output).fileName();
+            outputs << QFileInfo(task.output.path).fileName();
         QCOMPARE(outputs, (QStringList{"a-L.bmp", "a-HDMI_1.bmp", "b-L.bmp", "b-HDMI_1.bmp"}));
 
         const auto primary =
             planWallpapers(parsedOrFail({"a.png", "-o", "w", "--size", "screen"}), kTwoScreens);
-        QCOMPARE(
-            QSize(primary.value[0].options.recipe.scr_w, primary.value[0].options.recipe.scr_h),
-            QSize(960, 1200));
+        QCOMPARE(QSize(primary.value[0].recipe.scr_w, primary.value[0].recipe.scr_h),
+                 QSize(960, 1200));
 
         const auto span = planWallpapers(parsedOrFail({"a.png", "-o", "w", "--span"}), kTwoScreens);
         QCOMPARE(span.value.size(), 1);
-        const CliOptions& spanned = span.value[0].options;
-        QCOMPARE(QSize(spanned.recipe.scr_w, spanned.recipe.scr_h), QSize(2240, 1200));
-        QCOMPARE(spanned.recipe.spanParts,
+        const WallpaperRecipe& spanned = span.value[0].recipe;
+        QCOMPARE(QSize(spanned.scr_w, spanned.scr_h), QSize(2240, 1200));
+        QCOMPARE(spanned.spanParts,
                  (QList<QRect>{QRect(0, 0, 960, 1200), QRect(960, 100, 1280, 1024)}));
     }
     void appliedWallpaperIsKeptUnderTheDataFolder() {
@@ -312,10 +311,11 @@ class TestCliCompose : public QObject {
         const auto planned =
             planWallpapers(parsedOrFail({"a.png", "--apply", "--format", "webp"}), kTwoScreens);
         qunsetenv("XDG_DATA_HOME");
-        QVERIFY2(planned.ok(), qPrintable(planned.error.words));
-        QCOMPARE(planned.value[0].output, folder.path("ordelux/wallpaper.webp"));
-        QVERIFY(planned.value[0].options.overwrite);
-        QCOMPARE(planned.value[0].options.recipe.scr_w, 960);
+        QVERIFY2(planned.ok(), qPrintable(failureWords(planned.error)));
+        QCOMPARE(planned.value[0].output.path, folder.path("ordelux/wallpaper.webp"));
+        QCOMPARE(planned.value[0].output.format, QByteArray("webp"));
+        QVERIFY(planned.value[0].output.atTheName == AtTheName::ReplaceOwnOnly);
+        QCOMPARE(planned.value[0].recipe.scr_w, 960);
     }
 
     // Each screen's part of a spanned wallpaper is placed in its own frame; between, the
@@ -324,9 +324,9 @@ class TestCliCompose : public QObject {
         const QList<ScreenArea> screens{{"A", QRect(100, 0, 40, 30)}, {"B", QRect(0, 10, 90, 60)}};
         CliOptions options = parsedOrFail(
             {"a.png", "-o", "w", "--span", "--place", "center", "--background", "#204060"});
-        options = planWallpapers(options, screens).value[0].options;
+        const WallpaperRecipe recipe = planWallpapers(options, screens).value[0].recipe;
         const QImage picture = patternPicture(50, 20);
-        const QImage spanned = makeWallpaper(picture, options.recipe, allCores()).picture;
+        const QImage spanned = makeWallpaper(picture, recipe, allCores()).value.picture;
         const QRgb gap = qRgb(0x20, 0x40, 0x60);
         QImage expected = solidPicture(140, 70, QColor(gap));
         const QImage partA = placedOn(picture, 40, 30, -5, 5, gap);
@@ -357,56 +357,25 @@ class TestCliCompose : public QObject {
         const QList<ScreenArea> screens{{"A", QRect(100, 0, 40, 30)}, {"B", QRect(0, 10, 90, 60)}};
         CliOptions options =
             parsedOrFail({"a.png", "-o", "w", "--span", "--autocut", "10", "--place", "center"});
-        options = planWallpapers(options, screens).value[0].options;
+        const WallpaperRecipe recipe = planWallpapers(options, screens).value[0].recipe;
         QImage picture = borderedPicture(70, 40, 10, Qt::white, Qt::red);
         QPainter(&picture).fillRect(20, 15, 10, 5, Qt::blue);
-        const Wallpaper spanned = makeWallpaper(picture, options.recipe, allCores());
+        const Result<Wallpaper> spanned = makeWallpaper(picture, recipe, allCores());
         QVERIFY(spanned.ok());
-        QVERIFY(spanned.warnings.isEmpty());
+        QVERIFY(spanned.value.warnings.isEmpty());
         const QImage inside = picture.copy(10, 10, 50, 20);
         QImage expected = solidPicture(140, 70, Qt::black);
         QPainter painter(&expected);
         painter.drawImage(100, 0, placedOnBlack(inside, 40, 30, -5, 5));
         painter.drawImage(0, 10, placedOnBlack(inside, 90, 60, 20, 20));
         painter.end();
-        QCOMPARE_PICTURES(spanned.picture, expected);
+        QCOMPARE_PICTURES(spanned.value.picture, expected);
 
         // A picture that is all border: the warning once, however many parts.
-        const Wallpaper uncut =
-            makeWallpaper(solidPicture(50, 20, Qt::green), options.recipe, allCores());
+        const Result<Wallpaper> uncut =
+            makeWallpaper(solidPicture(50, 20, Qt::green), recipe, allCores());
         QVERIFY(uncut.ok());
-        QCOMPARE(uncut.warnings.size(), 1);
-    }
-
-    // gsettings prints strings in GVariant text, with GLib's escapes: each is read back as the
-    // string it stands for, so that a setting that was kept is never called lost.
-    void printedGvariantStrings_data() {
-        QTest::addColumn<QString>("printed");
-        QTest::addColumn<QString>("meant");
-        const char32_t tag = 0xe0067;  // a tag character of a flag, not printable: \U
-        QTest::newRow("plain") << "'/home/u/w.png'\n"
-                               << "/home/u/w.png";
-        QTest::newRow("apostrophe, in double quotes") << "\"it's\""
-                                                      << "it's";
-        QTest::newRow("backslash and quote") << R"('a\\b\'c')"
-                                             << R"(a\b'c)";
-        QTest::newRow("bell and the other letters")
-            << R"('\a\b\f\n\r\t\v')" << QStringLiteral("\a\b\f\n\r\t\v");
-        QTest::newRow("16-bit code") << R"('x\u200dy')" << QStringLiteral("x\u200dy");
-        QTest::newRow("beyond 16 bits")
-            << R"('x\U000e0067y')"
-            << QStringLiteral("x") + QString::fromUcs4(&tag, 1) + QStringLiteral("y");
-    }
-    void printedGvariantStrings() {
-        QFETCH(QString, printed);
-        QFETCH(QString, meant);
-        QCOMPARE(printedGvariantString(printed), std::optional<QString>(meant));
-        QCOMPARE(printedGvariantString(gvariantString(meant)), std::optional<QString>(meant));
-    }
-    void printedGvariantOfNoString() {
-        QCOMPARE(printedGvariantString("@as []"), std::nullopt);
-        QCOMPARE(printedGvariantString("42"), std::nullopt);
-        QCOMPARE(printedGvariantString("'unclosed"), std::nullopt);
+        QCOMPARE(uncut.value.warnings.size(), 1);
     }
 
     // Only the screens need a display, and without one they say so.

@@ -15,6 +15,7 @@
 
 #include "cli/batch.h"
 #include "cli/cli_options.h"
+#include "cli/plan_error.h"
 #include "cli/wallpaper_job.h"
 #include "imageio/picture_header.h"
 #include "test_support.h"
@@ -239,7 +240,10 @@ class TestCliFiles : public QObject {
         BatchScheduler scheduler({cost}, std::int64_t(8) << 30);
         const BatchTicket ticket = scheduler.take();
         QCOMPARE(ticket.index, 0);
-        QVERIFY2(!ticket.fits, qPrintable(ticket.refusal));
+        QVERIFY(!ticket.fits);
+        QVERIFY(ticket.refusal.is(PlanError::NeedsMoreMemory));
+        QCOMPARE(ticket.refusal.count, cost.bytes);
+        QCOMPARE(ticket.refusal.limit, std::int64_t(8) << 30);
         const Run run = runCli({input, "-o", folder.path("w.bmp"), "--size", "16x16"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!run.crashed);
@@ -293,17 +297,26 @@ class TestCliFiles : public QObject {
 #endif
     }
 
-    // Tasks refer to the one list of inputs; none carries a copy of it (a copy each made a
-    // batch's memory grow with the square of its length).
-    void tasksShareTheInputs() {
-        CliOptions options = parseCliArguments({"a.png", "b.png", "c.png", "-o", "out"}).value;
+    // A task is its input, its output and its recipe: one per input, each input's own file in
+    // the folder, written as the options ask.
+    void tasksAreInputOutputAndRecipe() {
+        CliOptions options = parseCliArguments(
+            {"a.png", "b.png", "c.png", "-o", "out", "--format", "jpeg", "--quality", "70",
+             "--skip-existing", "--size", "320x200"}).value;
         const auto planned = planWallpapers(options, {});
         QVERIFY(planned.ok());
         QCOMPARE(planned.value.size(), 3);
         for (qsizetype i = 0; i < 3; ++i) {
-            QCOMPARE(planned.value[i].input, options.inputs[i]);
-            QVERIFY(planned.value[i].options.inputs.isEmpty());
+            const WallpaperTask& task = planned.value[i];
+            QCOMPARE(task.input, options.inputs[i]);
+            QCOMPARE(task.output.path, QDir("out").filePath(QFileInfo(task.input).baseName() + ".jpg"));
+            QCOMPARE(task.output.format, QByteArray("jpeg"));
+            QCOMPARE(task.output.quality, 70);
+            QVERIFY(task.output.atTheName == AtTheName::Keep && task.output.skipExisting);
+            QCOMPARE(QSize(task.recipe.scr_w, task.recipe.scr_h), QSize(320, 200));
         }
+        options.overwrite = true;
+        QVERIFY(planWallpapers(options, {}).value[0].output.atTheName == AtTheName::Replace);
     }
 
     // Two runs writing one name without --overwrite: exactly one wins, the other names the file,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
 
 using namespace ordelux;
@@ -13,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The last byte also picks a shrink factor, so that scaled decoding is walked too.
     PictureLoadOptions options;
     options.scaleDenominator = size > 0 ? 1 << (data[size - 1] & 3) : 1;
+    // And whether the load is held to what its own header declares, as a batch holds it, so
+    // that the ceilings' refusals are walked too.
+    if (size > 0 && (data[size - 1] & 4)) options.admittedSize = pictureHeaderOf(bytes).size;
     options.warn = [](PictureWarning) {};  // the warning path is walked too
     const Result<QImage> loaded = decodePicture(bytes, options);
     // A success is always a whole opaque picture.

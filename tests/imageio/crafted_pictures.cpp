@@ -172,6 +172,23 @@ QByteArray withJpegSize(QByteArray jpeg, int width, int height) {
     return jpeg;
 }
 
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');  // the rest of the value, then no next directory
+    QByteArray segment("\xFF\xE1");
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+QByteArray withStuffedZerosBeforeFrame(QByteArray jpeg, int pairs) {
+    const QList<qsizetype> frame = jpegMarkers(jpeg, 0xC0) + jpegMarkers(jpeg, 0xC2);
+    QByteArray stuffed;
+    for (int i = 0; i < pairs; ++i) stuffed += QByteArray("\xFF\x00", 2);
+    return jpeg.insert(frame.first(), stuffed);
+}
+
 QByteArray pngChunk(const char* type, const QByteArray& data) {
     const QByteArray typed = QByteArray(type, 4) + data;
     return be32(quint32(data.size())) + typed + be32(crc32Of(typed));
@@ -211,6 +228,12 @@ QByteArray zlibOf(const QByteArray& data) {
 }
 
 QByteArray uniformGif(int width, int height) {
+    return gifFrameOnScreen(QSize(width, height), QRect(0, 0, width, height));
+}
+
+QByteArray gifFrameOnScreen(QSize screen, QRect frame) {
+    const int width = frame.width();
+    const int height = frame.height();
     const qint64 total = qint64(width) * height;
     QByteArray codes;
     quint64 accumulator = 0;
@@ -249,11 +272,11 @@ QByteArray uniformGif(int width, int height) {
     }
     put(kEnd, bits);
     if (held > 0) codes += char(accumulator & 0xFF);
-    QByteArray gif = "GIF89a" + le(quint32(width), 2) + le(quint32(height), 2) +
+    QByteArray gif = "GIF89a" + le(quint32(screen.width()), 2) + le(quint32(screen.height()), 2) +
                      QByteArray("\x81\x00\x00", 3) +
                      QByteArray("\x20\x80\xC0\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12);
-    gif += QByteArray("\x2C\x00\x00\x00\x00", 5) + le(quint32(width), 2) + le(quint32(height), 2) +
-           QByteArray("\x00\x02", 2);
+    gif += '\x2C' + le(quint32(frame.left()), 2) + le(quint32(frame.top()), 2) +
+           le(quint32(width), 2) + le(quint32(height), 2) + QByteArray("\x00\x02", 2);
     for (qsizetype at = 0; at < codes.size(); at += 255) {
         const QByteArray block = codes.mid(at, 255);
         gif += char(block.size());

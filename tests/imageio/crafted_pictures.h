@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <QSize>
 
 namespace ordelux {
 
@@ -30,6 +32,10 @@ QList<qsizetype> jpegMarkers(const QByteArray& jpeg, int code);
 QByteArray withBadHuffmanCodes(const QByteArray& jpeg);
 // A JPEG whose frame header says another size, its data unchanged.
 QByteArray withJpegSize(QByteArray jpeg, int width, int height);
+// A JPEG with an EXIF block naming an orientation (1 to 8) right after its start.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
+// A JPEG with `pairs` stuffed zeros (FF 00), which libjpeg passes over, before its frame header.
+QByteArray withStuffedZerosBeforeFrame(QByteArray jpeg, int pairs);
 
 QByteArray pngChunk(const char* type, const QByteArray& data);
 // The PNG with a chunk inserted right after its header chunk.
@@ -42,6 +48,8 @@ QByteArray zlibOf(const QByteArray& data);
 
 // A GIF of one colour at any size, its LZW codes written as a decoder reads them.
 QByteArray uniformGif(int width, int height);
+// The same as one frame of that colour placed on a logical screen, which it may reach past.
+QByteArray gifFrameOnScreen(QSize screen, QRect frame);
 // A 16-bit BMP of given pixel values (bit fields when masks are given, else 5-5-5).
 QByteArray bmp16(int width, int height, const QList<quint16>& pixels, bool rgb565);
 

@@ -12,12 +12,53 @@
 #include <QImageWriter>
 #include <QTest>
 #include <functional>
+#include <type_traits>
+#include <variant>
 
 #include "core/result.h"
+#include "imageio/picture_errors.h"
 #include "imageio/picture_loader.h"
 #include "test_support.h"
 
 namespace ordelux {
+
+// A failure as a test's message shows it: its kind and code by number, and its values.
+inline QString describe(const Failure& failure) {
+    const int code = std::visit(
+        [](auto c) {
+            if constexpr (std::is_enum_v<decltype(c)>)
+                return int(c);
+            else
+                return -1;
+        },
+        failure.code);
+    return QStringLiteral("code %1.%2 (%3x%4, count %5, limit %6) %7 %8")
+        .arg(failure.code.index())
+        .arg(code)
+        .arg(failure.width)
+        .arg(failure.height)
+        .arg(failure.count)
+        .arg(failure.limit)
+        .arg(failure.detail, failure.path);
+}
+
+// Whether a failure is the one expected: its code, and each value the expected one names.
+// No code expected: any failure.
+inline bool isReason(const Failure& got, const Failure& expected) {
+    if (!expected.failed()) return got.failed();
+    const auto named = [](qint64 want, qint64 have) { return want == 0 || want == have; };
+    return got.code == expected.code && named(expected.width, got.width) &&
+           named(expected.height, got.height) && named(expected.count, got.count) &&
+           named(expected.limit, got.limit);
+}
+
+// A picture refused as larger than what loads, with the size named.
+inline Failure tooLargePicture(qint64 width, qint64 height) {
+    Failure failure(LoadError::TooLargePicture);
+    failure.width = width;
+    failure.height = height;
+    return failure;
+}
 
 inline QByteArray encoded(const QImage& picture, const char* format) {
     QByteArray bytes;

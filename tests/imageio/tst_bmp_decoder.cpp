@@ -13,7 +13,6 @@
 #include "imageio/picture_loader.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -136,7 +135,7 @@ class TestBmpDecoder : public QObject {
         QFETCH(bool, imageMagickReadsIt);
         const CraftedBmp bmp = craftBmp(recipe, kWidth, kHeight);
         const Result<QImage> loaded = decodePicture(bmp.bytes);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, bmp.expected);
         if (!imageMagickReadsIt) return;
         if (QStandardPaths::findExecutable("convert").isEmpty())
@@ -154,7 +153,7 @@ class TestBmpDecoder : public QObject {
     // the headers do not account for, as damaged.
     void damageRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<Failure>("reason");
         const QByteArray rle8 = craftBmp({.bits = 8, .compression = 1}, 8, 4).bytes;
         const QByteArray rle4 = craftBmp({.bits = 4, .compression = 2}, 8, 4).bytes;
         const QByteArray rle24 = craftBmp({.bits = 24, .compression = 4}, 8, 4).bytes;
@@ -162,27 +161,27 @@ class TestBmpDecoder : public QObject {
         const QByteArray lineEnd("\x00\x00", 2);
         const auto codes = [](const char* bytes, int length) { return QByteArray(bytes, length); };
         QTest::newRow("RLE8 run past the line's end")
-            << withBmpPixelData(rle8, codes("\x09\x01", 2) + end) << "データが壊れ";
+            << withBmpPixelData(rle8, codes("\x09\x01", 2) + end) << Failure(LoadError::Corrupt);
         QTest::newRow("RLE8 absolute run past the line's end")
             << withBmpPixelData(rle8, codes("\x00\x09", 2) + QByteArray(10, '\x01') + end)
-            << "データが壊れ";
+            << Failure(LoadError::Corrupt);
         QTest::newRow("RLE8 delta past the picture's side")
-            << withBmpPixelData(rle8, codes("\x04\x01\x00\x02\x05\x00", 6) + end) << "データが壊れ";
+            << withBmpPixelData(rle8, codes("\x04\x01\x00\x02\x05\x00", 6) + end) << Failure(LoadError::Corrupt);
         QTest::newRow("RLE8 delta below the picture")
-            << withBmpPixelData(rle8, codes("\x00\x02\x00\x05", 4) + end) << "データが壊れ";
+            << withBmpPixelData(rle8, codes("\x00\x02\x00\x05", 4) + end) << Failure(LoadError::Corrupt);
         QTest::newRow("RLE8 run below the last row")
             << withBmpPixelData(rle8,
                                 lineEnd + lineEnd + lineEnd + lineEnd + codes("\x02\x01", 2) + end)
-            << "データが壊れ";
+            << Failure(LoadError::Corrupt);
         QTest::newRow("RLE4 run past the line's end")
-            << withBmpPixelData(rle4, codes("\x09\x12", 2) + end) << "データが壊れ";
+            << withBmpPixelData(rle4, codes("\x09\x12", 2) + end) << Failure(LoadError::Corrupt);
         QTest::newRow("RLE24 run past the line's end")
-            << withBmpPixelData(rle24, codes("\x09\x10\x20\x30", 4) + end) << "データが壊れ";
+            << withBmpPixelData(rle24, codes("\x09\x10\x20\x30", 4) + end) << Failure(LoadError::Corrupt);
         QTest::newRow("RLE8 without its end mark")
-            << withBmpPixelData(rle8, codes("\x08\x01\x00\x00\x08\x02", 6)) << "途中";
+            << withBmpPixelData(rle8, codes("\x08\x01\x00\x00\x08\x02", 6)) << Failure(LoadError::Incomplete);
         QTest::newRow("RLE8 cut inside an absolute run")
-            << withBmpPixelData(rle8, codes("\x00\x05\x01\x02", 4)) << "途中";
-        QTest::newRow("RLE8 cut short") << rle8.left(rle8.size() - 3) << "途中";
+            << withBmpPixelData(rle8, codes("\x00\x05\x01\x02", 4)) << Failure(LoadError::Incomplete);
+        QTest::newRow("RLE8 cut short") << rle8.left(rle8.size() - 3) << Failure(LoadError::Incomplete);
 
         const QByteArray plain = craftBmp({.bits = 24}, 30, 20).bytes;
         QByteArray inserted =
@@ -192,23 +191,23 @@ class TestBmpDecoder : public QObject {
         offsetInHeader[10] = char(30);
         QByteArray paletteCut = craftBmp({.bits = 8}, 4, 4).bytes;
         paletteCut = paletteCut.left(14 + 40 + 100);
-        QTest::newRow("24 bits cut short") << plain.left(plain.size() - 7) << "途中";
-        QTest::newRow("bytes put into the pixel data") << inserted << "データが壊れ";
-        QTest::newRow("pixels said to start inside the header") << offsetInHeader << "データが壊れ";
-        QTest::newRow("cut inside the palette") << paletteCut << "途中";
+        QTest::newRow("24 bits cut short") << plain.left(plain.size() - 7) << Failure(LoadError::Incomplete);
+        QTest::newRow("bytes put into the pixel data") << inserted << Failure(LoadError::Corrupt);
+        QTest::newRow("pixels said to start inside the header") << offsetInHeader << Failure(LoadError::Corrupt);
+        QTest::newRow("cut inside the palette") << paletteCut << Failure(LoadError::Incomplete);
         // 100,000 colours declared, the pixels right after the header: no palette is there.
         QByteArray noPalette = craftBmp({.bits = 8, .paletteEntries = 0, .indexRange = 1}, 4, 4).bytes;
         qToLittleEndian<quint32>(100000, noPalette.data() + 14 + 32);
         QTest::newRow("8 bits, 100,000 colours declared, no room for a palette")
-            << noPalette << "データが壊れ";
+            << noPalette << Failure(LoadError::Corrupt);
     }
     void damageRefused() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, reasonPart);
+        QFETCH(Failure, reason);
         const Result<QImage> loaded = decodePicture(bytes);
         QVERIFY2(!loaded.ok(), "damaged data was accepted");
-        QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
-                 qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(isReason(loaded.error, reason),
+                 qPrintable(describe(loaded.error)));
     }
 
     // ImageMagick encodes each row with its padding: a run into the padding of a row of 5 (to
@@ -217,7 +216,7 @@ class TestBmpDecoder : public QObject {
         const QByteArray rle8 = craftBmp({.bits = 8, .compression = 1}, 5, 2).bytes;
         const Result<QImage> loaded =
             decodePicture(withBmpPixelData(rle8, QByteArray("\x08\x01\x00\x00\x00\x01", 6)));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QImage expected = solidPicture(5, 2, Qt::black);
         const qsizetype entry1 = 14 + 40 + 4;  // the palette's second entry: blue, green, red
         const QRgb colour =
@@ -248,7 +247,7 @@ class TestBmpDecoder : public QObject {
         const Result<QImage> first = decodedWith(0x35);
         const Result<QImage> second = decodedWith(0xCA);
         QVERIFY2(first.ok() && second.ok(),
-                 qPrintable(text::failureText(first.error) + text::failureText(second.error)));
+                 qPrintable(describe(first.error) + describe(second.error)));
         QCOMPARE_PICTURES(first.value, second.value);
         QCOMPARE_PICTURES(first.value, bmp.expected);
     }
@@ -258,12 +257,12 @@ class TestBmpDecoder : public QObject {
         const QImage picture = patternPicture(29, 17);
         const QByteArray png = encoded(picture, "png");
         const Result<QImage> fromPng = decodePicture(bmpAround(png, 5, 29, 17));
-        QVERIFY2(fromPng.ok(), qPrintable(text::failureText(fromPng.error)));
+        QVERIFY2(fromPng.ok(), qPrintable(describe(fromPng.error)));
         QCOMPARE_PICTURES(fromPng.value, picture);
 
         const QByteArray jpeg = jpegOf(picture);
         const Result<QImage> fromJpeg = decodePicture(bmpAround(jpeg, 4, 29, 17));
-        QVERIFY2(fromJpeg.ok(), qPrintable(text::failureText(fromJpeg.error)));
+        QVERIFY2(fromJpeg.ok(), qPrintable(describe(fromJpeg.error)));
         QCOMPARE_PICTURES(fromJpeg.value, decodePicture(jpeg).value);
 
         QVERIFY(!decodePicture(bmpAround(png, 5, 30, 17)).ok());  // not the size it says
@@ -281,7 +280,7 @@ class TestBmpDecoder : public QObject {
         const qsizetype at = qsizetype(quint8(bmp[10]));
         for (qsizetype p = at + 3; p < bmp.size(); p += 4) bmp[p] = '\0';
         const Result<QImage> loaded = decodePicture(bmp);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         const CraftedBmp opaque = craftBmp({.bits = 32}, 6, 3);
         QCOMPARE_PICTURES(loaded.value, opaque.expected);
     }

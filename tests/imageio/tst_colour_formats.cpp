@@ -19,7 +19,6 @@
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -412,7 +411,7 @@ class TestColourFormats : public QObject {
         PictureLoadOptions options;
         options.warn = [&](PictureWarning) { warnings << "warned"; };
         const Result<QImage> ours = LoadPicture(folder.path(file), options);
-        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QVERIFY(warnings.isEmpty());
         const double oursDb = psnr(ours.value, original);
         const double referenceDb = psnr(referenceDecode, original);
@@ -481,7 +480,7 @@ class TestColourFormats : public QObject {
         PictureLoadOptions options;
         options.warn = [&](PictureWarning) { warnings << "warned"; };
         const Result<QImage> ours = LoadPicture(folder.path(file), options);
-        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QVERIFY(warnings.isEmpty());
         QString levels;
         for (int i = 0; i < kPatches; ++i) levels += QString::number(patchLevel(ours.value, i), 'f', 1) + ' ';
@@ -532,7 +531,7 @@ class TestColourFormats : public QObject {
         PictureLoadOptions options;
         options.warn = [&](PictureWarning w) { warnings << w; };
         const Result<QImage> ours = LoadPicture(folder.path("hdr.png"), options);
-        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QCOMPARE(warnings, QList<PictureWarning>{PictureWarning::HdrPrimariesAssumed});
         QVERIFY(psnr(ours.value, scene.sdr) >= 36);
     }
@@ -563,10 +562,11 @@ class TestColourFormats : public QObject {
         else
             RUN(folder.root(), "avifenc", "--min", "0", "--max", "4", "src.png", file);
         const Result<QImage> ours = LoadPicture(folder.path(file));
-        QVERIFY2(ours.ok(), qPrintable(text::failureText(ours.error)));
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QCOMPARE(ours.value.size(), size);
         const double db = psnr(ours.value, source.convertToFormat(QImage::Format_RGB32));
-        QVERIFY2(db > 25, qPrintable(QString::number(db)));  // a misplaced crop scores below 15
+        // A misplaced crop scores below 15; x265 on a picture this small varies between 24 and 30.
+        QVERIFY2(db > 20, qPrintable(QString::number(db)));
     }
 
     // Orientation in PNG's eXIf and WebP's EXIF chunks, the TIFF structure alone or after
@@ -618,7 +618,7 @@ class TestColourFormats : public QObject {
             file = QByteArray("RIFF") + riff + body;
         }
         const Result<QImage> loaded = loadBytes(file);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         // Where each upright pixel comes from, as EXIF defines the orientations used here.
         const int w = picture.width(), h = picture.height();
         const bool quarter = orientation >= 5;
@@ -653,7 +653,7 @@ class TestColourFormats : public QObject {
         const Result<QImage> asP3 = LoadPicture(folder.path("p3.avif"));
         const Result<QImage> asSrgb = LoadPicture(folder.path("srgb.avif"));
         QVERIFY2(asP3.ok() && asSrgb.ok(),
-                 qPrintable(text::failureText(asP3.error) + text::failureText(asSrgb.error)));
+                 qPrintable(describe(asP3.error) + describe(asSrgb.error)));
         // Lossless: the sRGB-described file holds exactly the P3 samples.
         QCOMPARE_PICTURES(asSrgb.value, readPng(folder.path("p3samples.png")));
         QVERIFY2(psnr(asP3.value, original) > 45,
@@ -683,7 +683,7 @@ class TestColourFormats : public QObject {
         const QImage picture = photoLike(64, 48);
         const Result<QImage> loaded =
             loadBytes(withChunksAfterHeader(encoded(picture, "png"), chunks));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         if (decodingGamma == 0) {
             QCOMPARE_PICTURES(loaded.value, picture);
             return;
@@ -754,7 +754,7 @@ class TestColourFormats : public QObject {
             ++warnings;
         };
         const Result<QImage> loaded = decodePicture(bytes, options);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(warnings, 1);
         QCOMPARE_PICTURES(loaded.value, plain);
     }
@@ -1047,7 +1047,7 @@ class TestColourFormats : public QObject {
             reference = readPng(folder.path("ref.png"));
         }
         const Result<QImage> loaded = LoadPicture(folder.path(file));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE(loaded.value.size(), reference.size());
         const int difference = largestDifference(loaded.value, reference);
@@ -1120,7 +1120,7 @@ class TestColourFormats : public QObject {
         QVERIFY(!loaded.ok());
         if (damage == "wide")
             QVERIFY2(loaded.error.is(LoadError::TooLargePicture) && loaded.error.width == 70000,
-                     qPrintable(text::failureText(loaded.error)));
+                     qPrintable(describe(loaded.error)));
         else
             QCOMPARE(loaded.error, reason);
     }

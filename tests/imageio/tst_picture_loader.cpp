@@ -29,7 +29,6 @@
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -134,7 +133,7 @@ class TestPictureLoader : public QObject {
         const QImage picture = patternPicture(23, 17);
         writeBytes(folder.path(name), encoded(picture, format));
         const Result<QImage> loaded = LoadPicture(folder.path(name));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE_PICTURES(loaded.value, picture);
     }
@@ -143,13 +142,13 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("p.jpeg"),
                    encoded(solidPicture(40, 30, QColor(200, 40, 40)), "jpeg"));
         const Result<QImage> loaded = LoadPicture(folder.path("p.jpeg"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(40, 30));
         QVERIFY(qAbs(qRed(loaded.value.pixel(20, 15)) - 200) < 8);
     }
     void loadsGif() {
         const Result<QImage> loaded = LoadPicture(testData("pattern.gif"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(6, 4));
         QCOMPARE(QColor(loaded.value.pixel(0, 0)), QColor(0, 0, 255));
         QCOMPARE(QColor(loaded.value.pixel(5, 3)), QColor(0, 255, 0));
@@ -157,7 +156,7 @@ class TestPictureLoader : public QObject {
     }
     void transparencyBecomesItsColourOverBlack() {
         const Result<QImage> loaded = LoadPicture(testData("transparent.gif"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.format(), QImage::Format_RGB32);
         QCOMPARE(QColor(loaded.value.pixel(1, 1)), QColor(0, 0, 0));
         QCOMPARE(QColor(loaded.value.pixel(2, 2)), QColor(255, 255, 0));
@@ -182,8 +181,7 @@ class TestPictureLoader : public QObject {
         writeBytes(folder.path("camera.jpg"), jpeg);
         const Result<QImage> loaded = LoadPicture(folder.path("camera.jpg"));
         QVERIFY(!loaded.ok());
-        QVERIFY2(text::failureText(loaded.error).contains("データが壊れ"),
-                 qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.error.is(LoadError::Corrupt), qPrintable(describe(loaded.error)));
     }
     void exifOrientationIsApplied() {
         TempFolder folder;
@@ -196,7 +194,7 @@ class TestPictureLoader : public QObject {
         QVERIFY(writer.write(picture));
         writeBytes(folder.path("rotated.jpg"), bytes);
         const Result<QImage> loaded = LoadPicture(folder.path("rotated.jpg"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(20, 40));
     }
 
@@ -218,7 +216,7 @@ class TestPictureLoader : public QObject {
         PictureLoadOptions options;
         options.scaleDenominator = denominator;
         const Result<QImage> loaded = LoadPicture(folder.path("p.jpg"), options);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), size);
         const QColor centre = loaded.value.pixelColor(size.width() / 2, size.height() / 2);
         QVERIFY2(qAbs(centre.red() - 30) < 6 && qAbs(centre.green() - 140) < 6 &&
@@ -242,7 +240,7 @@ class TestPictureLoader : public QObject {
         const QImage picture = solidPicture(width, 2, Qt::gray);
         writeBytes(folder.path("wide"), encoded(picture, format));
         const Result<QImage> loaded = LoadPicture(folder.path("wide"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), picture.size());
     }
     // Far more than Qt's default allocation limit allows, well inside ours.
@@ -250,7 +248,7 @@ class TestPictureLoader : public QObject {
         TempFolder folder;
         writeBytes(folder.path("big.bmp"), encoded(solidPicture(9000, 7000, Qt::darkCyan), "bmp"));
         const Result<QImage> loaded = LoadPicture(folder.path("big.bmp"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(9000, 7000));
     }
 
@@ -260,7 +258,7 @@ class TestPictureLoader : public QObject {
         const QByteArray jpeg = encoded(patternPicture(3000, 2000), "jpeg");
         writeBytes(folder.path("large.jpg"), jpeg);
         const Result<QImage> loaded = LoadPicture(folder.path("large.jpg"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QImage plain;
         QVERIFY(plain.loadFromData(jpeg, "jpeg"));
         QCOMPARE_PICTURES(loaded.value, plain);
@@ -295,29 +293,29 @@ class TestPictureLoader : public QObject {
         PictureLoadOptions several = one;
         several.threads = 4;
         const Result<QImage> single = decodePicture(jpeg, one);
-        QVERIFY2(single.ok(), qPrintable(text::failureText(single.error)));
+        QVERIFY2(single.ok(), qPrintable(describe(single.error)));
         const Result<QImage> banded = decodePicture(jpeg, several);
-        QVERIFY2(banded.ok(), qPrintable(text::failureText(banded.error)));
+        QVERIFY2(banded.ok(), qPrintable(describe(banded.error)));
         QCOMPARE_PICTURES(banded.value, single.value);
     }
 
     // Damage is judged as by one decoder wherever it lies among the bands.
     void bandedJpegDamageIsRefused_data() {
         QTest::addColumn<QByteArray>("jpeg");
-        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<Failure>("reason");
         const QByteArray plain = jpegOf(patternPicture(1501, 1203));
         const qsizetype data = jpegMarkers(plain, 0xDA).first() + 20;
-        QTest::newRow("cut in the first band") << plain.left(data + (plain.size() - data) / 5) << "途中";
-        QTest::newRow("cut in the last band") << plain.left(plain.size() - 200) << "途中";
-        QTest::newRow("bad codes") << withBadHuffmanCodes(plain) << "壊れて";
+        QTest::newRow("cut in the first band") << plain.left(data + (plain.size() - data) / 5) << Failure(LoadError::Incomplete);
+        QTest::newRow("cut in the last band") << plain.left(plain.size() - 200) << Failure(LoadError::Incomplete);
+        QTest::newRow("bad codes") << withBadHuffmanCodes(plain) << Failure(LoadError::Corrupt);
         QByteArray trashed = plain;  // a desynchronised stretch inside the second band
         for (qsizetype i = data + (plain.size() - data) * 7 / 10; i < data + (plain.size() - data) * 7 / 10 + 64; ++i)
             trashed[i] = char(0x5A);
-        QTest::newRow("trash in the middle") << trashed << "";
+        QTest::newRow("trash in the middle") << trashed << Failure();
     }
     void bandedJpegDamageIsRefused() {
         QFETCH(QByteArray, jpeg);
-        QFETCH(QString, reasonPart);
+        QFETCH(Failure, reason);
         PictureLoadOptions one;
         one.threads = 1;
         PictureLoadOptions several;
@@ -330,9 +328,9 @@ class TestPictureLoader : public QObject {
             QCOMPARE_PICTURES(banded.value, single.value);
             return;
         }
-        QCOMPARE(text::failureText(banded.error), text::failureText(single.error));
-        QVERIFY2(text::failureText(banded.error).contains(reasonPart),
-                 qPrintable(text::failureText(banded.error)));
+        QCOMPARE(banded.error, single.error);
+        QVERIFY2(isReason(banded.error, reason),
+                 qPrintable(describe(banded.error)));
     }
 
     // Both sides of each line: a JPEG oddity that loses nothing loads with exactly the pixels of
@@ -340,7 +338,7 @@ class TestPictureLoader : public QObject {
     void jpegWarningsByMeaning_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("plain");  // empty: refused
-        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<Failure>("reason");
         const QImage picture = patternPicture(67, 45);
         const QByteArray jpeg = jpegOf(picture);
         const QByteArray progressive = jpegOf(picture, {.progressive = true});
@@ -359,61 +357,61 @@ class TestPictureLoader : public QObject {
         QByteArray lostRestart = restarts;  // RST2 where RST1 belongs
         lostRestart[jpegMarkers(restarts, 0xD1).first() + 1] = char(0xD2);
 
-        QTest::newRow("odd scan parameters load") << oddScan << jpeg << "";
-        QTest::newRow("unknown Adobe transform loads") << adobe << jpeg << "";
-        QTest::newRow("JFIF revision 2 loads") << jfif2 << jpeg << "";
+        QTest::newRow("odd scan parameters load") << oddScan << jpeg << Failure();
+        QTest::newRow("unknown Adobe transform loads") << adobe << jpeg << Failure();
+        QTest::newRow("JFIF revision 2 loads") << jfif2 << jpeg << Failure();
         QTest::newRow("stray bytes before a table load")
-            << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDB).first()) << jpeg << "";
+            << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDB).first()) << jpeg << Failure();
         QTest::newRow("stray bytes before the first scan load")
-            << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDA).first()) << jpeg << "";
-        QTest::newRow("progressive loads") << progressive << progressive << "";
-        QTest::newRow("arithmetic coding loads") << arithmetic << arithmetic << "";
+            << withStrayBytes(jpeg, jpegMarkers(jpeg, 0xDA).first()) << jpeg << Failure();
+        QTest::newRow("progressive loads") << progressive << progressive << Failure();
+        QTest::newRow("arithmetic coding loads") << arithmetic << arithmetic << Failure();
 
         QTest::newRow("cut inside the data")
-            << jpeg.left(jpeg.size() * 2 / 3) << QByteArray() << "途中";
+            << jpeg.left(jpeg.size() * 2 / 3) << QByteArray() << Failure(LoadError::Incomplete);
         QTest::newRow("only the end marker missing")
-            << jpeg.left(jpeg.size() - 2) << QByteArray() << "途中";
+            << jpeg.left(jpeg.size() - 2) << QByteArray() << Failure(LoadError::Incomplete);
         QTest::newRow("progressive cut at a scan boundary")
-            << progressive.left(jpegMarkers(progressive, 0xDA).last()) << QByteArray() << "途中";
+            << progressive.left(jpegMarkers(progressive, 0xDA).last()) << QByteArray() << Failure(LoadError::Incomplete);
         QTest::newRow("progressive cut at its first scan boundary")
-            << progressive.left(jpegMarkers(progressive, 0xDA)[1]) << QByteArray() << "途中";
+            << progressive.left(jpegMarkers(progressive, 0xDA)[1]) << QByteArray() << Failure(LoadError::Incomplete);
         QTest::newRow("arithmetic coding cut short")
-            << arithmetic.left(arithmetic.size() * 3 / 4) << QByteArray() << "途中";
-        QTest::newRow("a restart marker lost") << lostRestart << QByteArray() << "データが壊れ";
+            << arithmetic.left(arithmetic.size() * 3 / 4) << QByteArray() << Failure(LoadError::Incomplete);
+        QTest::newRow("a restart marker lost") << lostRestart << QByteArray() << Failure(LoadError::Corrupt);
         QTest::newRow("stray bytes before the end marker")
-            << withStrayBytes(jpeg, jpeg.size() - 2, 16) << QByteArray() << "データが壊れ";
+            << withStrayBytes(jpeg, jpeg.size() - 2, 16) << QByteArray() << Failure(LoadError::Corrupt);
         QTest::newRow("stray bytes before a restart marker")
             << withStrayBytes(restarts, jpegMarkers(restarts, 0xD3).first(), 16) << QByteArray()
-            << "データが壊れ";
+            << Failure(LoadError::Corrupt);
         QTest::newRow("stray bytes before a progressive scan")
             << withStrayBytes(progressive, jpegMarkers(progressive, 0xDA)[2], 16) << QByteArray()
-            << "データが壊れ";
+            << Failure(LoadError::Corrupt);
         // Every code all ones, which no Huffman table assigns: libjpeg-turbo's fast path would
         // decode them silently as zeros.
         QTest::newRow("bad Huffman codes, colour")
-            << withBadHuffmanCodes(jpeg) << QByteArray() << "データが壊れ";
+            << withBadHuffmanCodes(jpeg) << QByteArray() << Failure(LoadError::Corrupt);
         QTest::newRow("bad Huffman codes, grey")
             << withBadHuffmanCodes(jpegOf(patternPicture(200, 150), {.grey = true})) << QByteArray()
-            << "データが壊れ";
+            << Failure(LoadError::Corrupt);
         QTest::newRow("16383 x 16383 declared over a few bytes")
-            << withJpegSize(jpeg, 16383, 16383) << QByteArray() << "データが壊れ";
+            << withJpegSize(jpeg, 16383, 16383) << QByteArray() << Failure(LoadError::Corrupt);
         QTest::newRow("40000 x 20000 declared")
-            << withJpegSize(jpeg, 40000, 20000) << QByteArray() << "40000×20000";
+            << withJpegSize(jpeg, 40000, 20000) << QByteArray() << tooLargePicture(40000, 20000);
         QTest::newRow("a scan repeated past the limit")
-            << jpegWithRepeatedScan(picture, 120) << QByteArray() << "走査";
+            << jpegWithRepeatedScan(picture, 120) << QByteArray() << Failure(LoadError::TooManyScans);
     }
     void jpegWarningsByMeaning() {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, plain);
-        QFETCH(QString, reasonPart);
+        QFETCH(Failure, reason);
         QTest::failOnWarning(QRegularExpression(".*"));
         const Result<QImage> loaded = loadBytes(bytes);
         if (plain.isEmpty()) {
             QVERIFY2(!loaded.ok(), "damaged data was accepted");
-            QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
-                     qPrintable(text::failureText(loaded.error)));
+            QVERIFY2(isReason(loaded.error, reason),
+                     qPrintable(describe(loaded.error)));
         } else {
-            QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+            QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
             QCOMPARE_PICTURES(loaded.value, qtDecoded(plain));
         }
     }
@@ -421,7 +419,7 @@ class TestPictureLoader : public QObject {
     void jpegScansUpToTheLimitLoad() {
         const QImage picture = patternPicture(40, 24);
         const Result<QImage> loaded = loadBytes(jpegWithRepeatedScan(picture, kMaxJpegScans - 4));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), picture.size());
     }
 
@@ -436,7 +434,7 @@ class TestPictureLoader : public QObject {
     void jpegColourSpaces() {
         QFETCH(QByteArray, bytes);
         const Result<QImage> loaded = loadBytes(bytes);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, qtDecoded(bytes));
     }
 
@@ -454,7 +452,7 @@ class TestPictureLoader : public QObject {
         writer.setTransformation(QImageIOHandler::Transformations(transformation));
         QVERIFY(writer.write(patternPicture(24, 16)));
         const Result<QImage> loaded = loadBytes(bytes);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, qtDecoded(bytes, true));
     }
 
@@ -463,7 +461,7 @@ class TestPictureLoader : public QObject {
     void pngByMeaning_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("loads");
-        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<Failure>("reason");
         const QByteArray png = encoded(patternPicture(50, 40), "png");
         const QByteArray srgb = pngChunk("sRGB", QByteArray(1, '\0'));
         QByteArray badText = pngChunk("tEXt", QByteArray("Comment\0hello", 13));
@@ -493,40 +491,40 @@ class TestPictureLoader : public QObject {
                                                  13)));
 
         QTest::newRow("sRGB chunk twice")
-            << withChunkAfterHeader(withChunkAfterHeader(png, srgb), srgb) << true << "";
+            << withChunkAfterHeader(withChunkAfterHeader(png, srgb), srgb) << true << Failure();
         QTest::newRow("text chunk with a bad CRC")
-            << withChunkAfterHeader(png, badText) << true << "";
+            << withChunkAfterHeader(png, badText) << true << Failure();
         QTest::newRow("grey profile on an RGB picture")
-            << withChunkAfterHeader(png, greyProfile) << true << "";
-        QTest::newRow("bytes after the zlib stream") << trailing << true << "";
-        QTest::newRow("cut in half") << png.left(png.size() / 2) << false << "途中";
-        QTest::newRow("end chunk missing") << png.left(png.size() - 12) << false << "途中";
-        QTest::newRow("data chunk with a bad CRC") << badDataCrc << false << "データが壊れ";
+            << withChunkAfterHeader(png, greyProfile) << true << Failure();
+        QTest::newRow("bytes after the zlib stream") << trailing << true << Failure();
+        QTest::newRow("cut in half") << png.left(png.size() / 2) << false << Failure(LoadError::Incomplete);
+        QTest::newRow("end chunk missing") << png.left(png.size() - 12) << false << Failure(LoadError::Incomplete);
+        QTest::newRow("data chunk with a bad CRC") << badDataCrc << false << Failure(LoadError::Corrupt);
         QTest::newRow("image data with a wrong zlib checksum")
-            << badAdler << false << "データが壊れ";
+            << badAdler << false << Failure(LoadError::Corrupt);
         QTest::newRow("wrong zlib checksum in a data chunk of its own")
-            << badAdlerApart << false << "データが壊れ";
-        QTest::newRow("16383 x 16383 declared over little data") << huge << false << "途中";
+            << badAdlerApart << false << Failure(LoadError::Corrupt);
+        QTest::newRow("16383 x 16383 declared over little data") << huge << false << Failure(LoadError::Incomplete);
     }
     void pngByMeaning() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, loads);
-        QFETCH(QString, reasonPart);
+        QFETCH(Failure, reason);
         QTest::failOnWarning(QRegularExpression(".*"));
         const Result<QImage> loaded = loadBytes(bytes);
         QCOMPARE(loaded.ok(), loads);
         if (loads)
             QCOMPARE_PICTURES(loaded.value, patternPicture(50, 40));
         else
-            QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
-                     qPrintable(text::failureText(loaded.error)));
+            QVERIFY2(isReason(loaded.error, reason),
+                     qPrintable(describe(loaded.error)));
     }
 
     // Only a true BMP header makes a BMP; anything else after "BM" is not a picture. No size
     // computation overflows, whatever the header holds (the sanitizer build checks).
     void bmpAndGifHeaders_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<Failure>("reason");
         QByteArray unknownHeader = bmpHeader(10, 10);
         unknownHeader[14] = char(41);
         QByteArray twoPlanes = bmpHeader(10, 10);
@@ -537,31 +535,31 @@ class TestPictureLoader : public QObject {
             << QByteArray(
                    "BMW cars are not pictures, and this text is long enough to be read "
                    "as a header by anything that trusts the first two bytes.")
-            << "形式";
+            << Failure(LoadError::UnknownFormat);
         QTest::newRow("a text beginning with GIF87a")
             << QByteArray("GIF87a is the name of a format, and this text says so at length.")
-            << "形式";
-        QTest::newRow("unknown header size") << unknownHeader << "形式";
-        QTest::newRow("two planes") << twoPlanes << "形式";
-        QTest::newRow("seven bits a pixel") << depth7 << "形式";
+            << Failure(LoadError::UnknownFormat);
+        QTest::newRow("unknown header size") << unknownHeader << Failure(LoadError::UnknownFormat);
+        QTest::newRow("two planes") << twoPlanes << Failure(LoadError::UnknownFormat);
+        QTest::newRow("seven bits a pixel") << depth7 << Failure(LoadError::UnknownFormat);
         QTest::newRow("widest and tallest header")
-            << bmpHeader(0x7FFFFFFF, qint32(0x80000000)) << "2147483647×2147483648";
-        QTest::newRow("65535 x 65535 declared") << bmpHeader(65535, 65535) << "65535×65535";
+            << bmpHeader(0x7FFFFFFF, qint32(0x80000000)) << tooLargePicture(2147483647, 2147483648);
+        QTest::newRow("65535 x 65535 declared") << bmpHeader(65535, 65535) << tooLargePicture(65535, 65535);
         QTest::newRow("16384 x 16385 declared: beyond the area")
-            << bmpHeader(16384, 16385) << "16384×16385";
-        QTest::newRow("16384 x 16384 declared over no data") << bmpHeader(16384, 16384) << "途中";
-        QTest::newRow("cut inside the header") << bmpHeader(10, 10).left(30) << "途中";
+            << bmpHeader(16384, 16385) << tooLargePicture(16384, 16385);
+        QTest::newRow("16384 x 16384 declared over no data") << bmpHeader(16384, 16384) << Failure(LoadError::Incomplete);
+        QTest::newRow("cut inside the header") << bmpHeader(10, 10).left(30) << Failure(LoadError::Incomplete);
         QTest::newRow("GIF of 16384 x 16385: beyond the area")
-            << uniformGif(16384, 16385) << "16384×16385";
+            << uniformGif(16384, 16385) << tooLargePicture(16384, 16385);
     }
     void bmpAndGifHeaders() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, reasonPart);
+        QFETCH(Failure, reason);
         QTest::failOnWarning(QRegularExpression(".*"));
         const Result<QImage> loaded = loadBytes(bytes);
         QVERIFY(!loaded.ok());
-        QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
-                 qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(isReason(loaded.error, reason),
+                 qPrintable(describe(loaded.error)));
     }
 
     // The five or six bits of a 16-bit BMP's channels span 0 to 255.
@@ -582,14 +580,14 @@ class TestPictureLoader : public QObject {
         QFETCH(QColor, colour);
         const Result<QImage> loaded =
             loadBytes(bmp16(3, 2, QList<quint16>(6, quint16(value)), rgb565));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.pixelColor(2, 1), colour);
     }
 
     // Up to 16384 x 16384 dots, the whole square, a GIF loads whole.
     void largestGifLoads() {
         const Result<QImage> loaded = loadBytes(uniformGif(16384, 16384));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE(loaded.value.size(), QSize(16384, 16384));
         QCOMPARE(loaded.value.pixel(16383, 16383), qRgb(0x20, 0x80, 0xC0));
     }
@@ -599,31 +597,29 @@ class TestPictureLoader : public QObject {
         const QImage picture = patternPicture(37, 29);
         const QByteArray webp = losslessWebP(picture);
         const Result<QImage> loaded = loadBytes(webp);
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         QCOMPARE_PICTURES(loaded.value, picture);
 
         QImage halfBlue(5, 4, QImage::Format_ARGB32);
         halfBlue.fill(qRgba(0, 0, 200, 51));
         const Result<QImage> alpha = loadBytes(losslessWebP(halfBlue));
-        QVERIFY2(alpha.ok(), qPrintable(text::failureText(alpha.error)));
+        QVERIFY2(alpha.ok(), qPrintable(describe(alpha.error)));
         QCOMPARE(alpha.value.pixel(4, 3), qRgb(0, 0, 40));  // 200 x 51 / 255
 
         const Result<QImage> animated =
             LoadPicture(QStringLiteral(ORDELUX_FUZZ_CORPUS "/animated.webp"));
-        QVERIFY2(animated.ok(), qPrintable(text::failureText(animated.error)));
+        QVERIFY2(animated.ok(), qPrintable(describe(animated.error)));
         QCOMPARE(animated.value.size(), QSize(24, 16));
 
         const Result<QImage> cut = loadBytes(webp.left(webp.size() * 2 / 3));
         QVERIFY(!cut.ok());
-        QVERIFY2(text::failureText(cut.error).contains("途中"),
-                 qPrintable(text::failureText(cut.error)));
+        QVERIFY2(cut.error.is(LoadError::Incomplete), qPrintable(describe(cut.error)));
         QByteArray cutButSized = webp.left(webp.size() * 2 / 3);  // its length fixed to match
         const quint32 riff = quint32(cutButSized.size() - 8);
         for (int i = 0; i < 4; ++i) cutButSized[4 + i] = char((riff >> (8 * i)) & 0xFF);
         const Result<QImage> sized = loadBytes(cutButSized);
         QVERIFY(!sized.ok());
-        QVERIFY2(text::failureText(sized.error).contains("壊れ"),
-                 qPrintable(text::failureText(sized.error)));
+        QVERIFY2(sized.error.is(LoadError::Corrupt), qPrintable(describe(sized.error)));
     }
 
     // Nothing of libpng, libjpeg or Qt reaches the terminal, whatever the damage.
@@ -665,6 +661,66 @@ class TestPictureLoader : public QObject {
         QCOMPARE(fileBytes(folder.path("stderr.txt")), QByteArray());
     }
 
+    // A decoder held to a ceiling refuses for want of memory what would take more, before it
+    // takes it, and loads what its header's estimate covers: the estimate is the ceiling.
+    void decodingHeldToItsCeiling_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<qint64>("tooLittle");
+        const QByteArray gif = uniformGif(300, 200);
+        QTest::newRow("gif screen") << gif << 1 << qint64(300 * 200 * 4 - 1);
+        QTest::newRow("gif frame past its screen")
+            << gifFrameOnScreen(QSize(24, 16), QRect(100, 50, 40, 8)) << 1 << qint64(140 * 58 * 3);
+        const QImage picture = patternPicture(512, 384);
+        // Baseline: the picture alone, and its turned copy after it.
+        QTest::newRow("baseline jpeg") << jpegOf(picture) << 1 << qint64(512 * 384 * 4 - 1);
+        QTest::newRow("baseline jpeg, turned")
+            << withExifOrientation(jpegOf(picture), 6) << 1 << qint64(512 * 384 * 8 - 1);
+        // Several scans keep every coefficient (six bytes a pixel at 4:4:4) while the picture
+        // is decoded: the picture and its copy alone (the estimate before) are too little.
+        const QByteArray progressive =
+            jpegOf(picture, {.progressive = true, .lumaAcross = 1, .lumaDown = 1});
+        QTest::newRow("progressive jpeg") << progressive << 1 << qint64(512 * 384 * 8);
+        // Shrunk, the coefficients are still the whole picture's.
+        QTest::newRow("progressive jpeg at 1/8") << progressive << 8 << qint64(64 * 48 * 8);
+        QTest::newRow("jpeg of one component a scan")
+            << jpegOf(picture, {.progressive = false, .lumaAcross = 1, .lumaDown = 1})
+            << 1 << qint64(512 * 384 * 4 - 1);
+    }
+    void decodingHeldToItsCeiling() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, denominator);
+        QFETCH(qint64, tooLittle);
+        PictureLoadOptions options;
+        options.scaleDenominator = denominator;
+        options.memoryCeiling = tooLittle;
+        const Result<QImage> refused = decodePicture(bytes, options);
+        QVERIFY(refused.error.is(LoadError::OutOfMemory));
+        QVERIFY(refused.error.width > 0 && refused.error.height > 0);
+        options.memoryCeiling = pictureLoadBytes(pictureHeaderOf(bytes), denominator);
+        QVERIFY(options.memoryCeiling > tooLittle);
+        const Result<QImage> loaded = decodePicture(bytes, options);
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
+        PictureLoadOptions free;
+        free.scaleDenominator = denominator;
+        QCOMPARE(loaded.value.size(), decodePicture(bytes, free).value.size());
+    }
+
+    // Admitted at a size, a load is held to it: the file's own header declaring more (changed
+    // since it was weighed) is refused before any decoding; an unknown size admits nothing.
+    void admittedSizeHoldsTheLoad() {
+        const QByteArray gif = uniformGif(300, 200);
+        PictureLoadOptions options;
+        options.admittedSize = QSize(300, 200);
+        QVERIFY(decodePicture(gif, options).ok());
+        options.admittedSize = QSize(300, 199);
+        const Result<QImage> larger = decodePicture(gif, options);
+        QVERIFY(larger.error.is(LoadError::OutOfMemory));
+        QCOMPARE(QSize(int(larger.error.width), int(larger.error.height)), QSize(300, 200));
+        options.admittedSize = QSize();
+        QVERIFY(decodePicture(gif, options).error.is(LoadError::OutOfMemory));
+    }
+
     // Short of memory, the picture is refused with the memory reason, never returned empty.
     void shortOfMemoryIsSaid() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -690,14 +746,13 @@ class TestPictureLoader : public QObject {
             limit.rlim_cur = rlim_t(sizeKb + 200 * 1024) * 1024;
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(97);
             const Result<QImage> loaded = LoadPicture(path);
-            if (loaded.ok() || !text::failureText(loaded.error).contains("メモリが足りません"))
+            if (!loaded.error.is(LoadError::OutOfMemory))
                 _exit(1);
             // A header declaring a 1 GB picture over a few bytes costs nothing before its
             // data runs out: the reason is the data's, not the memory's.
             const Result<QImage> declared =
                 loadBytes(withJpegSize(jpegOf(patternPicture(64, 48)), 16383, 16383));
-            _exit(!declared.ok() && text::failureText(declared.error).contains("データが壊れ") ? 0
-                                                                                               : 2);
+            _exit(declared.error.is(LoadError::Corrupt) ? 0 : 2);
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -710,8 +765,9 @@ class TestPictureLoader : public QObject {
     void memoryReasonWithoutASize() {
         QCOMPARE(reason::outOfMemory(QSize()), reason::kOutOfMemoryForFile);
         QCOMPARE(reason::outOfMemory(QSize(0, 0)), reason::kOutOfMemoryForFile);
-        QVERIFY(text::failureText(reason::outOfMemory(QSize(640, 480)))
-                    .contains(QStringLiteral("640×480")));
+        const Failure sized = reason::outOfMemory(QSize(640, 480));
+        QVERIFY(sized.is(LoadError::OutOfMemory));
+        QCOMPARE(QSize(sized.width, sized.height), QSize(640, 480));
     }
 
     // A large picture refused after its first rows gives its memory back without mapping the
@@ -743,13 +799,13 @@ class TestPictureLoader : public QObject {
         const Result<QImage> loaded = LoadPicture(path);
         const qint64 grownKb = peakKb() - before;
         QVERIFY(!loaded.ok());
-        QCOMPARE(text::failureText(loaded.error), QStringLiteral("画像のデータが壊れています。"));
+        QVERIFY2(loaded.error.is(LoadError::Corrupt), qPrintable(describe(loaded.error)));
         QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grownKb / 1024)));
     }
 
     void brokenFilesAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reasonPart");
+        QTest::addColumn<Failure>("reason");
         const QByteArray jpeg = encoded(patternPicture(120, 90), "jpeg");
         const QByteArray bmp = encoded(patternPicture(50, 40), "bmp");
         const QByteArray png = encoded(patternPicture(50, 40), "png");
@@ -760,27 +816,26 @@ class TestPictureLoader : public QObject {
         for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919 + 13) % 251);
         QByteArray ppm = encoded(patternPicture(8, 8), "ppm");
 
-        QTest::newRow("zero bytes") << QByteArray() << "空";
-        QTest::newRow("random bytes") << random << "形式";
-        QTest::newRow("another format under a picture's name") << ppm << "形式";
-        QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() / 2) << "途中";
-        QTest::newRow("corrupt jpeg") << corruptJpeg << "";
-        QTest::newRow("jpeg header only") << jpeg.left(20) << "";
-        QTest::newRow("truncated bmp") << bmp.left(bmp.size() - 10) << "途中";
-        QTest::newRow("truncated png") << png.left(png.size() / 2) << "途中";
-        QTest::newRow("truncated gif") << gif.left(gif.size() - 3) << "途中";
-        QTest::newRow("bmp declaring 20000 x 20000") << bmpHeader(20000, 20000) << "20000";
+        QTest::newRow("zero bytes") << QByteArray() << Failure(LoadError::Empty);
+        QTest::newRow("random bytes") << random << Failure(LoadError::UnknownFormat);
+        QTest::newRow("another format under a picture's name") << ppm << Failure(LoadError::UnknownFormat);
+        QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() / 2) << Failure(LoadError::Incomplete);
+        QTest::newRow("corrupt jpeg") << corruptJpeg << Failure();
+        QTest::newRow("jpeg header only") << jpeg.left(20) << Failure();
+        QTest::newRow("truncated bmp") << bmp.left(bmp.size() - 10) << Failure(LoadError::Incomplete);
+        QTest::newRow("truncated png") << png.left(png.size() / 2) << Failure(LoadError::Incomplete);
+        QTest::newRow("truncated gif") << gif.left(gif.size() - 3) << Failure(LoadError::Incomplete);
+        QTest::newRow("bmp declaring 20000 x 20000") << bmpHeader(20000, 20000) << tooLargePicture(20000, 20000);
     }
     void brokenFilesAreRefused() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, reasonPart);
+        QFETCH(Failure, reason);
         TempFolder folder;
         writeBytes(folder.path("broken.jpg"), bytes);
         const Result<QImage> loaded = LoadPicture(folder.path("broken.jpg"));
         QVERIFY(!loaded.ok());
-        QVERIFY(!text::failureText(loaded.error).isEmpty());
-        QVERIFY2(text::failureText(loaded.error).contains(reasonPart),
-                 qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(isReason(loaded.error, reason),
+                 qPrintable(describe(loaded.error)));
     }
 
     void unusablePaths() {
@@ -791,9 +846,9 @@ class TestPictureLoader : public QObject {
         QCOMPARE(examinePath(folder.path("dangling.jpg")), PathKind::DanglingLink);
         QCOMPARE(examinePath(folder.path("nowhere.jpg")), PathKind::Missing);
         QVERIFY(
-            text::failureText(LoadPicture(folder.path("folder.jpg")).error).contains("フォルダー"));
+            LoadPicture(folder.path("folder.jpg")).error.is(LoadError::Directory));
         QVERIFY(
-            text::failureText(LoadPicture(folder.path("dangling.jpg")).error).contains("リンク"));
+            LoadPicture(folder.path("dangling.jpg")).error.is(LoadError::DanglingLink));
         QCOMPARE(examinePath("/dev/null"), PathKind::Other);
         QVERIFY(!LoadPicture("/dev/null").ok());
     }
@@ -898,7 +953,7 @@ class TestPictureLoader : public QObject {
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         expectRefusedForOthers(folder, [&path] {
             const Result<QImage> loaded = LoadPicture(path);
-            return !loaded.ok() && text::failureText(loaded.error).contains("権限") ? 0 : 1;
+            return loaded.error.is(LoadError::NoReadPermission) ? 0 : 1;
         });
     }
 };

@@ -30,7 +30,6 @@
 #include "imageio/picture_writer.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -59,7 +58,7 @@ class TestPictureWriter : public QObject {
         const QImage picture = patternPicture(31, 7);
         const QString path = folder.path("wallpaper");  // no .bmp: written as named
         const Status saved = SavePicture(picture, path);
-        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
+        QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
         const QByteArray bytes = fileBytes(path);
         QVERIFY(bytes.startsWith("BM"));
         QCOMPARE(int(quint8(bytes[28])), 24);
@@ -148,8 +147,7 @@ class TestPictureWriter : public QObject {
         QVERIFY(QDir(folder.root()).mkdir("taken.bmp"));
         const Status saved = SavePicture(patternPicture(4, 4), folder.path("taken.bmp"));
         QVERIFY(!saved.ok());
-        QVERIFY2(text::failureText(saved.error).contains("フォルダー"),
-                 qPrintable(text::failureText(saved.error)));
+        QVERIFY2(saved.error.is(SaveError::IsDirectory), qPrintable(describe(saved.error)));
         QVERIFY(QFileInfo(folder.path("taken.bmp")).isDir());
         QCOMPARE(entriesOf(folder.root()), QStringList{"taken.bmp"});
     }
@@ -167,7 +165,7 @@ class TestPictureWriter : public QObject {
             sub, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         expectRefusedForOthers(folder, [&path] {
             const Status saved = SavePicture(patternPicture(8, 8), path);
-            return !saved.ok() && text::failureText(saved.error).contains("権限") ? 0 : 1;
+            return saved.error.is(SaveError::FolderNotWritable) ? 0 : 1;
         });
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(sub), QStringList{"old.bmp"});
@@ -177,37 +175,26 @@ class TestPictureWriter : public QObject {
     // file beside it.
     void saveFailureSaysWhy_data() {
         QTest::addColumn<QString>("setup");
-        QTest::addColumn<QString>("reason");
-        const QString notOrdinary = QStringLiteral(
-            "同じ名前で、通常のファイルではないもの（デバイス、パイプ、ソケットなど）があります。"
-            "置き換えはしません。");
-        QTest::newRow("missing folder") << "missing folder"
-                                        << "保存先のフォルダーがありません。";
-        QTest::newRow("a file in the middle of the path")
-            << "file in path"
-            << "保存先のパスの途中に、フォルダーではないファイルがあります。";
+        QTest::addColumn<SaveError>("reason");
+        const SaveError notOrdinary = SaveError::NotOrdinary;
+        QTest::newRow("missing folder") << "missing folder" << SaveError::NoFolder;
+        QTest::newRow("a file in the middle of the path") << "file in path" << SaveError::NotAFolder;
         QTest::newRow("no write permission on the file")
-            << "read-only file"
-            << "このファイルに書き込む権限がありません。";
+            << "read-only file" << SaveError::FileNotWritable;
         QTest::newRow("no write permission on the folder")
-            << "read-only folder"
-            << "保存先のフォルダーに書き込む権限がありません。";
-        QTest::newRow("a directory at the name") << "directory"
-                                                 << "同じ名前のフォルダーがあります。";
-        QTest::newRow("a file system without files") << "proc"
-                                                     << "この場所にはファイルを保存できません。";
-        QTest::newRow("a read-only file system") << "read-only mount"
-                                                 << "読み取り専用の場所です。";
+            << "read-only folder" << SaveError::FolderNotWritable;
+        QTest::newRow("a directory at the name") << "directory" << SaveError::IsDirectory;
+        QTest::newRow("a file system without files") << "proc" << SaveError::NoFilesHere;
+        QTest::newRow("a read-only file system") << "read-only mount" << SaveError::ReadOnly;
         QTest::newRow("a device at the name") << "device" << notOrdinary;
         QTest::newRow("a pipe at the name") << "pipe" << notOrdinary;
         QTest::newRow("a socket at the name") << "socket" << notOrdinary;
         QTest::newRow("a link to a pipe") << "link to pipe" << notOrdinary;
-        QTest::newRow("links in a loop") << "link loop"
-                                         << "シンボリックリンクが循環しています。";
+        QTest::newRow("links in a loop") << "link loop" << SaveError::LinkLoop;
     }
     void saveFailureSaysWhy() {
         QFETCH(QString, setup);
-        QFETCH(QString, reason);
+        QFETCH(SaveError, reason);
         const bool root = geteuid() == 0;
         TempFolder folder;
         const QString sub = folder.path("sub");
@@ -291,8 +278,8 @@ class TestPictureWriter : public QObject {
 
         const auto attempt = [&path, &reason] {
             const Status saved = SavePicture(patternPicture(16, 8), path);
-            if (text::failureText(saved.error) == reason) return 0;
-            std::fprintf(stderr, "reason: %s\n", qPrintable(text::failureText(saved.error)));
+            if (saved.error.is(reason)) return 0;
+            std::fprintf(stderr, "reason: %s\n", qPrintable(describe(saved.error)));
             return 1;
         };
         if (asOthers)
@@ -314,7 +301,7 @@ class TestPictureWriter : public QObject {
         QVERIFY(QFile::link(file, folder.path("link.bmp")));
         const QImage picture = patternPicture(12, 5);
         const Status saved = SavePicture(picture, folder.path("link.bmp"));
-        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
+        QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
         QVERIFY(QFileInfo(folder.path("link.bmp")).isSymLink());
         QImage back;
         QVERIFY(back.load(file, "bmp"));
@@ -373,15 +360,14 @@ class TestPictureWriter : public QObject {
         const QImage picture = patternPicture(9, 4);
         const Status saved = SavePicture(picture, onTheWay ? link + "/wall.bmp" : link);
         if (followed) {
-            QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
+            QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
             QImage back;
             QVERIFY(back.load(victim, "bmp"));
             QCOMPARE_PICTURES(back, picture);
         } else {
             QVERIFY(!saved.ok());
             QVERIFY2(saved.error.is(SaveError::ForeignLink) && saved.error.detail == link,
-                     qPrintable(text::failureText(saved.error)));
-            QVERIFY(text::failureText(saved.error).contains(link));
+                     qPrintable(describe(saved.error)));
             QCOMPARE(fileBytes(victim), old);
         }
         QVERIFY(QFileInfo(link).isSymLink());
@@ -403,7 +389,7 @@ class TestPictureWriter : public QObject {
                                          AtTheName(atTheName));
         QVERIFY(!saved.ok());
         QVERIFY2(saved.error.is(SaveError::DanglingLink),
-                 qPrintable(text::failureText(saved.error)));
+                 qPrintable(describe(saved.error)));
         // A dangling link is listed only among the system's entries.
         QCOMPARE(
             QDir(folder.root())
@@ -447,7 +433,7 @@ class TestPictureWriter : public QObject {
                                                      "bmp", -1, AtTheName::Keep, &nameTaken);
                     (saved.ok() ? wins : taken) += 1;
                     if (!saved.ok() && !nameTaken)
-                        qWarning("%s", qPrintable(text::failureText(saved.error)));
+                        qWarning("%s", qPrintable(describe(saved.error)));
                 });
             for (std::thread& writer : writers) writer.join();
             QCOMPARE(wins.load(), 1);
@@ -469,7 +455,7 @@ class TestPictureWriter : public QObject {
         const Status refused =
             SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly);
         QVERIFY2(refused.error.is(SaveError::NotOwnFile),
-                 qPrintable(text::failureText(refused.error)));
+                 qPrintable(describe(refused.error)));
         QCOMPARE(fileBytes(path), QByteArray("theirs"));
         QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
         QVERIFY(SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly).ok());
@@ -544,7 +530,7 @@ class TestPictureWriter : public QObject {
 
         const Status saved = SavePicture(wallpaper, path);
         QVERIFY2(!saved.ok(), "a write to a full disk was reported as success");
-        QCOMPARE(text::failureText(saved.error), QStringLiteral("ディスクの空きが足りません。"));
+        QVERIFY2(saved.error.is(SaveError::DiskFull), qPrintable(describe(saved.error)));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(entriesOf(disk), (QStringList{"filler", "wall.bmp"}));
     }

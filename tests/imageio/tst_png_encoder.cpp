@@ -12,7 +12,6 @@
 #include "imageio/png_encoder.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
-#include "window/failure_texts.h"
 
 using namespace ordelux;
 
@@ -231,7 +230,7 @@ class TestPngEncoder : public QObject {
         QImage picture = rampsAndNoise(301, 203);
         const QString path = folder.path(QStringLiteral("wallpaper.png"));
         const Status saved = SavePicture(picture, path, "png");
-        QVERIFY2(saved.ok(), qPrintable(text::failureText(saved.error)));
+        QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
         QImage back;
         QVERIFY(back.loadFromData(fileBytes(path), "png"));
         QCOMPARE_PICTURES(back, picture);

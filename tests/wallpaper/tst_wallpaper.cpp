@@ -1,5 +1,5 @@
 // The wallpaper's steps in their order (trim, scale, place, crop, compose), its warnings and
-// failures, and shrink on load; every expected picture drawn pixel by pixel.
+// failures, shrink on load, and the file-to-file job; every expected picture drawn pixel by pixel.
 #include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
@@ -14,6 +14,7 @@
 #include "wallpaper/make_wallpaper.h"
 #include "wallpaper/shrink_on_load.h"
 #include "wallpaper/streamed_wallpaper.h"
+#include "wallpaper/wallpaper_file.h"
 
 using namespace ordelux;
 
@@ -134,10 +135,10 @@ class TestWallpaper : public QObject {
         QFETCH(QImage, picture);
         QFETCH(WallpaperRecipe, recipe);
         QFETCH(QImage, expected);
-        const Wallpaper made = makeWallpaper(picture, recipe, 2);
+        const Result<Wallpaper> made = makeWallpaper(picture, recipe, 2);
         QVERIFY(made.ok());
-        QVERIFY(made.warnings.isEmpty());
-        QCOMPARE_PICTURES(made.picture, expected);
+        QVERIFY(made.value.warnings.isEmpty());
+        QCOMPARE_PICTURES(made.value.picture, expected);
     }
 
     // Steps with nothing to do leave the picture as it was and say so, each once, in the order
@@ -150,28 +151,37 @@ class TestWallpaper : public QObject {
         recipe.place_y = 0;
         recipe.crop = true;
         const QImage solid = solidPicture(20, 10, Qt::green);
-        const Wallpaper made = makeWallpaper(solid, recipe, 1);
+        const Result<Wallpaper> made = makeWallpaper(solid, recipe, 1);
         QVERIFY(made.ok());
-        QCOMPARE(made.warnings, (QList<WallpaperWarning>{WallpaperWarning::NoBorderToCut,
-                                                         WallpaperWarning::NothingInsideFrame}));
-        QCOMPARE_PICTURES(made.picture, solidPicture(60, 40, Qt::black));
+        QCOMPARE(made.value.warnings,
+                 (QList<WallpaperWarning>{WallpaperWarning::NoBorderToCut,
+                                          WallpaperWarning::NothingInsideFrame}));
+        QCOMPARE_PICTURES(made.value.picture, solidPicture(60, 40, Qt::black));
 
         recipe.spanParts = {QRect(0, 0, 30, 40), QRect(30, 0, 30, 40)};
-        const Wallpaper spanned = makeWallpaper(solid, recipe, 1);
+        const Result<Wallpaper> spanned = makeWallpaper(solid, recipe, 1);
         QVERIFY(spanned.ok());
-        QCOMPARE(spanned.warnings, made.warnings);
+        QCOMPARE(spanned.value.warnings, made.value.warnings);
     }
 
     // A thin picture filling a wide frame is refused with the size it would have, before any
-    // memory is asked for.
+    // memory is asked for; a step's warning found before still comes with the failure, and a
+    // spanned frame fails as its part does.
     void scalingBeyondTheLargestPictureFails() {
         WallpaperRecipe recipe = frameOf(640, 480);
         recipe.scaling = Scaling::Fill;
-        const Wallpaper made = makeWallpaper(patternPicture(10000, 1), recipe, 1);
+        const Result<Wallpaper> made = makeWallpaper(patternPicture(10000, 1), recipe, 1);
         QVERIFY(!made.ok());
-        QVERIFY(made.failure == WallpaperFailure::ScaledTooLarge);
-        QCOMPARE(made.failedSize, QSize(4800000, 480));
-        QVERIFY(made.picture.isNull());
+        QVERIFY(made.error.is(WallpaperError::ScaledTooLarge));
+        QCOMPARE(QSize(made.error.width, made.error.height), QSize(4800000, 480));
+        QVERIFY(made.value.picture.isNull());
+
+        recipe.autoCutValue = 40;
+        recipe.spanParts = {QRect(0, 0, 320, 480), QRect(320, 0, 320, 480)};
+        const Result<Wallpaper> spanned = makeWallpaper(solidPicture(10000, 1, Qt::red), recipe, 1);
+        QVERIFY(spanned.error.is(WallpaperError::ScaledTooLarge));
+        QCOMPARE(QSize(spanned.error.width, spanned.error.height), QSize(4800000, 480));
+        QCOMPARE(spanned.value.warnings, QList<WallpaperWarning>{WallpaperWarning::NoBorderToCut});
     }
 
     // The threads given change the pace, never the picture.
@@ -181,11 +191,11 @@ class TestWallpaper : public QObject {
         recipe.placement = Placement::Centre;
         recipe.backdrop = Backdrop::Blur;
         const QImage picture = patternPicture(2000, 1500);
-        const Wallpaper one = makeWallpaper(picture, recipe, 1);
-        const Wallpaper four = makeWallpaper(picture, recipe, 4);
+        const Result<Wallpaper> one = makeWallpaper(picture, recipe, 1);
+        const Result<Wallpaper> four = makeWallpaper(picture, recipe, 4);
         QVERIFY(one.ok() && four.ok());
-        QCOMPARE(one.picture.size(), QSize(1600, 900));
-        QCOMPARE_PICTURES(four.picture, one.picture);
+        QCOMPARE(one.value.picture.size(), QSize(1600, 900));
+        QCOMPARE_PICTURES(four.value.picture, one.value.picture);
     }
 
     // Fit and fill are computed from the whole picture's size when a shrunk copy is given.
@@ -193,11 +203,11 @@ class TestWallpaper : public QObject {
         WallpaperRecipe recipe = frameOf(320, 240);
         recipe.scaling = Scaling::Fit;
         recipe.placement = Placement::Centre;
-        const Wallpaper made =
+        const Result<Wallpaper> made =
             makeWallpaper(solidPicture(1200, 602, Qt::red), recipe, 1, QSize(2400, 1203));
         QVERIFY(made.ok());
         // 2400 x 1203 fits as 320 x 160 (its half would give 161 rows), centred: rows 40 to 199.
-        QCOMPARE_PICTURES(made.picture,
+        QCOMPARE_PICTURES(made.value.picture,
                           placedOnBlack(solidPicture(320, 160, Qt::red), 320, 240, 0, 40));
     }
 
@@ -320,19 +330,97 @@ class TestWallpaper : public QObject {
         const int denominator = loadDenominator(recipe, true, header.size);
         const Result<PictureForWallpaper> loaded = loadForWallpaper(path, denominator, header.size, 1);
         QVERIFY(loaded.ok());
-        const Wallpaper whole =
+        const Result<Wallpaper> whole =
             makeWallpaper(loaded.value.picture, recipe, 3, loaded.value.fullSize);
         for (const int threads : {1, 3, 4}) {
-            const std::optional<Wallpaper> streamed =
+            const std::optional<Result<Wallpaper>> streamed =
                 streamedWallpaper(path, header, recipe, threads);
             QVERIFY(streamed.has_value());
             QVERIFY(streamed->ok());
-            QCOMPARE_PICTURES(streamed->picture, whole.picture);
+            QCOMPARE_PICTURES(streamed->value.picture, whole.value.picture);
         }
     }
 
     // The rows of a picture fed to the resampler in any batches make resampled()'s picture,
     // wherever it streams; where resampled() would go down first, it does not stream.
+    // The file job writes what makeWallpaper makes of the loaded picture, streamed or whole.
+    void fileJobWritesTheWallpaper_data() {
+        QTest::addColumn<bool>("streams");
+        QTest::newRow("streamed JPEG") << true;
+        QTest::newRow("whole picture") << false;
+    }
+    void fileJobWritesTheWallpaper() {
+        QFETCH(bool, streams);
+        TempFolder folder;
+        const QString input = folder.path("p.jpg");
+        QVERIFY(QImageWriter(input, "jpeg").write(patternPicture(1600, 1200)));
+        WallpaperRecipe recipe = frameOf(400, 300);
+        recipe.scaling = Scaling::Fit;
+        if (!streams) recipe.autoCutValue = 1;  // the cut needs every pixel
+        const PictureHeader header = readPictureHeader(input);
+        QCOMPARE(streamsWallpaper(header, recipe), streams);
+        const WallpaperOutput output{folder.path("w.png"), "png", -1, AtTheName::Keep, false};
+        const Result<WrittenWallpaper> written =
+            writeWallpaperFile(input, header, recipe, output, 2);
+        QVERIFY(written.ok());
+        QVERIFY(!written.value.skipped);
+        const int denominator = decodeShrink(header, recipe);
+        QCOMPARE(denominator, streams ? 2 : 1);
+        const Result<PictureForWallpaper> loaded =
+            loadForWallpaper(input, denominator, header.size, 1);
+        QVERIFY(loaded.ok());
+        const Result<Wallpaper> made =
+            makeWallpaper(loaded.value.picture, recipe, 1, loaded.value.fullSize);
+        QVERIFY(made.ok());
+        QCOMPARE_PICTURES(QImage(output.path).convertToFormat(QImage::Format_RGB32),
+                          made.value.picture.convertToFormat(QImage::Format_RGB32));
+        // The cost counts the decoded picture at its shrink and the wallpaper of the frame.
+        QCOMPARE(wallpaperCost(header, recipe).bytes,
+                 pictureCost(header, QSize(400, 300), denominator).bytes);
+    }
+
+    // What fails says so by its code, with the values and the cause its words need, and a name
+    // kept is met as the output asks.
+    void fileJobFailsWithCodes() {
+        TempFolder folder;
+        const QString input = folder.path("p.png");
+        QVERIFY(patternPicture(40, 30).save(input));
+        const QString taken = folder.path("taken.bmp");
+        writeBytes(taken, "kept");
+        writeBytes(folder.path("broken.png"), fileBytes(input).left(60));
+        const WallpaperRecipe recipe = frameOf(64, 48);
+        const auto write = [&](const QString& from, const WallpaperOutput& output,
+                               const WallpaperRecipe& steps) {
+            return writeWallpaperFile(from, readPictureHeader(from), steps, output, 1);
+        };
+
+        Result<WrittenWallpaper> written = write(input, {taken}, recipe);
+        QVERIFY(written.error.is(WallpaperError::OutputExists));
+        QCOMPARE(written.error.path, taken);
+        written = write(input, {taken, "bmp", -1, AtTheName::Keep, true}, recipe);
+        QVERIFY(written.ok() && written.value.skipped);
+        QCOMPARE(fileBytes(taken), QByteArray("kept"));
+
+        written = write(input, {folder.path("missing/w.bmp")}, recipe);
+        QVERIFY(written.error.is(WallpaperError::NotWritten));
+        QCOMPARE(written.error.path, folder.path("missing/w.bmp"));
+        QVERIFY(written.error.cause && written.error.cause->is(SaveError::NoFolder));
+
+        written = write(folder.path("none.png"), {folder.path("w.bmp")}, recipe);
+        QVERIFY(written.error.is(LoadError::Missing));
+        written = write(folder.path("broken.png"), {folder.path("w.bmp")}, recipe);
+        QVERIFY(written.error.is(WallpaperError::NotLoaded));
+        QCOMPARE(written.error.path, folder.path("broken.png"));
+        QVERIFY(written.error.cause && written.error.cause->as<LoadError>().has_value());
+
+        WallpaperRecipe thin = frameOf(16384, 16384);
+        thin.scaling = Scaling::Fill;
+        written = write(input, {folder.path("w.bmp")}, thin);
+        QVERIFY(written.error.is(WallpaperError::ScaledTooLarge));
+        QCOMPARE(QSize(written.error.width, written.error.height), QSize(21845, 16384));
+        QVERIFY(!QFile::exists(folder.path("w.bmp")));
+    }
+
     void rowResamplerIsResampled_data() {
         QTest::addColumn<QSize>("from");
         QTest::addColumn<QSize>("to");

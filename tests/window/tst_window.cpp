@@ -1,6 +1,7 @@
 // The window on the offscreen platform: real buttons clicked, dialogs answered by a script.
 #include <sys/stat.h>
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +15,9 @@
 #include <QSlider>
 #include <QTimer>
 #include <functional>
+#include <semaphore>
 
+#include "imageio/picture_loader.h"
 #include "picture_ops/compose.h"
 #include "test_support.h"
 #include "window/form1.h"
@@ -148,11 +151,59 @@ class TestWindow : public WindowFixture {
         QCOMPARE(control<QPushButton>("Command11")->text(), QStringLiteral("最大化"));
     }
 
+    // The exit button and the window manager's close: the window closes at once, nothing is
+    // asked, and the program's end is asked for once. Also in the adjustment mode (where only
+    // the window manager's close can come) and while a decode runs on a worker.
+    void exitAndCloseEndTheProgram_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("during");
+        for (const char* way : {"exit button", "close event"}) {
+            QTest::addRow("%s", way) << way << "";
+            QTest::addRow("%s, long load", way) << way << "load";
+        }
+        QTest::addRow("close event, adjustment mode") << "close event"
+                                                      << "adjustment";
+    }
     void exitAndCloseEndTheProgram() {
-        click("Command7");
+        QFETCH(QString, way);
+        QFETCH(QString, during);
+        const QString path = savePicture("p.bmp", patternPicture(20, 10));
+        std::binary_semaphore release(0);
+        if (during == "load") {
+            form_->setPictureDecoder([&release](const QString& file) {
+                release.acquire();
+                return LoadPicture(file);
+            });
+            QVERIFY(form_->openPicture(path));
+            QVERIFY(form_->commandRunning());
+        } else {
+            load(path);
+        }
+        if (during == "adjustment") {
+            QTest::mouseClick(control<QPushButton>("Command5"), Qt::LeftButton);
+            QTRY_VERIFY(form_->windowState() & Qt::WindowFullScreen);
+            QVERIFY(form_->commandRunning());
+        }
+        const int passesBefore = form_->workState().pos_x;
+        if (way == "exit button") {
+            QTest::mouseClick(control<QPushButton>("Command7"), Qt::LeftButton);
+        } else {
+            QCloseEvent event;
+            QApplication::sendEvent(form_, &event);  // as the window manager's close arrives
+            QVERIFY(event.isAccepted());
+            form_->hide();  // what the window system does with an accepted close
+        }
+        QVERIFY(!form_->isVisible());
         QCOMPARE(program_ends_, 1);
-        form_->close();
-        QCOMPARE(program_ends_, 2);
+        QVERIFY(dialog_.questions.isEmpty() && dialog_.errors.isEmpty());
+        // Nothing of the command goes on: no load ends, no pass moves anything.
+        release.release();
+        QTest::keyPress(form_, Qt::Key_Right);
+        QTest::qWait(100);
+        QCOMPARE(form_->workState().pos_x, passesBefore);
+        if (during == "load") QCOMPARE(form_->windowTitle(), QStringLiteral("ORDELUX"));
+        QTRY_VERIFY(!form_->commandRunning());
+        QCOMPARE(program_ends_, 1);
     }
 
     void loadShowsThePicture() {

@@ -14,9 +14,11 @@
 #include <QTreeView>
 #include <functional>
 
+#include "desktops/desktop_error.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/desktop_setter.h"
+#include "window/failure_texts.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window/texts.h"
@@ -45,6 +47,7 @@ class TestWindowFiles : public WindowFixture {
         QVERIFY(menu->setWallpaper->isEnabled());
         menu->setWallpaper->trigger();
         menu->close();
+        waitForCommandEnd();
     }
     QString configHome() const { return home_.path("config"); }
     QString dataHome() const { return home_.path("data"); }
@@ -259,7 +262,8 @@ class TestWindowFiles : public WindowFixture {
         QDir(folder).removeRecursively();
     }
 
-    // The desktop code's own refusal reaches the window in Japanese, as every window text is.
+    // The desktops wing's refusal reaches the window as its code, worded in the window's
+    // Japanese as every window text is.
     void desktopRefusalIsInJapanese() {
         const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
         const QByteArray display = qgetenv("DISPLAY");
@@ -278,10 +282,10 @@ class TestWindowFiles : public WindowFixture {
             qunsetenv(name);
         const Result<QString> set = putOnThisDesktop(folder_->path("none.png"));
         QVERIFY(!set.ok());
-        const QString words = set.error.words;
-        QVERIFY2(words.contains(QRegularExpression(QStringLiteral("[\\x{3040}-\\x{30ff}]"))),
-                 qPrintable(words));
-        QVERIFY2(!words.contains(QStringLiteral("no desktop")), qPrintable(words));
+        QVERIFY(set.error.is(DesktopError::NoDesktop));
+        QCOMPARE(text::failureText(set.error),
+                 QStringLiteral("壁紙を設定するデスクトップがありません。XDG_CURRENT_DESKTOP "
+                                "に知っているデスクトップがなく、DISPLAY も設定されていません"));
     }
     void setWallpaperNamesWhatFailed_data() {
         QTest::addColumn<bool>("folderBlocked");
@@ -290,7 +294,7 @@ class TestWindowFiles : public WindowFixture {
             << false
             << QStringLiteral(
                    "壁紙に設定|このデスクトップに壁紙を設定できませんでした。\n%1/"
-                   "ordelux/wallpaper.png\n\ngsettings is not installed");
+                   "ordelux/wallpaper.png\n\ngsettings がインストールされていません");
         QTest::newRow("the file cannot be written")
             << true << QStringLiteral("壁紙に設定|壁紙のファイルを書けませんでした。\n%1/ordelux/");
     }
@@ -307,7 +311,8 @@ class TestWindowFiles : public WindowFixture {
         int calls = 0;
         form_->setDesktopSetter([&](const QString&) {
             ++calls;
-            return Result<QString>::failure(QStringLiteral("gsettings is not installed"));
+            return Result<QString>::failure(
+                programFailure(DesktopError::NotInstalled, QStringLiteral("gsettings")));
         });
         bool busyAtMessage = true;
         dialog_.onShowError = [&] { busyAtMessage = QGuiApplication::overrideCursor() != nullptr; };

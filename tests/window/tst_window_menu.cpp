@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <functional>
 
-#include "cli/wallpaper_job.h"
 #include "picture_ops/compose.h"
 #include "test_support.h"
+#include "wallpaper/make_wallpaper.h"
 #include "window/form1.h"
 #include "window/surface_menu.h"
 #include "window_fixture.h"
@@ -52,6 +52,7 @@ class TestWindowMenu : public WindowFixture {
         if (during) QTimer::singleShot(0, form_, during);
         QTest::mouseClick(menu(), Qt::LeftButton, {}, menu()->actionGeometry(action).center());
         QTRY_VERIFY(!menu()->isVisible());
+        waitForCommandEnd();
     }
     // A drop of this data at a point of the surface; whether the window took it.
     bool drop(const QMimeData& data) {
@@ -77,7 +78,7 @@ class TestWindowMenu : public WindowFixture {
     void openedPictureLoadsAsTheDialogWould() {
         const QImage picture = patternPicture(30, 20);
         const QString path = savePicture("photo.bmp", picture);
-        QVERIFY(form_->openPicture(path));
+        QVERIFY(openAndWait(path));
         QVERIFY(dialog_.filtersShown.isEmpty());  // no dialog
         QCOMPARE(form_->windowTitle(), path);
         QCOMPARE(form_->module().file_name, path);
@@ -102,7 +103,7 @@ class TestWindowMenu : public WindowFixture {
         const QString path = folder_->path(name);
         if (!bytes.isEmpty()) writeBytes(path, bytes);
         if (name == "folder") QVERIFY(QDir(folder_->root()).mkdir(name));
-        QVERIFY(!form_->openPicture(path));
+        QVERIFY(openAndWait(path));  // begun, and reported once it has failed
         QCOMPARE(dialog_.errors.size(), 1);
         QVERIFY2(dialog_.errors[0].startsWith(
                      QStringLiteral("読み込み|次のファイルを読み込めませんでした。\n") + path),
@@ -152,7 +153,7 @@ class TestWindowMenu : public WindowFixture {
         QCOMPARE(enabledCommands(), (QStringList{"Command3", "Command7", "Slider1"}));
 
         // After a load all but the steps, of which there are none yet.
-        QVERIFY(form_->openPicture(savePicture("p.bmp", patternPicture(10, 10))));
+        QVERIFY(openAndWait(savePicture("p.bmp", patternPicture(10, 10))));
         askForMenu(QContextMenuEvent::Reason(reason));
         QVERIFY(menu()->isVisible());
         for (QAction* entry : entries)
@@ -163,7 +164,7 @@ class TestWindowMenu : public WindowFixture {
 
     // The screen's own size, in device pixels whatever its scale, like a preset: no redraw.
     void screenSizeIsInDevicePixels() {
-        QVERIFY(form_->openPicture(savePicture("p.bmp", solidPicture(10, 10, Qt::white))));
+        QVERIFY(openAndWait(savePicture("p.bmp", solidPicture(10, 10, Qt::white))));
         const QImage before = form_->previewImage();
         const QString statusBefore = status();
         choose(&SurfaceMenu::screenSize);
@@ -197,7 +198,7 @@ class TestWindowMenu : public WindowFixture {
         QFETCH(QRect, placed);
         const QImage original = patternPicture(picture.width(), picture.height());
         const QString path = savePicture("p.bmp", original);
-        QVERIFY(form_->openPicture(path));
+        QVERIFY(openAndWait(path));
         form_->workState().pos_x = 77;  // replaced by the centring
         QStringList enabledDuring;
         QString statusDuring;
@@ -220,12 +221,14 @@ class TestWindowMenu : public WindowFixture {
                                .arg(placed.y() < 0 ? QString::number(placed.y())
                                                    : " " + QString::number(placed.y())));
 
-        // The command line's wallpaper of the same picture and frame, pixel for pixel.
-        const Result<CliOptions> options =
-            parseCliArguments({path, "-o", folder_->path("cli.bmp"), fill ? "--fill" : "--fit",
-                               "--size", "1024x768"});
-        QVERIFY2(options.ok(), qPrintable(options.error.words));
-        const QImage fromCli = makeWallpaper(original, options.value.recipe, allCores()).picture;
+        // The command line's wallpaper of the same picture and frame (--fit or --fill and
+        // --size 1024x768: centred), pixel for pixel.
+        WallpaperRecipe recipe;
+        recipe.scr_w = 1024;
+        recipe.scr_h = 768;
+        recipe.scaling = fill ? Scaling::Fill : Scaling::Fit;
+        recipe.placement = Placement::Centre;
+        const QImage fromCli = makeWallpaper(original, recipe, allCores()).value.picture;
         QCOMPARE_PICTURES(composeWallpaper(state.img, 1024, 768, state.pos_x, state.pos_y),
                           fromCli);
         // The preview shows the frame's part of it.
@@ -235,7 +238,7 @@ class TestWindowMenu : public WindowFixture {
 
     // A thin picture would fill 1024 x 768 as 1024 x 2,048,000 dots: refused, nothing changed.
     void fillTooLargeIsRefused() {
-        QVERIFY(form_->openPicture(savePicture("thin.bmp", solidPicture(1, 2000, Qt::red))));
+        QVERIFY(openAndWait(savePicture("thin.bmp", solidPicture(1, 2000, Qt::red))));
         const QString before = status();
         choose(&SurfaceMenu::fill);
         QCOMPARE(dialog_.errors.size(), 1);
@@ -261,7 +264,7 @@ class TestWindowMenu : public WindowFixture {
         if (given.rlim_cur != RLIM_INFINITY && given.rlim_cur < (rlim_t(2) << 30))
             QSKIP("the address space is limited already: the fill that follows needs 1 GB");
         const QImage original = patternPicture(100, 6000);
-        QVERIFY(form_->openPicture(savePicture("tall.bmp", original)));
+        QVERIFY(openAndWait(savePicture("tall.bmp", original)));
         choose(&SurfaceMenu::screenSize);  // 1920 x 1200: the fill is 1920 x 115200, 885 MB
         form_->workState().pos_x = 3;
         form_->workState().pos_y = -4;
@@ -296,7 +299,7 @@ class TestWindowMenu : public WindowFixture {
         QSKIP("AddressSanitizer reserves more address space than the limit leaves");
 #else
         const QImage original = patternPicture(100, 6000);
-        QVERIFY(form_->openPicture(savePicture("tall.bmp", original)));
+        QVERIFY(openAndWait(savePicture("tall.bmp", original)));
         choose(&SurfaceMenu::screenSize);  // 1920 x 1200: the stretched copy is 9 MB
         const QSize target(form_->workState().scr_w, form_->workState().scr_h);
         const QString targetText = QStringLiteral("%1×%2").arg(target.width()).arg(target.height());
@@ -326,7 +329,7 @@ class TestWindowMenu : public WindowFixture {
 
     void revertKeepsTheOffset() {
         const QImage original = patternPicture(30, 20);
-        QVERIFY(form_->openPicture(savePicture("p.bmp", original)));
+        QVERIFY(openAndWait(savePicture("p.bmp", original)));
         click("Command8");  // stretched to 1024 x 768
         choose(&SurfaceMenu::fill);
         form_->workState().pos_x = -5;
@@ -343,7 +346,7 @@ class TestWindowMenu : public WindowFixture {
         QCOMPARE(QColor(form_->previewImage().pixel(40, 40)), QColor(Qt::black));  // the frame
         // A new load is what the revert goes back to from then on.
         const QImage second = solidPicture(6, 4, Qt::green);
-        QVERIFY(form_->openPicture(savePicture("q.bmp", second)));
+        QVERIFY(openAndWait(savePicture("q.bmp", second)));
         click("Command8");
         choose(&SurfaceMenu::revert);
         QCOMPARE_PICTURES(form_->workState().img, second);
@@ -351,7 +354,7 @@ class TestWindowMenu : public WindowFixture {
 
     // Not while a locked command runs, not in the adjustment mode.
     void menuRefusedWhileLoadCannotBeClicked() {
-        QVERIFY(form_->openPicture(savePicture("tall.bmp", solidPicture(8, 4000, Qt::gray))));
+        QVERIFY(openAndWait(savePicture("tall.bmp", solidPicture(8, 4000, Qt::gray))));
         bool shownDuringCut = true;
         QTimer::singleShot(0, form_, [&] {
             askForMenu();
@@ -416,7 +419,7 @@ class TestWindowMenu : public WindowFixture {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         const QString good = savePicture("good.bmp", patternPicture(9, 9));
-        QVERIFY(form_->openPicture(good));
+        QVERIFY(openAndWait(good));
         const QString statusBefore = status();
         QUrl url;
         if (kind == "text") {
@@ -449,7 +452,7 @@ class TestWindowMenu : public WindowFixture {
     }
 
     void dropRefusedWhileLoadCannotBeClicked() {
-        QVERIFY(form_->openPicture(savePicture("tall.bmp", solidPicture(8, 4000, Qt::gray))));
+        QVERIFY(openAndWait(savePicture("tall.bmp", solidPicture(8, 4000, Qt::gray))));
         const QString other = savePicture("other.bmp", solidPicture(3, 3, Qt::red));
         std::unique_ptr<QMimeData> data(filesData({QUrl::fromLocalFile(other)}));
         bool takenDuringCut = true;

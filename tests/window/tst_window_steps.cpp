@@ -92,6 +92,7 @@ class TestWindowSteps : public WindowFixture {
             QAction* action = menu()->*entry;
             QTest::mouseClick(menu(), Qt::LeftButton, {}, menu()->actionGeometry(action).center());
             QTRY_VERIFY(!menu()->isVisible());
+            waitForCommandEnd();
         }
     }
 
@@ -225,12 +226,14 @@ class TestWindowSteps : public WindowFixture {
         const QString path = savePicture("p.bmp", patternPicture(30, 20));
         dialog_.openAnswers << path;
         press(Qt::Key_O, Qt::ControlModifier);
+        waitForCommandEnd();
         QCOMPARE(dialog_.filtersShown.size(), 1);
         QVERIFY(dialog_.filtersShown[0].startsWith("画像ファイル|*.gif;*.bmp;*.jpg;*.jpeg|"));
         QCOMPARE(form_->windowTitle(), path);
         const QString target = folder_->path("w.bmp");
         dialog_.saveAnswers << target;
         press(Qt::Key_S, Qt::ControlModifier);
+        waitForCommandEnd();
         QCOMPARE(status(), QStringLiteral("保存終了"));
         QImage saved;
         QVERIFY(saved.load(target, "bmp"));
@@ -305,60 +308,60 @@ class TestWindowSteps : public WindowFixture {
     // ---- a load that shows it is working ----
 
     // The decode runs on a worker thread, held until the test lets it go; meanwhile the
-    // window has the busy cursor and paints, and no timer (no handler) runs.
+    // window has the busy cursor, paints, follows a resize and runs its timers, and every way
+    // to a second command is refused: a click, a key, the menu, a picture named.
     void slowLoadShowsItIsWorking() {
+        const QString firstPath = savePicture("first.bmp", solidPicture(40, 30, Qt::red));
+        load(firstPath);
+        click("Command6");  // a step to undo, off the top left
+        const QPoint placed(form_->workState().pos_x, form_->workState().pos_y);
         const QImage picture = patternPicture(30, 20);
         const QString path = savePicture("p.bmp", picture);
         PaintCounter counter(form_);
         std::binary_semaphore release(0);
-        std::atomic<int> paintsAtDecodeStart{-1};
         std::atomic<bool> decodeOnWorker{false};
         const Qt::HANDLE windowThread = QThread::currentThreadId();
-        Qt::CursorShape cursorDuring = Qt::ArrowCursor;
-        QString statusDuring = "unset";
-        bool timerRanDuring = true;
-        bool paintedDuring = false;
-        bool timerFired = false;
-        // A timer due during the decode (a zero timer would be a posted call, not a timer).
-        QTimer::singleShot(1, form_, [&] { timerFired = true; });
-        int paintsBefore = counter.paints;
-        std::function<void(int)> lookWhileDecoding;
-        lookWhileDecoding = [&](int paintsAsked) {
-            // Posted from the worker: runs in the window thread's wait.
-            if (paintsAsked < 0) {
-                cursorDuring = cursorShape();
-                statusDuring = status();
-                form_->update();  // as an expose would ask
-                paintsAsked = counter.paints;
-            }
-            if (counter.paints > paintsAsked) {
-                paintedDuring = true;
-                timerRanDuring = timerFired;  // a wait of a frame at least has passed
-                release.release();
-                return;
-            }
-            QMetaObject::invokeMethod(
-                form_, [&, paintsAsked] { lookWhileDecoding(paintsAsked); }, Qt::QueuedConnection);
-        };
         form_->setPictureDecoder([&](const QString& file) {
             decodeOnWorker = QThread::currentThreadId() != windowThread;
-            paintsAtDecodeStart = counter.paints.load();
-            QMetaObject::invokeMethod(
-                form_, [&] { lookWhileDecoding(-1); }, Qt::QueuedConnection);
             release.acquire();
             return LoadPicture(file);
         });
+        dialog_.filtersShown.clear();
+        const QString statusBefore = status();
         QVERIFY(form_->openPicture(path));
+        QVERIFY(form_->commandRunning());
+        QCOMPARE(cursorShape(), Qt::WaitCursor);
+        QCOMPARE(status(), statusBefore);  // "読み込み中...." follows the decode, as before
+        const int paintsBefore = counter.paints;
+        form_->update();  // as an expose asks
+        QTRY_VERIFY(counter.paints > paintsBefore);
+        bool timerFired = false;
+        QTimer::singleShot(5, form_, [&] { timerFired = true; });
+        QTRY_VERIFY(timerFired);
+        form_->resize(900, 700);
+        QTRY_COMPARE(control("Label1")->width(), form_->frameGeometry().width() - 22);
+
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+        press(Qt::Key_O, Qt::ControlModifier);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(!menu()->isVisible());
+        QVERIFY(!form_->openPicture(firstPath));
+        QCOMPARE(QPoint(form_->workState().pos_x, form_->workState().pos_y), placed);
+        QVERIFY(dialog_.filtersShown.isEmpty());
+        QCOMPARE(form_->history().undoCount(), 1);
+
+        release.release();
+        waitForCommandEnd();
         QVERIFY(decodeOnWorker);
-        QVERIFY2(paintsAtDecodeStart > paintsBefore, "no paint before the decode");
-        QCOMPARE(cursorDuring, Qt::WaitCursor);
-        QVERIFY(statusDuring.isEmpty());  // "読み込み中...." follows the decode, as before
-        QVERIFY(!timerRanDuring);
-        QVERIFY(paintedDuring);
-        QVERIFY(timerFired);  // in the load's own pump after the decode, at the latest
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(form_->windowTitle(), path);
-        QCOMPARE_PICTURES(form_->previewImage().copy(0, 0, 30, 20), picture);
+        QCOMPARE(form_->workState().img_w, 30);
+        // The window takes clicks again.
+        click("Command2");
+        QCOMPARE(QPoint(form_->workState().pos_x, form_->workState().pos_y), QPoint(497, 374));
+        QCOMPARE_PICTURES(form_->previewImage().copy(497, 374, 30, 20), picture);
     }
 
     // A picture dropped during a decode is loaded after it, never by a second decode at once.
@@ -396,7 +399,7 @@ class TestWindowSteps : public WindowFixture {
             --active;
             return LoadPicture(file);
         });
-        QVERIFY(form_->openPicture(first));
+        QVERIFY(openAndWait(first));
         QVERIFY(dropTaken);
         QTRY_COMPARE(decoded, (QStringList{first, second}));
         QCOMPARE(mostAtOnce.load(), 1);
@@ -414,7 +417,7 @@ class TestWindowSteps : public WindowFixture {
         });
         bool busyAtMessage = true;
         dialog_.onShowError = [&] { busyAtMessage = QGuiApplication::overrideCursor() != nullptr; };
-        QVERIFY(!form_->openPicture(path));
+        QVERIFY(openAndWait(path));  // begun, and reported once it has failed
         QCOMPARE(cursorDuring, Qt::WaitCursor);
         QCOMPARE(dialog_.errors.size(), 1);
         QVERIFY(!busyAtMessage);

@@ -103,10 +103,20 @@ class WindowFixture : public QObject {
         if (!found) qFatal("no control %s", qPrintable(name));
         return found;
     }
+    // Clicks as the user does and waits for the command to end: a decode or a write on a
+    // worker, the adjustment mode until a key the test sends leaves it.
     void click(const QString& name) {
         QPushButton* button = control<QPushButton>(name);
         QVERIFY2(button->isEnabled(), qPrintable(name + " is disabled"));
         QTest::mouseClick(button, Qt::LeftButton);
+        waitForCommandEnd();
+    }
+    void waitForCommandEnd() { QTRY_VERIFY_WITH_TIMEOUT(!form_->commandRunning(), 30000); }
+    // Opens a picture as the command line or a drop does and waits for the load to end.
+    bool openAndWait(const QString& path) {
+        const bool started = form_->openPicture(path);
+        waitForCommandEnd();
+        return started;
     }
     QString savePicture(const QString& name, const QImage& picture) {
         const QString path = folder_->path(name);

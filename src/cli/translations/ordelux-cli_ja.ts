@@ -568,14 +568,6 @@ Exit status: 0 all written (and applied), 1 some failed, 2 a usage error.
         <translation>デスクトップの設定に %1 %2 が残りませんでした（セッションの設定サービスは動いていますか？）</translation>
     </message>
     <message>
-        <source>KDE Plasma cannot span one picture over several screens</source>
-        <translation>KDE Plasma では 1 枚の画像を複数の画面にまたがって表示できません</translation>
-    </message>
-    <message>
-        <source>a Wayland compositor has no X11 root window</source>
-        <translation>Wayland コンポジターには X11 のルートウィンドウがありません</translation>
-    </message>
-    <message>
         <source>no desktop to set the wallpaper on: XDG_CURRENT_DESKTOP names none known and DISPLAY is not set</source>
         <translation>壁紙を設定するデスクトップがありません。XDG_CURRENT_DESKTOP に知っているデスクトップがなく、DISPLAY も設定されていません</translation>
     </message>

@@ -3,6 +3,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -75,7 +76,7 @@ Result<QImage> failureOf(int error, const GifSource& source, QSize size) {
 
 }  // namespace
 
-Result<QImage> decodeGif(const QByteArray& data, QSize screen) {
+Result<QImage> decodeGif(const QByteArray& data, QSize screen, std::int64_t memoryCeiling) {
     GifSource source{data};
     GifFile gif(source);
     if (!gif) return failureOf(gif.openError(), source, QSize());
@@ -118,10 +119,22 @@ Result<QImage> decodeGif(const QByteArray& data, QSize screen) {
             qRgb(colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue);
     if (transparent >= 0 && transparent < 256) palette[std::size_t(transparent)] = kBlack;
 
-    PictureMemory memory(screen, QImage::Format_RGB32);
-    if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(screen));
-    QImage& image = memory.image();
-    image.fill(kBlack);
+    if (memoryCeiling > 0 && std::int64_t(screen.width()) * screen.height() * 4 > memoryCeiling)
+        return Result<QImage>::failure(reason::outOfMemory(screen));
+    // No pages mapped ahead: the black around the frame is written at once, and the frame's
+    // rows are each written once, by the frame, never blacked first.
+    QImage image = imageInHugePages(screen, QImage::Format_RGB32);
+    if (image.isNull()) return Result<QImage>::failure(reason::outOfMemory(screen));
+    const auto blacken = [&image](int top, int left, int width, int rows) {
+        for (int y = top; y < top + rows; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + left, width, kBlack);
+    };
+    const int right = frame.Left + frame.Width;
+    blacken(0, 0, screen.width(), frame.Top);
+    blacken(frame.Top, 0, frame.Left, frame.Height);
+    blacken(frame.Top, right, screen.width() - right, frame.Height);
+    blacken(frame.Top + frame.Height, 0, screen.width(),
+            screen.height() - frame.Top - frame.Height);
     std::vector<GifPixelType> line;
     try {
         line.resize(std::size_t(frame.Width));

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdint>
 
 #include "core/result.h"
 
@@ -13,7 +14,8 @@ namespace ordelux {
 // at its place, interlaced or not, in its local palette or else the global one; transparent
 // pixels and the screen around the frame black, as transparency is shown over black, and so
 // are indices past the palette's end. Any error giflib reports (a broken LZW code, data that
-// ends inside the frame) refuses the picture.
-Result<QImage> decodeGif(const QByteArray& data, QSize screen);
+// ends inside the frame) refuses the picture, and so does a screen of more bytes than
+// `memoryCeiling` (0: no ceiling), for want of memory, before its memory is taken.
+Result<QImage> decodeGif(const QByteArray& data, QSize screen, std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux

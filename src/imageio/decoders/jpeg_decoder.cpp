@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -184,6 +185,8 @@ class JpegSession {
         std::longjmp(jump_, 1);
     }
 
+    // Coefficients beyond the memory libjpeg was allowed ask for a backing store, which it has
+    // none of: short of memory too.
     static void errorExit(j_common_ptr cinfo) {
         const int code = cinfo->err->msg_code;
         // libjpeg-turbo 2 built for 8 bits refuses a 12-bit frame by its precision alone.
@@ -191,7 +194,9 @@ class JpegSession {
             of(cinfo)->precision_ = 12;
             of(cinfo)->stop(Verdict::Precision);
         }
-        of(cinfo)->stop(code == JERR_OUT_OF_MEMORY ? Verdict::OutOfMemory : Verdict::Damaged);
+        of(cinfo)->stop(code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
+                            ? Verdict::OutOfMemory
+                            : Verdict::Damaged);
     }
     // A warning of lost data ends the decode at once: the file is refused anyway, and going on
     // over a huge declared picture would cost its full memory and time. Stray bytes before the
@@ -269,6 +274,7 @@ class JpegSession {
             cinfo_.scale_num = 1;
             cinfo_.scale_denom = unsigned(denominator);
         }
+        holdToCeiling();
         jpeg_start_decompress(&cinfo_);
         if (cinfo_.output_components != 4) stop(Verdict::Damaged);
         const std::size_t rowBytes = std::size_t(cinfo_.output_width) * 4;
@@ -305,9 +311,24 @@ class JpegSession {
         while (cinfo_.output_scanline < cinfo_.output_height) {
             pointRowsAtPicture(int(cinfo_.output_scanline), batch);
             jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
+            memory_->rowsWritten(int(cinfo_.output_scanline));
         }
         jpeg_finish_decompress(&cinfo_);
         return true;
+    }
+
+    // The picture (and its turned copy, made once the decoder is gone) within the load's
+    // ceiling, before any of it is taken; libjpeg's own buffers, a file of several scans' whole
+    // coefficients among them, within what is left, or it stops short of memory.
+    void holdToCeiling() {
+        const std::int64_t ceiling = options_.memoryCeiling;
+        if (ceiling <= 0) return;
+        jpeg_calc_output_dimensions(&cinfo_);
+        const std::int64_t pixels = std::int64_t(cinfo_.output_width) * cinfo_.output_height;
+        const std::int64_t picture = options_.rows ? 0 : pixels * 4;
+        if (picture * (orientation_ != 1 ? 2 : 1) > ceiling) stop(Verdict::OutOfMemory);
+        // Never 0: that is libjpeg's "no limit".
+        cinfo_.mem->max_memory_to_use = long(std::max<std::int64_t>(1, ceiling - picture));
     }
 
     // One band's rows of a file another decoder judges: a stop here ends this band only, its
@@ -369,6 +390,7 @@ class JpegSession {
         uchar* bits = nullptr;
         qsizetype stride = 0;
         if (!options_.rows) {
+            memory_->rowsWritten(INT_MAX);  // every band is written at once
             QImage& image = memory_->image();
             bits = image.bits();  // made writable once, before any decoder writes
             stride = image.bytesPerLine();
@@ -416,8 +438,10 @@ class JpegSession {
         return true;
     }
     bool takePicture() {
+        // Paged just ahead of the rows: damaged data that stops the decoding early has had
+        // little of the picture mapped for it.
         memory_.emplace(QSize(int(cinfo_.output_width), int(cinfo_.output_height)),
-                        QImage::Format_RGB32);
+                        QImage::Format_RGB32, PictureMemory::Paging::BehindTheRows);
         return memory_->ok();
     }
     void pointRowsAtPicture(int at, int count) {

@@ -212,16 +212,22 @@ Result<QImage> loadEmbedded(const BmpHeader& h, const QByteArray& d,
     const QByteArray picture = QByteArray::fromRawData(d.constData() + h.pixelsAt, length);
     if (pictureFormatOf(picture.left(kFormatSignatureBytes)) != expected)
         return Result<QImage>::failure(reason::kCorrupt);
+    // Told before it is decoded: an embedded picture larger than the BMP says would take
+    // memory its header never declared.
+    if (pictureHeaderOf(picture).size != QSize(int(h.width), int(std::abs(h.height))))
+        return Result<QImage>::failure(reason::kCorrupt);
     Result<QImage> decoded = handlerOf(expected).load(picture, options);
     if (decoded.ok() && decoded.value.size() != QSize(int(h.width), int(std::abs(h.height))))
         return Result<QImage>::failure(reason::kCorrupt);
     return decoded;
 }
 
-// The header alone: a picture decoded at four bytes a pixel and made opaque in place.
+// The header alone: a picture decoded at four bytes a pixel and made opaque in place; an
+// embedded JPEG or PNG by its own decoder, which may take up to three times that (a 16-bit
+// PNG's samples, a progressive JPEG's coefficients).
 void readBmpHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
-    header.loadBytesPerPixel = 4;
     const BmpHeader h = readHeader(start);
+    header.loadBytesPerPixel = h.complete && embedded(h) ? 12 : 4;
     if (h.complete && h.width > 0 && h.height != 0)
         header.size = QSize(int(std::min<std::int64_t>(h.width, INT32_MAX)),
                             int(std::min<std::int64_t>(std::abs(h.height), INT32_MAX)));

@@ -93,17 +93,46 @@ DeclaredPicture examineGif(const QByteArray& d) {
 
 bool detectGif(const QByteArray& d) { return d.startsWith("GIF87a") || d.startsWith("GIF89a"); }
 
-// The logical screen; the first frame is decoded straight to four bytes a pixel.
-void readGifHeader(QIODevice&, const QByteArray& start, PictureHeader& header) {
+// The logical screen widened to hold the first frame, as the loader widens it, found by walking
+// the blocks before that frame; the frame is decoded straight to four bytes a pixel.
+void readGifHeader(QIODevice& file, const QByteArray& start, PictureHeader& header) {
     header.loadBytesPerPixel = 4;
-    if (start.size() >= 10) header.size = QSize(int(le16(start, 6)), int(le16(start, 8)));
+    if (start.size() < 13) return;
+    int width = int(le16(start, 6));
+    int height = int(le16(start, 8));
+    header.size = QSize(width, height);
+    const int screenFlags = std::uint8_t(start[10]);
+    ByteCursor cursor(file, 13);
+    if (screenFlags & 0x80) cursor.skip(3 * (qint64(1) << ((screenFlags & 7) + 1)));
+    for (;;) {
+        const int block = cursor.next();
+        if (block == 0x21) {  // extension: label, then sub-blocks
+            cursor.next();
+            for (int length = cursor.next(); length > 0; length = cursor.next())
+                cursor.skip(length);
+            continue;
+        }
+        if (block != 0x2C) return;  // the end, or no GIF block: no frame to widen it
+        int field[4];
+        for (int& value : field) {
+            const int low = cursor.next();
+            const int high = cursor.next();
+            if (low < 0 || high < 0) return;
+            value = low | high << 8;
+        }
+        width = std::max(width, field[0] + field[2]);
+        height = std::max(height, field[1] + field[3]);
+        header.size = QSize(width, height);
+        return;
+    }
 }
 
-Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions&) {
+Result<QImage> loadGif(const QByteArray& data, const PictureLoadOptions& options) {
     const DeclaredPicture declared = examineGif(data);
     if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
-    return decodeGif(data, QSize(int(declared.width), int(declared.height)));
+    return decodeGif(data, QSize(int(declared.width), int(declared.height)),
+                     options.memoryCeiling);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 
@@ -25,6 +26,24 @@ inline std::uint32_t be32(const QByteArray& d, qsizetype at) {
     return std::uint32_t(std::uint8_t(d[at])) << 24 | std::uint32_t(std::uint8_t(d[at + 1])) << 16 |
            std::uint32_t(std::uint8_t(d[at + 2])) << 8 | std::uint8_t(d[at + 3]);
 }
+
+// A file's bytes one at a time from a position on, read in pieces: a header walk that skips
+// stray bytes byte by byte costs one read a piece, not one a byte.
+class ByteCursor {
+  public:
+    ByteCursor(QIODevice& file, qint64 at) : file_(file), at_(at) {}
+    // The next byte, or -1 at the file's end.
+    int next();
+    // Passes over `count` bytes (none when negative).
+    void skip(qint64 count);
+    qint64 at() const { return at_ - (piece_.size() - used_); }
+
+  private:
+    QIODevice& file_;
+    qint64 at_;  // where the next piece begins
+    QByteArray piece_;
+    qsizetype used_ = 0;
+};
 
 // How whole the file is, as far as its structure tells, before any pixel is decoded.
 enum class Completeness {

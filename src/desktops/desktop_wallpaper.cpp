@@ -1,0 +1,99 @@
+// Setting a wallpaper (and lock screen) on any desktop, through the desktop's row of the table.
+#include "desktops/desktop_wallpaper.h"
+
+#include <QImage>
+
+#include "desktops/desktop_error.h"
+#include "desktops/desktop_traits.h"
+#include "desktops/wlroots_desktop.h"
+#include "imageio/picture_writer.h"
+#include "surface/surface.h"
+
+namespace ordelux {
+
+namespace {
+
+// The screens' pictures at their places in one picture of the screens' bounding box.
+Status composeScreens(const ApplyRequest& request) {
+    const QRect box = boundingBox(request.screens);
+    Surface canvas(box.width(), box.height());
+    if (canvas.Image().isNull()) {
+        Failure noMemory(DesktopError::NoMemoryForComposition);
+        noMemory.width = box.width();
+        noMemory.height = box.height();
+        return Status::failure(noMemory);
+    }
+    canvas.fillBox(0, 0, box.width(), box.height(), request.gapColour);
+    for (qsizetype i = 0; i < request.screens.size(); ++i) {
+        const QImage picture(request.screenFiles[i]);
+        if (picture.isNull()) {
+            Failure unread(DesktopError::CannotReadBack);
+            unread.path = request.screenFiles[i];
+            return Status::failure(unread);
+        }
+        const QPoint at = request.screens[i].rect.topLeft() - box.topLeft();
+        canvas.PaintPicture(picture.copy(QRect(QPoint(0, 0), request.screens[i].rect.size())),
+                            at.x(), at.y());
+    }
+    const Status saved =
+        SavePicture(canvas.Image(), request.file, request.format.constData(), request.quality);
+    if (!saved.ok()) {
+        Failure unwritten(DesktopError::CompositionNotWritten);
+        unwritten.path = request.file;
+        return Status::failure(std::move(unwritten).because(saved.error));
+    }
+    return Status::success();
+}
+
+}  // namespace
+
+Result<QList<ScreenArea>> screensOf(DesktopKind desktop) {
+    if (traitsOf(desktop).wayland) return compositorOutputs(desktop);
+    return desktopScreens();
+}
+
+Result<DesktopApplied> setDesktopWallpaper(const ApplyRequest& given, DesktopKind desktop) {
+    using R = Result<DesktopApplied>;
+    const DesktopTraits& traits = traitsOf(desktop);
+    ApplyRequest request = given;
+    if (!request.screenFiles.isEmpty() && request.screenFiles.size() != request.screens.size()) {
+        Failure mismatch(DesktopError::PicturesForScreens);
+        mismatch.count = request.screenFiles.size();
+        mismatch.limit = request.screens.size();
+        return R::failure(mismatch);
+    }
+    if (!request.screenFiles.isEmpty() && traits.onePictureForAllScreens) {
+        if (const Status composed = composeScreens(request); !composed.ok())
+            return R::failure(composed.error);
+        request.screenFiles.clear();
+        request.span = true;
+    }
+    if (request.span && request.screens.size() > 1 && !traits.canSpan) {
+        Failure cannot(DesktopError::CannotSpan);
+        cannot.detail = desktopOptionName(desktop);
+        return R::failure(cannot);
+    }
+
+    Result<DesktopApplied> applied = traits.apply(request, desktop);
+    if (!applied.ok() || !request.lockScreen) return applied;
+    if (!traits.hasLockScreen()) {
+        Failure none(DesktopError::NoLockScreenPicture);
+        none.detail = desktopOptionName(desktop);
+        applied.value.notes << none;
+        return applied;
+    }
+    // One picture for the lock screen: the spanned one, or the first screen's from the left.
+    QString lockFile = request.file;
+    if (!request.screenFiles.isEmpty()) {
+        qsizetype first = 0;
+        for (qsizetype i = 1; i < request.screens.size(); ++i)
+            if (comesFirstLeftToRight(request.screens[i], request.screens[first])) first = i;
+        lockFile = request.screenFiles[first];
+    }
+    const Status locked = traits.lockScreen(lockFile, request.span, applied.value.notes);
+    if (!locked.ok())
+        return R::failure(Failure(DesktopError::LockScreenNotSet).because(locked.error));
+    return applied;
+}
+
+}  // namespace ordelux
