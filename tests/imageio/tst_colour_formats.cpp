@@ -838,8 +838,23 @@ class TestColourFormats : public QObject {
         QVERIFY(!loaded.ok());
         QVERIFY(loaded.error.is(LoadError::JpegPrecision));
         QCOMPARE(loaded.error.count, qint64(12));
-        QCOMPARE(text::failureText(loaded.error),
-                 QStringLiteral("12 ビットの JPEG には対応していません。"));
+        // The command line's words, in English and in Japanese.
+        for (const auto& [language, words] :
+             {std::pair{"C.UTF-8", QStringLiteral("12-bit JPEG is not supported")},
+              std::pair{"ja_JP.UTF-8", QStringLiteral("12 ビットの JPEG には対応していません。")}}) {
+            QProcess cli;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LC_ALL", language);
+            environment.insert("LANG", language);
+            environment.insert("LANGUAGE", "");
+            cli.setProcessEnvironment(environment);
+            cli.start(QStringLiteral(ORDELUX_CLI), {folder.path("deep.jpg"), "--size", "20x10",
+                                                    "-o", folder.path("out.png")});
+            QVERIFY(cli.waitForFinished(60000));
+            QVERIFY(cli.exitCode() != 0);
+            const QString said = QString::fromUtf8(cli.readAllStandardError());
+            QVERIFY2(said.contains(words), qPrintable(said));
+        }
     }
 
     // CIELab TIFF (a and b signed, D50 white) converted through lcms2: neutral greys stay
@@ -859,7 +874,7 @@ class TestColourFormats : public QObject {
             }
         writeBytes(folder.path("lab.tif"), tiffOf(width, height, 3, 8, pixels));
         const Result<QImage> loaded = LoadPicture(folder.path("lab.tif"));
-        QVERIFY2(loaded.ok(), qPrintable(text::failureText(loaded.error)));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
         for (int x = 0; x < width; ++x) {
             const QRgb p = loaded.value.pixel(x, 0);
             QVERIFY2(std::abs(qRed(p) - qBlue(p)) <= 1 && std::abs(qGreen(p) - qBlue(p)) <= 1,
