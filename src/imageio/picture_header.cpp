@@ -9,7 +9,7 @@
 
 #include "core/saturating.h"
 #include "imageio/file_path.h"
-#include "imageio/formats/format_handler.h"
+#include "imageio/formats/format_table.h"
 
 namespace ordelux {
 

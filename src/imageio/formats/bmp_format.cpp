@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 #include "imageio/decoders/bmp_decoder.h"
-#include "imageio/formats/format_handler.h"
+#include "imageio/formats/jpeg_format.h"
+#include "imageio/formats/png_format.h"
 #include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_reasons.h"
@@ -213,17 +214,17 @@ Result<QImage> loadEmbedded(const BmpHeader& h, const QByteArray& d,
                                  : d.size() - h.pixelsAt;
     const QByteArray picture = QByteArray::fromRawData(d.constData() + h.pixelsAt, length);
     const QByteArray start = picture.left(kFormatSignatureBytes);
-    const FormatHandler* embedded = handlerFor(start);
-    if (!embedded || embedded->format != expected) return Result<QImage>::failure(reason::kCorrupt);
+    const FormatHandler& embedded = expected == PictureFormat::Jpeg ? kJpegHandler : kPngHandler;
+    if (!embedded.detect(start)) return Result<QImage>::failure(reason::kCorrupt);
     // Told before it is decoded: an embedded picture larger than the BMP says would take
     // memory its header never declared.
     PictureHeader declared;
     QBuffer file;
     file.setData(picture);
-    if (file.open(QIODevice::ReadOnly)) embedded->readHeader(file, start, declared);
+    if (file.open(QIODevice::ReadOnly)) embedded.readHeader(file, start, declared);
     if (declared.size != QSize(int(h.width), int(std::abs(h.height))))
         return Result<QImage>::failure(reason::kCorrupt);
-    Result<QImage> decoded = handlerOf(expected).load(picture, options);
+    Result<QImage> decoded = embedded.load(picture, options);
     if (decoded.ok() && decoded.value.size() != QSize(int(h.width), int(std::abs(h.height))))
         return Result<QImage>::failure(reason::kCorrupt);
     return decoded;

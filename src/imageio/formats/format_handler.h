@@ -31,9 +31,4 @@ void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options);
 // became of its colours told.
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options);
 
-// The handler whose signature the first bytes carry, or none.
-const FormatHandler* handlerFor(const QByteArray& start);
-// The handler of a known format (not None).
-const FormatHandler& handlerOf(PictureFormat format);
-
 }  // namespace ordelux
