@@ -188,6 +188,19 @@ class TestCli : public QObject {
         QVERIFY(parsed.value.recipe.placement == Placement::TopLeft);
         QVERIFY(!parsed.value.recipe.autoCutValue.has_value());
         QCOMPARE(parsed.value.format, QByteArray("bmp"));
+        QCOMPARE(parsed.value.quality, -1);
+        const auto jpeg = parseCliArguments({"a.jpg", "-o", "x.jpg"});
+        QVERIFY(jpeg.ok());
+        QCOMPARE(jpeg.value.quality, 90);
+        const auto lossless = parseCliArguments({"a.jpg", "-o", "x.webp", "--lossless"});
+        QVERIFY(lossless.ok());
+        QCOMPARE(lossless.value.quality, 100);
+        // The file --apply keeps itself is the window's PNG; a name or --format still decide.
+        QCOMPARE(parseCliArguments({"a.jpg", "--apply"}).value.format, QByteArray("png"));
+        QCOMPARE(parseCliArguments({"a.jpg", "--apply", "-o", "w"}).value.format,
+                 QByteArray("bmp"));
+        QCOMPARE(parseCliArguments({"a.jpg", "--apply", "--format", "jpeg"}).value.format,
+                 QByteArray("jpeg"));
         const auto placed = parseCliArguments({"a.jpg", "-o", "x", "--fill", "--place", "-5,7",
                                                "--autocut", "0.25", "--size", "1920x1080"});
         QVERIFY(placed.ok());
