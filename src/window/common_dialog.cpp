@@ -103,8 +103,14 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     if (filterIndex >= 1 && filterIndex <= entries.size())
         dialog.selectNameFilter(entries[filterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    if (const qsizetype chosen = entries.indexOf(dialog.selectedNameFilter()); chosen >= 0)
-        filterIndex = int(chosen) + 1;
+    // With the details hidden, Qt tells the chosen entry by its description alone.
+    const QString chosenEntry = dialog.selectedNameFilter();
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (chosenEntry == entries[i] || chosenEntry == parts.value(2 * i)) {
+            filterIndex = int(i) + 1;
+            break;
+        }
     return dialog.selectedFiles().constFirst();
 }
 

@@ -1,12 +1,14 @@
 // The window's files, offscreen on a screen of 1920 x 1200: the save's format by extension, the
 // file dialogs' size, columns and first folder, and the wallpaper set on the desktop.
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSlider>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "desktops/desktop_error.h"
+#include "imageio/encoders/written_format.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/desktop_setter.h"
@@ -116,6 +119,37 @@ class TestWindowFiles : public WindowFixture {
         if (format == "bmp" || format == "png")
             QCOMPARE_PICTURES(saved.convertToFormat(QImage::Format_RGB32),
                               placedOnBlack(picture, 640, 480, 362, 284));
+    }
+
+    // Qt's dialog opens on the entry asked for and tells the one the user chose.
+    void realSaveDialogTellsTheChosenEntry() {
+        QtCommonDialog real(form_);
+        real.Filter = text::kSaveFilter;
+        real.InitDir = folder_->root();
+        real.FilterIndex = 1;
+        QString shownFirst;
+        QTimer::singleShot(0, form_, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(types && name);
+            shownFirst = types->currentText();
+            types->setCurrentIndex(1);  // as the user picks it from the list
+            emit types->activated(1);
+            name->setText("wall");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        real.ShowSave();
+        QCOMPARE(shownFirst, QStringLiteral("画像ファイル"));
+        QCOMPARE(real.FileName, folder_->path("wall"));
+        QCOMPARE(real.FilterIndex, 2);
+        QCOMPARE(writtenFormatNamed(firstExtensionOfEntry(real.Filter, real.FilterIndex)),
+                 std::optional<QByteArray>("png"));
+        // Past either end of the filter there is no entry.
+        QCOMPARE(firstExtensionOfEntry(real.Filter, 0), QString());
+        QCOMPARE(firstExtensionOfEntry(real.Filter, 5), QString());
+        QCOMPARE(firstExtensionOfEntry(real.Filter, 3), QStringLiteral("jpg"));
     }
 
     // ---- where the dialogs start ----
