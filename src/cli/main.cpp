@@ -20,7 +20,8 @@
 
 #include "cli/apply_plan.h"
 #include "cli/batch.h"
-#include "cli/cli_options.h"
+#include "cli/cli_help.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/wallpaper_job.h"
 #include "core/memory_budget.h"
@@ -155,6 +156,8 @@ void reportPicture(const CliOptions& options, const QString& input,
 // Writes every wallpaper of the plan, the largest first as the memory budget allows, on
 // `jobs` workers; the number that failed.
 int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks) {
+    // What killed runs left where this one writes goes first, also where it writes nothing.
+    for (const WallpaperTask& task : tasks) sweepLeftovers(QFileInfo(task.output.path).path());
     const int total = int(tasks.size());
     const int jobs = std::clamp(options.jobs > 0 ? options.jobs : usableCpus(), 1, total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;

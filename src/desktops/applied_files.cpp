@@ -19,6 +19,7 @@
 #include "desktops/desktop_traits.h"
 #include "desktops/file_uri.h"
 #include "desktops/lock_screen.h"
+#include "imageio/encoders/written_format.h"
 #include "imageio/file_path.h"
 
 namespace ordelux {
@@ -27,7 +28,7 @@ namespace {
 
 // A written format's usual extension: JPEG files end in .jpg.
 QString extensionOf(const QByteArray& format) {
-    return format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format);
+    return usualExtensionOf(format);
 }
 
 QString stampNow() {

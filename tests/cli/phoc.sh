@@ -55,8 +55,8 @@ shows() { grim -o HEADLESS-1 "$work/shot.png" && same_picture "$work/shot.png" "
 
 "$cli" "$work/a.png" --fill --apply 2>"$work/program.log" >"$work/said.txt" || fail "--apply"
 grep -q 'swaybg on 1 output' "$work/said.txt" || fail "what --apply said: $(cat "$work/said.txt")"
-[ "$(identify -format %wx%h "$work/data/ordelux/wallpaper.bmp")" = 800x600 ] || fail "the wallpaper's size"
-wait_for "HEADLESS-1 to show the wallpaper" 10 shows "$work/data/ordelux/wallpaper.bmp"
+[ "$(identify -format %wx%h "$work/data/ordelux/wallpaper.png")" = 800x600 ] || fail "the wallpaper's size"
+wait_for "HEADLESS-1 to show the wallpaper" 10 shows "$work/data/ordelux/wallpaper.png"
 cp "$work/shot.png" "$artifacts/phoc-HEADLESS-1.png"
 echo "ok: phoc's output shows, pixel for pixel, the wallpaper made for it"
 

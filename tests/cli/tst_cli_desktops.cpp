@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "cli/apply_plan.h"
-#include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
 #include "cli/wallpaper_job.h"
@@ -143,7 +143,7 @@ class TestCliDesktops : public QObject {
         QVERIFY2(sway.ok(), qPrintable(failureWords(sway.error)));
         QCOMPARE(sway.value.tasks.size(), 2);
         QCOMPARE(QFileInfo(sway.value.tasks[0].output.path).fileName(),
-                 QStringLiteral("wallpaper-B.bmp"));
+                 QStringLiteral("wallpaper-B.png"));
         const Result<AppliedPlan> x11 = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
                                                               kTwoScreens, DesktopKind::Other);
         QCOMPARE(x11.value.tasks.size(), 1);  // the primary's size, as before
@@ -153,7 +153,7 @@ class TestCliDesktops : public QObject {
                                   kTwoScreens, DesktopKind::Plasma);
         QVERIFY2(plasma.ok(), qPrintable(failureWords(plasma.error)));
         const QString name = QFileInfo(plasma.value.tasks[0].output.path).fileName();
-        QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.bmp$").match(name).hasMatch(),
+        QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.png$").match(name).hasMatch(),
                  qPrintable(name));
         qunsetenv("XDG_DATA_HOME");
     }

@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "cli/batch.h"
-#include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/plan_error.h"
 #include "cli/wallpaper_job.h"
 #include "imageio/picture_header.h"
@@ -153,7 +153,7 @@ class TestCliFiles : public QObject {
         TempFolder folder;
         const QString input = savedBmp(folder, "p.bmp", patternPicture(10, 10));
         const QString data = folder.path("data/ordelux");
-        const QString wallpaper = data + "/wallpaper.bmp";
+        const QString wallpaper = data + "/wallpaper.png";  // the window's own file
         if (setup != "none") {
             QVERIFY(QDir().mkpath(data));
             QCOMPARE(::chmod(native(data).constData(), setup == "open" ? 0777 : 0700), 0);
@@ -170,9 +170,9 @@ class TestCliFiles : public QObject {
             // Written, under a name of its own; whether this machine's desktop settings took it
             // is another matter.
             const QStringList written =
-                QDir(data).entryList({"wallpaper-*.bmp"}, QDir::Files);
+                QDir(data).entryList({"wallpaper-*.png"}, QDir::Files);
             QVERIFY2(written.size() == 1, qPrintable(run.err));
-            QVERIFY2(fileBytes(data + "/" + written[0]).startsWith("BM"), qPrintable(run.err));
+            QVERIFY2(fileBytes(data + "/" + written[0]).startsWith("\x89PNG"), qPrintable(run.err));
             if (setup != "none") QCOMPARE(fileBytes(wallpaper), QByteArray("before"));
             struct stat entry {};
             QCOMPARE(::stat(native(data).constData(), &entry), 0);

@@ -376,7 +376,7 @@ class TestDesktops : public QObject {
         qputenv("XDG_DATA_HOME", "/d/caf\xe9");
         QCOMPARE(nativePath(appliedWallpaperPath("png")), QByteArray("/d/caf\xe9/ordelux/wallpaper.png"));
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
-        QCOMPARE(appliedWallpaperFile("png", DesktopKind::Sway),
+        QCOMPARE(appliedWallpaperFile(kAppliedWallpaperFormat, DesktopKind::Sway),
                  folder.path("ordelux/wallpaper.png"));
         for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland,
                                           DesktopKind::Gnome, DesktopKind::Xfce}) {
