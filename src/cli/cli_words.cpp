@@ -297,16 +297,19 @@ QString desktopWords(DesktopError desktop, const Failure& failure) {
                        "session's settings service running?)")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::SettingReadOnly:
-            return CliWords::tr("the desktop's setting %1 %2 may not be changed (it is locked "
-                                "down, or its database is read-only)")
+            return CliWords::tr(
+                       "the desktop's setting %1 %2 may not be changed (it is locked "
+                       "down, or its database is read-only)")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::SettingChangedMeanwhile:
-            return CliWords::tr("another program changed the desktop's setting %1 %2 while it "
-                                "was being set")
+            return CliWords::tr(
+                       "another program changed the desktop's setting %1 %2 while it "
+                       "was being set")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::NameNotText:
-            return CliWords::tr("the desktop takes file names as UTF-8 text, and %1 is none: "
-                                "name it with UTF-8 (-o)")
+            return CliWords::tr(
+                       "the desktop takes file names as UTF-8 text, and %1 is none: "
+                       "name it with UTF-8 (-o)")
                 .arg(path);
         case DesktopError::NoPlasmaShell:
             return CliWords::tr("Plasma's shell is not on the session bus (%1)").arg(cause);

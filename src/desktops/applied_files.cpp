@@ -5,8 +5,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +12,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "desktops/data_folder.h"
 #include "desktops/desktop_traits.h"
@@ -27,9 +26,7 @@ namespace ordelux {
 namespace {
 
 // A written format's usual extension: JPEG files end in .jpg.
-QString extensionOf(const QByteArray& format) {
-    return usualExtensionOf(format);
-}
+QString extensionOf(const QByteArray& format) { return usualExtensionOf(format); }
 
 QString stampNow() {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
@@ -52,9 +49,10 @@ const QRegularExpression& stampedName() {
 QString appliedWallpaperPath(const QByteArray& format) {
     // The variable's bytes as they are: Qt would read a name that is no UTF-8 as another one.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    const QString data = dataHome.startsWith('/')
-                             ? pathFromNative(dataHome)
-                             : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString data =
+        dataHome.startsWith('/')
+            ? pathFromNative(dataHome)
+            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return data + QStringLiteral("/ordelux/wallpaper.") + extensionOf(format);
 }
 
@@ -84,8 +82,8 @@ Result<QString> freshAppliedName(const QString& file) {
     // A name already taken in this millisecond gets a counter: each change a name of its own.
     for (int n = 0; n < 100; ++n) {
         const QString name = folder + QStringLiteral("/wallpaper-") + stampNow() +
-                             (n ? QStringLiteral("-%1").arg(n) : QString()) +
-                             QLatin1Char('.') + extension;
+                             (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') +
+                             extension;
         if (QFileInfo::exists(name)) continue;
         if (::link(from.constData(), nativePath(name).constData()) == 0) return R::success(name);
         error = errno;

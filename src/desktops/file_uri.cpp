@@ -8,8 +8,8 @@
 namespace ordelux {
 
 QString absolutePathOf(const QString& file) {
-    return QDir::cleanPath(file.startsWith(QLatin1Char('/')) ? file
-                                                             : QDir::currentPath() + QLatin1Char('/') + file);
+    return QDir::cleanPath(
+        file.startsWith(QLatin1Char('/')) ? file : QDir::currentPath() + QLatin1Char('/') + file);
 }
 
 QString fileUri(const QString& file) {

@@ -5,12 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "imageio/file_path.h"
-
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_programs.h"
 #include "desktops/file_uri.h"
 #include "desktops/gsettings_desktop.h"
+#include "imageio/file_path.h"
 
 namespace ordelux {
 

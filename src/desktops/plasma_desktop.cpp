@@ -25,8 +25,7 @@ const QString kService = QStringLiteral("org.kde.plasmashell");
 
 QString plasmaWallpaperScript(const QStringList& filesInScreenOrder) {
     QJsonArray urls;
-    for (const QString& file : filesInScreenOrder)
-        urls.append(fileUri(file));
+    for (const QString& file : filesInScreenOrder) urls.append(fileUri(file));
     // The URLs are percent-encoded ASCII inside JSON strings: nothing of a name becomes script.
     // The shell answers any printed text as an error, so the script prints nothing on success.
     return QStringLiteral(R"(var files = %1;

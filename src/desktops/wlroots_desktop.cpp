@@ -145,10 +145,10 @@ Result<DesktopApplied> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         if (isWebp(w.file)) return R::failure(DesktopError::SwaybgCannotShowWebp);
     QList<DetachedProcess> started;
     for (const OutputWallpaper& w : wallpapers) {
-        const Result<DetachedProcess> process = startDetached(
-            QStringLiteral("swaybg"),
-            {QStringLiteral("-o"), w.output, QStringLiteral("-i"),
-             absolutePathOf(w.file), QStringLiteral("-m"), QStringLiteral("fill")});
+        const Result<DetachedProcess> process =
+            startDetached(QStringLiteral("swaybg"),
+                          {QStringLiteral("-o"), w.output, QStringLiteral("-i"),
+                           absolutePathOf(w.file), QStringLiteral("-m"), QStringLiteral("fill")});
         if (!process.ok()) {
             endAll(started);
             return R::failure(process.error);

@@ -228,15 +228,20 @@ QString desktopText(DesktopError desktop, const Failure& failure) {
                        "が残りませんでした（セッションの設定サービスは動いていますか？）")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::SettingReadOnly:
-            return QStringLiteral("デスクトップの設定 %1 %2 "
-                                  "は変更できません（ロックされているか、設定のデータベースが読み取り専用です）")
+            return QStringLiteral(
+                       "デスクトップの設定 %1 %2 "
+                       "は変更できません（ロックされているか、設定のデータベースが読み取り専用です"
+                       "）")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::SettingChangedMeanwhile:
-            return QStringLiteral("デスクトップの設定 %1 %2 を設定している間に、ほかのプログラムが変更しました")
+            return QStringLiteral(
+                       "デスクトップの設定 %1 %2 "
+                       "を設定している間に、ほかのプログラムが変更しました")
                 .arg(detail.section(QLatin1Char(' '), 0, 0), detail.section(QLatin1Char(' '), 1));
         case DesktopError::NameNotText:
-            return QStringLiteral("デスクトップはファイル名を UTF-8 の文字列で受け取りますが、%1 "
-                                  "はそうではありません")
+            return QStringLiteral(
+                       "デスクトップはファイル名を UTF-8 の文字列で受け取りますが、%1 "
+                       "はそうではありません")
                 .arg(path);
         case DesktopError::NoPlasmaShell:
             return QStringLiteral("Plasma のシェルがセッションバスにありません（%1）").arg(cause);

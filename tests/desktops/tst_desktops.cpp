@@ -15,8 +15,6 @@
 #include <QSet>
 #include <cerrno>
 
-#include "imageio/file_path.h"
-#include "imageio/picture_errors.h"
 #include "desktops/applied_files.h"
 #include "desktops/background_programs.h"
 #include "desktops/data_folder.h"
@@ -27,6 +25,8 @@
 #include "desktops/file_uri.h"
 #include "desktops/gsettings_desktop.h"
 #include "desktops/wlroots_desktop.h"
+#include "imageio/file_path.h"
+#include "imageio/picture_errors.h"
 #include "test_support.h"
 
 using namespace ordelux;
@@ -374,12 +374,13 @@ class TestDesktops : public QObject {
         QCOMPARE(appliedWallpaperPath("jpeg"), folder.path("ordelux/wallpaper.jpg"));
         // A data folder whose name is no UTF-8 keeps its bytes.
         qputenv("XDG_DATA_HOME", "/d/caf\xe9");
-        QCOMPARE(nativePath(appliedWallpaperPath("png")), QByteArray("/d/caf\xe9/ordelux/wallpaper.png"));
+        QCOMPARE(nativePath(appliedWallpaperPath("png")),
+                 QByteArray("/d/caf\xe9/ordelux/wallpaper.png"));
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         QCOMPARE(appliedWallpaperFile(kAppliedWallpaperFormat, DesktopKind::Sway),
                  folder.path("ordelux/wallpaper.png"));
-        for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland,
-                                          DesktopKind::Gnome, DesktopKind::Xfce}) {
+        for (const DesktopKind desktop :
+             {DesktopKind::Plasma, DesktopKind::Hyprland, DesktopKind::Gnome, DesktopKind::Xfce}) {
             const QString name = QFileInfo(appliedWallpaperFile("png", desktop)).fileName();
             QVERIFY2(QRegularExpression("^wallpaper-\\d{17}\\.png$").match(name).hasMatch(),
                      qPrintable(name));
@@ -499,10 +500,10 @@ class TestDesktops : public QObject {
         QTest::addColumn<QString>("uri");
         QTest::addColumn<bool>("text");
         QTest::newRow("plain") << QByteArray("/p/wall.png") << "file:///p/wall.png" << true;
-        QTest::newRow("not UTF-8") << QByteArray("/p/caf\xe9.png") << "file:///p/caf%E9.png"
-                                   << false;
-        QTest::newRow("Japanese") << QByteArray("/p/\xe5\xa3\x81.png")
-                                  << "file:///p/%E5%A3%81.png" << true;
+        QTest::newRow("not UTF-8")
+            << QByteArray("/p/caf\xe9.png") << "file:///p/caf%E9.png" << false;
+        QTest::newRow("Japanese") << QByteArray("/p/\xe5\xa3\x81.png") << "file:///p/%E5%A3%81.png"
+                                  << true;
         QTest::newRow("reserved") << QByteArray("/p/a b%#?'$(x).png")
                                   << "file:///p/a%20b%25%23%3F%27%24%28x%29.png" << true;
     }
@@ -522,7 +523,8 @@ class TestDesktops : public QObject {
         ApplyRequest request;
         request.file = path;
         const Failure refused = setMateWallpaper(request, DesktopKind::Mate).error;
-        QVERIFY2(refused.is(DesktopError::NameNotText), qPrintable(QString::number(codeOf(refused))));
+        QVERIFY2(refused.is(DesktopError::NameNotText),
+                 qPrintable(QString::number(codeOf(refused))));
         QCOMPARE(refused.path, path);
     }
 
