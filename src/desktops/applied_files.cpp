@@ -1,7 +1,9 @@
 // The applied wallpaper's files under the user's data folder, and their names for each change.
 #include "desktops/applied_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
@@ -27,6 +28,32 @@ namespace {
 
 // A written format's usual extension: JPEG files end in .jpg.
 QString extensionOf(const QByteArray& format) { return usualExtensionOf(format); }
+
+// A small file's bytes, read by its path's bytes; none when it cannot be read.
+QByteArray nativeFileBytes(const QString& path) {
+    QByteArray bytes;
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// Replaces a small file whole (a new file renamed over it), by its path's bytes.
+void replaceNativeFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = nativePath(path);
+    const QByteArray temporary = target + ".new";
+    const int fd = ::open(temporary.constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (::close(fd) == 0 && written && ::rename(temporary.constData(), target.constData()) == 0)
+        return;
+    ::unlink(temporary.constData());
+}
 
 QString stampNow() {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
@@ -64,9 +91,11 @@ QString appliedWallpaperFile(const QByteArray& format, DesktopKind desktop) {
 QString appliedFolder() { return QFileInfo(appliedWallpaperPath("bmp")).path(); }
 
 bool isStampedAppliedFile(const QString& file) {
-    const QFileInfo info(file);
-    return info.absolutePath() == QFileInfo(appliedFolder()).absoluteFilePath() &&
-           stampedName().match(info.fileName()).hasMatch();
+    // Compared as text, so that a folder whose name is no UTF-8 keeps its bytes.
+    const QString path = absolutePathOf(file);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash) == absolutePathOf(appliedFolder()) &&
+           stampedName().match(path.mid(slash + 1)).hasMatch();
 }
 
 Result<QString> freshAppliedName(const QString& file) {
@@ -99,8 +128,8 @@ Result<QString> freshAppliedName(const QString& file) {
 
 void removeEarlierAppliedFiles(const QStringList& current, DesktopKind desktop) {
     // The stamped names are all in the applied folder, which holds no link: their paths are
-    // compared as they are, bytes kept.
-    const QString folder = appliedFolder();
+    // compared as they are, cleaned, bytes kept.
+    const QString folder = absolutePathOf(appliedFolder());
     QSet<QString> keep;
     for (const QString& file : current) keep.insert(absolutePathOf(file));
     // A picture another setting still names (the lock screen's) is kept.
@@ -109,25 +138,33 @@ void removeEarlierAppliedFiles(const QStringList& current, DesktopKind desktop) 
     // racing apply's, written and waiting for the lock, and goes only once it is old.
     const QString record = folder + QStringLiteral("/applied.list");
     QSet<QString> given;
-    QFile earlier(record);
-    if (earlier.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : earlier.readAll().split('\n'))
-            if (!line.isEmpty()) given.insert(pathFromNative(line));
+    for (const QByteArray& line : nativeFileBytes(record).split('\n'))
+        if (!line.isEmpty()) given.insert(pathFromNative(line));
     constexpr qint64 kLeftOverSeconds = 600;
     const QDateTime leftOver = QDateTime::currentDateTimeUtc().addSecs(-kLeftOverSeconds);
-    const QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files)) {
-        const QString path = folder + QLatin1Char('/') + entry.fileName();
-        if (!stampedName().match(entry.fileName()).hasMatch() || keep.contains(path)) continue;
-        if (given.contains(path) || entry.lastModified().toUTC() < leftOver) QFile::remove(path);
+    // The folder read and its files removed by their bytes: Qt would name another folder for
+    // one whose name is no UTF-8.
+    const QByteArray nativeFolder = nativePath(folder);
+    DIR* listing = ::opendir(nativeFolder.constData());
+    const time_t leftOverTime = time_t(leftOver.toSecsSinceEpoch());
+    while (listing) {
+        const dirent* entry = ::readdir(listing);
+        if (!entry) break;
+        const QString name = pathFromNative(QByteArray(entry->d_name));
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!stampedName().match(name).hasMatch() || keep.contains(path)) continue;
+        const QByteArray native = nativeFolder + '/' + entry->d_name;
+        struct stat status {};
+        if (::lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (given.contains(path) || status.st_mtime < leftOverTime) ::unlink(native.constData());
     }
+    if (listing) ::closedir(listing);
     // What the desktop names now is recorded, the lock screen's picture too: each goes once
     // nothing names it.
     QByteArray now;
     for (const QString& file : std::as_const(keep))
         if (isStampedAppliedFile(file)) now += nativePath(file) + '\n';
-    QSaveFile updated(record);
-    if (updated.open(QIODevice::WriteOnly) && updated.write(now) == now.size()) updated.commit();
+    replaceNativeFile(record, now);
 }
 
 }  // namespace ordelux

@@ -1,6 +1,7 @@
 // The desktops wing without the desktops' servers: which desktop runs and what it can do, what
 // the compositors print read into outputs, the applied files, the data folder, the refusals by
 // their codes, and starting a detached program.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -448,6 +449,39 @@ class TestDesktops : public QObject {
         }
         QVERIFY(!isStampedAppliedFile(mine));
         QVERIFY(!isStampedAppliedFile(folder.path("data/ordelux/wallpaper.bmp")));
+    }
+
+    // In a data folder whose name is no UTF-8, a fresh name is made and the one given before
+    // goes, by the folder's own bytes.
+    void appliedFilesInAFolderOfOtherBytes() {
+        const TempFolder folder;
+        const QByteArray data = QFile::encodeName(folder.root()) + "/caf\xe9";
+        qputenv("XDG_DATA_HOME", data);
+        // Qt cannot remove a folder of such a name: its files go by their bytes.
+        const auto unset = qScopeGuard([&] {
+            qunsetenv("XDG_DATA_HOME");
+            const QByteArray ours = data + "/ordelux";
+            if (DIR* listing = ::opendir(ours.constData())) {
+                while (const dirent* entry = ::readdir(listing))
+                    ::unlink((ours + '/' + entry->d_name).constData());
+                ::closedir(listing);
+            }
+            ::rmdir(ours.constData());
+            ::rmdir(data.constData());
+        });
+        const QString mine = folder.path("wall.png");
+        writeBytes(mine, "picture");
+        const Result<QString> first = freshAppliedName(mine);
+        QVERIFY(first.ok());
+        QVERIFY(nativePath(first.value).startsWith(data + "/ordelux/wallpaper-"));
+        QVERIFY(isStampedAppliedFile(first.value));
+        removeEarlierAppliedFiles({first.value}, DesktopKind::Gnome);
+        const Result<QString> second = freshAppliedName(mine);
+        QVERIFY(second.ok());
+        removeEarlierAppliedFiles({second.value}, DesktopKind::Gnome);
+        struct stat entry {};
+        QVERIFY(::stat(nativePath(first.value).constData(), &entry) != 0);
+        QCOMPARE(::stat(nativePath(second.value).constData(), &entry), 0);
     }
 
     // A failed apply leaves what the desktop names as it was, and removes the name it made.
