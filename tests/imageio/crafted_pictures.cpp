@@ -333,8 +333,10 @@ class TiffWriter {
         for (const Entry& e : entries_) {
             const quint32 value = e.tag == extraTag ? extraAt : e.tag == dataTag ? dataAt : e.value;
             u16(e.tag), u16(e.type), u32(e.count);
-            if (e.type == 3 && e.count == 1) u16(int(value)), u16(0);
-            else u32(value);
+            if (e.type == 3 && e.count == 1)
+                u16(int(value)), u16(0);
+            else
+                u32(value);
         }
         u32(0);
         return t + extra + data;

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <tuple>
 
-#include "crafted_pictures.h"
 #include "core/row_bands.h"
+#include "crafted_pictures.h"
 #include "imageio/colour_profile.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"

@@ -698,8 +698,8 @@ class TestPictureLoader : public QObject {
         const QByteArray png = encoded(picture, "png");
         QTest::newRow("png") << png << 1 << under(png, 4);
         // 16-bit samples with a profile stay 16-bit until they are converted into the picture.
-        QTest::newRow("png, 16-bit with a profile") << corpus("icc16.png") << 1
-                                                    << under(corpus("icc16.png"), 8 + 4);
+        QTest::newRow("png, 16-bit with a profile")
+            << corpus("icc16.png") << 1 << under(corpus("icc16.png"), 8 + 4);
         const QByteArray webp = losslessWebP(picture);
         QTest::newRow("webp") << webp << 1 << under(webp, 4);
         QTest::newRow("animated webp: the canvas")
@@ -744,11 +744,11 @@ class TestPictureLoader : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("page");
         QTest::newRow("reproducer")
-            << fileBytes(QStringLiteral(
-                   ORDELUX_FUZZ_CRASHES "/tiff-16x268435456-tile-over-a-16x16-page-13GB.tif"))
+            << fileBytes(QStringLiteral(ORDELUX_FUZZ_CRASHES
+                                        "/tiff-16x268435456-tile-over-a-16x16-page-13GB.tif"))
             << QSize(16, 16);
-        QTest::newRow("a 2^28 x 16 tile") << tiledTiffOf(QSize(16, 16), QSize(1 << 28, 16), 4096)
-                                          << QSize(16, 16);
+        QTest::newRow("a 2^28 x 16 tile")
+            << tiledTiffOf(QSize(16, 16), QSize(1 << 28, 16), 4096) << QSize(16, 16);
         QTest::newRow("a 16384 x 32768 tile over 16 x 16")
             << tiledTiffOf(QSize(16, 16), QSize(16384, 32768), 4096) << QSize(16, 16);
     }

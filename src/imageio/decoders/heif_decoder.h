@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <cstdint>
 #include <QSize>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"

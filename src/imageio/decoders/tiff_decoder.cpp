@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/saturating.h"
-#include "imageio/decoders/codec_library.h"
 #include "imageio/byte_order.h"
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -106,13 +106,15 @@ TiffBuffers tiffBuffersOf(TIFF* tiff, QSize size) {
     const std::int64_t blocks =
         saturatingMul(held(block), planar == PLANARCONFIG_SEPARATE ? samples : 1);
     // Rows of a tile past the picture's last row are never kept.
-    const std::int64_t rowBytes = saturatingMul(size.width(), (std::int64_t(samples) * bits + 7) / 8);
+    const std::int64_t rowBytes =
+        saturatingMul(size.width(), (std::int64_t(samples) * bits + 7) / 8);
     const std::int64_t band =
         tiled ? saturatingMul(rowBytes, std::min<std::int64_t>(tileHeight, size.height())) : 0;
-    const std::int64_t conversion = saturatingMul(size.width(), std::max<std::int64_t>(samples, 3) * 2);
+    const std::int64_t conversion =
+        saturatingMul(size.width(), std::max<std::int64_t>(samples, 3) * 2);
     TiffBuffers buffers;
-    buffers.total = saturatingAdd(saturatingAdd(blocks, band),
-                                  saturatingAdd(held(scanline), conversion));
+    buffers.total =
+        saturatingAdd(saturatingAdd(blocks, band), saturatingAdd(held(scanline), conversion));
     buffers.largest = std::max({blocks, band, held(scanline), conversion});
     return buffers;
 }
@@ -160,7 +162,8 @@ class TiffSession {
         size_ = QSize(int(width), int(height));
         if (dataBeyondEnd()) return Decoded::failure(reason::kIncomplete);
         readShape();
-        if (const std::optional<Failure> refusal = beyondMemory()) return Decoded::failure(*refusal);
+        if (const std::optional<Failure> refusal = beyondMemory())
+            return Decoded::failure(*refusal);
         // A few bytes declaring a huge page cost nothing: its first data must decode before
         // the page's memory is taken.
         if (!firstDataDecodes()) return Decoded::failure(damaged());
@@ -272,9 +275,8 @@ class TiffSession {
         const std::int64_t words = rawSamples() && bits_ >= 16 ? picture * 2 : 0;
         std::uint16_t orientation = ORIENTATION_TOPLEFT;
         libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
-        const std::int64_t peak =
-            std::max(saturatingAdd(picture + words, buffers.total),
-                     orientation != ORIENTATION_TOPLEFT ? picture * 2 : 0);
+        const std::int64_t peak = std::max(saturatingAdd(picture + words, buffers.total),
+                                           orientation != ORIENTATION_TOPLEFT ? picture * 2 : 0);
         if (peak > memoryCeiling_) return reason::outOfMemory(size_);
         return std::nullopt;
     }

@@ -67,7 +67,8 @@ Result<QImage> firstFrame(const QByteArray& d, QSize size, std::int64_t memoryCe
     if (frame.width <= 0 || frame.height <= 0 || frame.x_offset + frame.width > size.width() ||
         frame.y_offset + frame.height > size.height())
         return Result<QImage>::failure(reason::kCorrupt);
-    if (beyondCeiling(size, memoryCeiling)) return Result<QImage>::failure(reason::outOfMemory(size));
+    if (beyondCeiling(size, memoryCeiling))
+        return Result<QImage>::failure(reason::outOfMemory(size));
     PictureMemory memory(size, QImage::Format_ARGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
     QImage& image = memory.image();
@@ -126,7 +127,8 @@ Result<QImage> decodePixels(const QByteArray& d, std::int64_t memoryCeiling) {
     if (!pictureSizeAllowed(size.width(), size.height()))
         return Result<QImage>::failure(tooLargeReason(size.width(), size.height()));
     if (features.has_animation) return firstFrame(d, size, memoryCeiling);
-    if (beyondCeiling(size, memoryCeiling)) return Result<QImage>::failure(reason::outOfMemory(size));
+    if (beyondCeiling(size, memoryCeiling))
+        return Result<QImage>::failure(reason::outOfMemory(size));
 
     PictureMemory memory(size, features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <cstdint>
 #include <QImage>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
