@@ -120,5 +120,5 @@ timeout 110 dbus-run-session -- bash "$work/session.sh" "$cli" "$work" >"$work/s
 status=$?
 set -e
 grep -E '^(ok|skipped)' "$work/session.log" || true
-[ $status = 77 ] && exit 77
+if [ $status = 77 ]; then exit 77; fi
 [ $status = 0 ] || { grep -v '^dbus-daemon' "$work/session.log" | tail -n 30; fail "GNOME Shell (exit $status)"; }

@@ -41,7 +41,9 @@ done
 cat >"$work/session.sh" <<'SESSION'
 set -euo pipefail
 cli=$1 work=$2
-fail() { echo "$*"; import -window root "$work/failure.png" 2>/dev/null; exit 1; }
+fail() { echo "$*"; timeout 10 import -window root "$work/failure.png" 2>/dev/null; exit 1; }
+# Whatever the session started ends with it, so that nothing outlives the bus.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 kwin_x11 >"$work/kwin.log" 2>&1 &
 plasmashell >"$work/shell.log" 2>&1 &
 shell=$!
@@ -51,10 +53,17 @@ on_bus() {
 }
 for _ in $(seq 150); do on_bus && break; sleep 0.2; done
 on_bus || { echo "skipped: plasmashell did not start"; exit 77; }
+# On the bus before its desktops are loaded: ready once it answers a script.
+answers() {
+  timeout 10 gdbus call --session -d org.kde.plasmashell -o /PlasmaShell \
+    -m org.kde.PlasmaShell.evaluateScript 'var ready = desktops().length;' >/dev/null 2>&1
+}
+for _ in $(seq 30); do answers && break; sleep 0.5; done
+answers || { echo "skipped: plasmashell does not answer its scripts"; exit 77; }
 applied="$XDG_DATA_HOME/ordelux"
 # The root window above the panel shows the picture above it, pixel for pixel.
 shows() {  # picture
-  import -window root -crop 1024x700+0+0 +repage "$work/root.png" 2>/dev/null &&
+  timeout 10 import -window root -crop 1024x700+0+0 +repage "$work/root.png" 2>/dev/null &&
     convert "$1" -crop 1024x700+0+0 +repage "$work/want.png" &&
     [ "$(compare -metric AE "$work/root.png" "$work/want.png" null: 2>&1)" = 0 ]
 }
@@ -62,7 +71,7 @@ shown() {  # picture what
   for _ in $(seq 100); do shows "$1" && return; sleep 0.1; done
   fail "Plasma does not show $2 ($(compare -metric AE "$work/root.png" "$work/want.png" null: 2>&1) pixels differ)"
 }
-run() { "$cli" "$@" >>"$work/program.log" 2>&1 || fail "ordelux-cli $* failed: $(tail -n 3 "$work/program.log")"; }
+run() { echo "step: ordelux-cli $*"; timeout 60 "$cli" "$@" >>"$work/program.log" 2>&1 || fail "ordelux-cli $* failed: $(tail -n 3 "$work/program.log")"; }
 
 run "$work/a.png" --apply
 shown "$work/a.png" "the first --apply"
@@ -90,10 +99,12 @@ convert "$work/d.png" -crop 1024x700+0+0 +repage "$work/d-top.png"
 echo "ok: five applies in a row show the last; the lock screen's picture is kept, the others go"
 
 # Without the shell: a reason that says so, with the tool's own words.
-kill "$shell"; wait "$shell" 2>/dev/null || true
+kill "$shell"
+for _ in $(seq 50); do kill -0 "$shell" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$shell" 2>/dev/null || true
 for _ in $(seq 50); do on_bus || break; sleep 0.1; done
 set +e
-"$cli" "$work/a.png" --apply 2>"$work/none.txt"
+timeout 60 "$cli" "$work/a.png" --apply 2>"$work/none.txt"
 status=$?
 set -e
 [ $status = 1 ] && grep -q "Plasma's shell is not on the session bus (plasma-apply-wallpaperimage failed: ." "$work/none.txt" ||
@@ -101,9 +112,9 @@ set -e
 echo "ok: without the shell: $(cat "$work/none.txt")"
 SESSION
 set +e
-timeout 110 dbus-run-session -- bash "$work/session.sh" "$cli" "$work" >"$work/session.log" 2>&1
+timeout 100 dbus-run-session -- bash "$work/session.sh" "$cli" "$work" >"$work/session.log" 2>&1
 status=$?
 set -e
-grep -v '^dbus-daemon' "$work/session.log" | grep -E '^(ok|skipped)' || true
-[ $status = 77 ] && exit 77
-[ $status = 0 ] || { cat "$work/session.log" | tail -n 30; cp "$work/failure.png" "$artifacts/" 2>/dev/null; fail "Plasma (exit $status)"; }
+grep -E '^(ok|skipped)' "$work/session.log" || true
+if [ $status = 77 ]; then exit 77; fi
+[ $status = 0 ] || { grep -E '^(step|ok)' "$work/session.log"; grep -v '^dbus-daemon' "$work/session.log" | tail -n 30; cp "$work/failure.png" "$artifacts/" 2>/dev/null; fail "Plasma (exit $status)"; }
