@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <utility>
+#include <functional>
 
 #include "core/picture_resolution.h"
 #include "imageio/file_path.h"
@@ -458,13 +459,11 @@ QByteArray savedFormatOf(const QString& path) {
     return writtenFormatNamed(QFileInfo(path).suffix()).value_or(QByteArray("bmp"));
 }
 
-Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality,
-                   AtTheName atTheName, bool* nameTaken) {
-    if (nameTaken) *nameTaken = false;
-    if (picture.isNull()) return Status::failure(SaveError::NothingToSave);
-    if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
-        return Status::failure(bmpLimit(picture.size()));
+namespace {
 
+// The new content through `write` into a temporary file beside the path, then in its place.
+Status saveAtomically(const QString& path, AtTheName atTheName, bool* nameTaken,
+                      const std::function<Failure(int fd)>& write) {
     const Destination to = walkTo(path);
     if (to.error.failed()) return Status::failure(to.error);
     const int folder = to.folder.get();
@@ -500,7 +499,7 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
         return Status::failure(reason);
     };
 
-    const Failure written = writeInto(fresh.fd, picture, format, quality);
+    const Failure written = write(fresh.fd);
     if (written.failed()) return giveUp(written);
     if (to.exists) ::fchmod(fresh.fd, to.entry.st_mode & 07777);  // the old file's permissions
     // On the disk before it takes the old file's place; a file system without syncing is fine.
@@ -515,6 +514,34 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
                                       : reasonOf(error, Place::Folder));
     }
     return Status::success();
+}
+
+}  // namespace
+
+Status SavePicture(const QImage& picture, const QString& path, const char* format, int quality,
+                   AtTheName atTheName, bool* nameTaken) {
+    if (nameTaken) *nameTaken = false;
+    if (picture.isNull()) return Status::failure(SaveError::NothingToSave);
+    if (std::strcmp(format, "bmp") == 0 && !fitsInBmp(picture.width(), picture.height()))
+        return Status::failure(bmpLimit(picture.size()));
+    return saveAtomically(path, atTheName, nameTaken, [&](int fd) {
+        return writeInto(fd, picture, format, quality);
+    });
+}
+
+Status SaveBytes(const QByteArray& bytes, const QString& path, AtTheName atTheName) {
+    return saveAtomically(path, atTheName, nullptr, [&](int fd) {
+        const char* at = bytes.constData();
+        qint64 left = bytes.size();
+        while (left > 0) {
+            const ssize_t wrote = ::write(fd, at, std::size_t(left));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return reasonOf(wrote < 0 ? errno : ENOSPC, Place::File);
+            at += wrote;
+            left -= wrote;
+        }
+        return Failure();
+    });
 }
 
 }  // namespace ordelux

@@ -29,6 +29,11 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
                    int quality = -1, AtTheName atTheName = AtTheName::Replace,
                    bool* nameTaken = nullptr);
 
+// Writes these bytes at exactly this path as SavePicture writes a picture: atomically, with the
+// same rules for links and what is already there.
+Status SaveBytes(const QByteArray& bytes, const QString& path,
+                 AtTheName atTheName = AtTheName::Replace);
+
 // Whether SavePicture can write this format here: BMP and PNG are ours, the others need Qt's
 // image format plugins (asking for those loads every plugin, so it is done only for them).
 bool canWriteFormat(const QByteArray& format);
