@@ -78,6 +78,13 @@ QString durationText(qint64 seconds) {
     return QString::number(seconds) + QLatin1Char('s');
 }
 
+// A path as a shell would take it back, for a command line shown to be copied.
+QString shellWord(const QString& path) {
+    QString quoted = displayedPath(path);
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString momentText(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
@@ -300,7 +307,7 @@ int slideshowStatus() {
         text += CliWords::tr(
             "nothing runs it now: ordelux-cli --slideshow %1 --foreground takes it up where it "
             "stands")
-                    .arg(displayedPath(state.pictures.folder));
+                    .arg(shellWord(state.pictures.folder));
     print(stdout, text + QLatin1Char('\n'));
     return 0;
 }

@@ -125,6 +125,7 @@ Result<AppliedPlan> makeLight(SlideshowState& state, SlideshowTurn& turn, TurnPl
                                                place.run, failed);
         if (plan.ok() || failed.isEmpty()) return plan;
         for (const QString& picture : failed) {
+            sayWarning(CliWords::tr("%1 is missing or damaged; passed over").arg(displayedPath(picture)));
             place.bad.insert(picture);
             turn.pictures.removeAll(picture);
         }
