@@ -4,7 +4,7 @@
 # Usage: bash bench/batch_memory.sh [path/to/ordelux-cli] [COUNT...]   (default 1000 20000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli=${1:-$root/build/src/ordelux-cli}
+cli=${1:-$root/build/src/cli/ordelux-cli}
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000 20000)

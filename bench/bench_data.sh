@@ -10,7 +10,7 @@ bench_cli() {
   cli=${1:-}
   if [ -z "$cli" ]; then
     bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cli=$root/build/src/ordelux-cli
+    cli=$root/build/src/cli/ordelux-cli
   fi
   cli=$(realpath "$cli")
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -60,18 +61,21 @@ bool runTool(const QString& folder, QStringList command) {
     return process.waitForFinished(600000) && process.exitCode() == 0;
 }
 
-// The median of seven loads, in milliseconds.
-double loadMs(const QString& path) {
-    std::vector<double> ms;
-    for (int i = 0; i < 7; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const Result<QImage> loaded = LoadPicture(path);
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (!loaded.ok()) return -1;
+// The median of nine loads of each file, in milliseconds, the two taken in turn so that a
+// machine busy with other work slows both alike.
+std::pair<double, double> loadMs(const QString& first, const QString& second) {
+    std::vector<double> ms[2];
+    for (int i = 0; i < 9; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            QElapsedTimer timer;
+            timer.start();
+            const Result<QImage> loaded = LoadPicture(which == 0 ? first : second);
+            ms[which].push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (!loaded.ok()) return {-1, -1};
+        }
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[3];
+    for (std::vector<double>& m : ms) std::sort(m.begin(), m.end());
+    return {ms[0][4], ms[1][4]};
 }
 
 }  // namespace
@@ -80,8 +84,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int width = argc > 1 ? std::atoi(argv[1]) : 4032;
     const int height = argc > 2 ? std::atoi(argv[2]) : 3024;
+    // A third argument names a folder to write the files into and leave there, for a profiler.
     QTemporaryDir dir;
-    const QString f = dir.path();
+    const QString f = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.path();
+    if (argc > 3 && !QDir().mkpath(f)) return 1;
     if (!samples(width, height).save(f + "/samples.png")) return 1;
     QFile plain(f + "/samples.png");
     if (!plain.open(QIODevice::ReadOnly)) return 1;
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
                  {"JPEG XL lossy, PQ vs sRGB", "pq.jxl", "sdr.jxl"},
                  {"PNG 16-bit, cICP PQ vs none", "pq.png", "samples.png"}};
     for (const auto& c : cases) {
-        const double hdr = loadMs(f + '/' + c.hdr), sdr = loadMs(f + '/' + c.sdr);
+        const auto [hdr, sdr] = loadMs(f + '/' + c.hdr, f + '/' + c.sdr);
         std::printf("%-30s HDR %7.1f ms  SDR %7.1f ms  ratio %.2f (goal <= 1.2)\n", c.name, hdr,
                     sdr, hdr / sdr);
     }

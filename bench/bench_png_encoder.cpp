@@ -10,7 +10,7 @@
 
 #include "core/usable_cpus.h"
 #include "imageio/picture_loader.h"
-#include "imageio/png_encoder.h"
+#include "imageio/encoders/png_encoder.h"
 
 using namespace ordelux;
 

@@ -8,7 +8,7 @@
 # Usage: bash bench/hostile_budget.sh [path/to/ordelux-cli]   (BUDGET=512M, COUNT=20, JOBS=5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli=$(realpath "${1:-$root/build/src/ordelux-cli}")
+cli=$(realpath "${1:-$root/build/src/cli/ordelux-cli}")
 budget=${BUDGET:-512M}
 count=${COUNT:-20}
 jobs=${JOBS:-5}

@@ -3,8 +3,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "app/desktop_identity.h"
+#include "app/display_guard.h"
 #include "app/start_arguments.h"
 #include "core/usable_cpus.h"
 #include "window/common_dialog.h"
@@ -35,7 +37,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Qt aborts without a display; the guard says so in one line and exits with 1 instead.
+    std::optional<DisplayGuard> opening(std::in_place);
     QApplication app(argc, argv);
+    opening.reset();
     applyDesktopIdentity();
     // Qt's own pool (large conversions of pictures) no wider than the processors we may use.
     QThreadPool::globalInstance()->setMaxThreadCount(usableCpus());

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "cli/cli_options.h"
 #include "cli/cli_words.h"
 
 namespace ordelux {

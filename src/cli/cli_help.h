@@ -15,6 +15,9 @@ struct OptionGroup {
 // Every option once: the parser takes them from here and the help shows them from here.
 const QList<OptionGroup>& optionGroups();
 
+// The help text: every option of optionGroups() under its group's title.
+QString cliUsage();
+
 // The option's name as the user typed it: one letter with one dash, else two.
 QString dashed(const QString& name);
 

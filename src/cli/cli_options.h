@@ -56,10 +56,6 @@ struct CliOptions {
     SlideshowOptions slideshow;
 };
 
-// The options of these arguments (without the program's name), or what is wrong with them.
-Result<CliOptions> parseCliArguments(const QStringList& arguments);
-
-QString cliUsage();
 
 // The file name extension of a format: "bmp", "png", "jpg", "webp".
 QString formatExtension(const QByteArray& format);

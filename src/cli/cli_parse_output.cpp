@@ -13,7 +13,7 @@ namespace {
 
 // The format: --format, else the output file's extension, else BMP.
 Status readFormat(const GivenOptions& given, CliOptions& options) {
-    const QString known = QStringLiteral("bmp, png, jpg, jpeg, webp");
+    const QString known = writtenExtensions().join(QStringLiteral(", "));
     std::optional<QByteArray> chosen;
     if (given.given("format")) {
         chosen = writtenFormatNamed(given.value("format"));
@@ -85,7 +85,7 @@ Status readRunningOptions(const GivenOptions& given, CliOptions& options) {
 Status readFormatOptions(const GivenOptions& given, CliOptions& options) {
     const Status format = readFormat(given, options);
     if (!format.ok()) return format;
-    const bool lossy = options.format == "jpeg" || options.format == "webp";
+    const bool lossy = writtenFormatCalled(options.format)->takesQuality;
     if (given.given("quality")) {
         const QString v = given.value("quality");
         const auto q = wholeNumber(v, 1, 100);

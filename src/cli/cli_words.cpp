@@ -74,6 +74,8 @@ QString loadWords(LoadError load, const Failure& failure) {
                 .arg(height)
                 .arg(kMaxPictureLongSide)
                 .arg(kMaxPictureSide);
+        case LoadError::JpegPrecision:
+            return CliWords::tr("%1-bit JPEG is not supported").arg(failure.count);
         case LoadError::System:
             return failure.detail;
     }

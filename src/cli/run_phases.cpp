@@ -22,6 +22,7 @@
 #include "desktops/desktop_traits.h"
 #include "desktops/desktop_wallpaper.h"
 #include "imageio/file_path.h"
+#include "imageio/temporary_files.h"
 #include "wallpaper/wallpaper_file.h"
 
 namespace ordelux {
@@ -128,6 +129,8 @@ Status prepareFolders(const CliOptions& options, const AppliedPlan& plan) {
 // Writes every wallpaper of the plan, the largest first as the memory budget allows, on
 // `jobs` workers; the number that failed.
 int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks) {
+    // What killed runs left where this one writes goes first, also where it writes nothing.
+    for (const WallpaperTask& task : tasks) sweepLeftovers(QFileInfo(task.output.path).path());
     const int total = int(tasks.size());
     const int jobs = std::clamp(options.jobs > 0 ? options.jobs : usableCpus(), 1, total);
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) && total > 1;

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "cli/apply_plan.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "desktops/applied_files.h"
 #include "desktops/dark_wallpaper.h"

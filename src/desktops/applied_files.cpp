@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "desktops/desktop_traits.h"
+#include "imageio/encoders/written_format.h"
 
 namespace ordelux {
 
@@ -16,7 +17,7 @@ namespace {
 
 // A written format's usual extension: JPEG files end in .jpg.
 QString extensionOf(const QByteArray& format) {
-    return format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format);
+    return usualExtensionOf(format);
 }
 
 // An applied file named after the moment: a desktop that caches pictures by name sees a new one.

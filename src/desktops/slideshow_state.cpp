@@ -1,6 +1,8 @@
 // The slideshow's state file and the rules of its order.
 #include "desktops/slideshow_state.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,10 +10,11 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 
+#include "imageio/atomic_replace.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_errors.h"
-#include "imageio/picture_writer.h"
 
 namespace ordelux {
 
@@ -200,10 +203,26 @@ Result<std::optional<SlideshowState>> readSlideshowState(const QString& file) {
 }
 
 Status writeSlideshowState(const SlideshowState& state, const QString& file) {
-    const Status saved = SaveBytes(stateToJson(state), file, AtTheName::ReplaceOwnOnly);
+    const Status saved = writeFileWhole(stateToJson(state), file, true);
     if (!saved.ok())
         return Status::failure(aboutPath(SlideshowError::StateNotWritten, file).because(saved.error));
     return Status::success();
+}
+
+Status writeFileWhole(const QByteArray& bytes, const QString& path, bool ownFileOnly) {
+    AtomicReplace replacing(path, ownFileOnly ? AtTheName::ReplaceOwnOnly : AtTheName::Replace);
+    if (replacing.failure().failed()) return Status::failure(replacing.failure());
+    const char* at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t wrote = ::write(replacing.fd(), at, std::size_t(left));
+        if (wrote < 0 && errno == EINTR) continue;
+        // The temporary file goes with `replacing`; the old file stays as it was.
+        if (wrote <= 0) return Status::failure(saveFailureOf(wrote < 0 ? errno : ENOSPC, FailedAt::File));
+        at += wrote;
+        left -= wrote;
+    }
+    return replacing.commit();
 }
 
 }  // namespace ordelux

@@ -94,4 +94,8 @@ Result<std::optional<SlideshowState>> readSlideshowState(const QString& file);
 // The state written whole in place of the old one, never half.
 Status writeSlideshowState(const SlideshowState& state, const QString& file);
 
+// These bytes as the whole of the file at the path, put there only once complete (the writer's
+// atomic replace); the reason as a SaveError otherwise.
+Status writeFileWhole(const QByteArray& bytes, const QString& path, bool ownFileOnly);
+
 }  // namespace ordelux

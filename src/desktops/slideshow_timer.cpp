@@ -8,7 +8,6 @@
 #include "desktops/desktop_programs.h"
 #include "desktops/slideshow_state.h"
 #include "imageio/file_path.h"
-#include "imageio/picture_writer.h"
 
 namespace ordelux {
 
@@ -85,7 +84,7 @@ Status installSlideshowTimer(const QString& program, qint64 intervalSeconds) {
         {kSlideshowService, slideshowServiceUnit(program)},
         {kSlideshowTimer, slideshowTimerUnit(intervalSeconds)}};
     for (const auto& [name, text] : units) {
-        const Status saved = SaveBytes(text.toUtf8(), unitPath(name));
+        const Status saved = writeFileWhole(text.toUtf8(), unitPath(name), false);
         if (!saved.ok()) {
             removeUnitFiles();
             Failure notWritten(SlideshowError::UnitsNotWritten);

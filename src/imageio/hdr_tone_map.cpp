@@ -80,14 +80,7 @@ const std::vector<std::uint8_t>& srgbEncodeTable() {
     return t;
 }
 
-// BT.2390's EETF from the source's peak to diffuse white as the display's peak, in multiples of
-// diffuse white: the identity below its knee, sampled above it.
-struct RollOff {
-    float knee = 1;  // at and below: unchanged
-    float peak = 1;  // at and above: white
-    float step = 1;
-    std::vector<float> mapped;
-};
+using RollOff = LinearLightToSrgb::RollOff;
 
 RollOff rollOffFor(double peakNits) {
     RollOff r;
@@ -114,6 +107,26 @@ inline float rolledOff(const RollOff& r, float m) {
     const int i = std::min(int(at), kRollOffSteps);
     const float f = at - float(i);
     return r.mapped[i] + (r.mapped[i + 1] - r.mapped[i]) * f;
+}
+
+// Linear light in sRGB's primaries, in multiples of diffuse white, to an sRGB word.
+inline QRgb mappedPixel(const RollOff& rollOff, const std::vector<std::uint8_t>& encode, float lr,
+                        float lg, float lb, int alpha) {
+    // The roll-off scales all three alike: the hue and the saturation stay.
+    const float most = std::max({lr, lg, lb});
+    if (most > rollOff.knee) {
+        const float scale = (most >= rollOff.peak ? 1.0f : rolledOff(rollOff, most)) / most;
+        lr *= scale, lg *= scale, lb *= scale;
+    }
+    const auto encoded = [&](float v) {
+        return encode[int(std::clamp(v, 0.0f, 1.0f) * float(kEncodeSteps) + 0.5f)];
+    };
+    return qRgba(encoded(lr), encoded(lg), encoded(lb), alpha);
+}
+
+double rollOffPeak(const HdrSource& source) {
+    if (source.transfer == HdrTransfer::Hlg) return kHdrNominalPeakNits;
+    return source.peakNits > 0 ? std::min(source.peakNits, kPqPeakNits) : kHdrNominalPeakNits;
 }
 
 // One row's samples as 16-bit R, G, B, A words, whatever their layout.
@@ -191,10 +204,7 @@ void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out) {
     const std::vector<float>& ootf = hlgOotfTable();
     const std::vector<std::uint8_t>& encode = srgbEncodeTable();
     const bool hlg = source.transfer == HdrTransfer::Hlg;
-    const double peak = hlg ? kHdrNominalPeakNits
-                            : (source.peakNits > 0 ? std::min(source.peakNits, kPqPeakNits)
-                                                   : kHdrNominalPeakNits);
-    const RollOff rollOff = rollOffFor(peak);
+    const RollOff rollOff = rollOffFor(rollOffPeak(source));
     float m[9];
     for (int i = 0; i < 9; ++i) m[i] = float(source.toLinearSrgb[i]);
     const float wr = float(source.luminance[0]), wg = float(source.luminance[1]),
@@ -214,23 +224,32 @@ void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out) {
                     const float k = ootf[int(ys * 65535.0f + 0.5f)];
                     r *= k, g *= k, b *= k;
                 }
-                float lr = m[0] * r + m[1] * g + m[2] * b;
-                float lg = m[3] * r + m[4] * g + m[5] * b;
-                float lb = m[6] * r + m[7] * g + m[8] * b;
-                // The roll-off scales all three alike: the hue and the saturation stay.
-                const float most = std::max({lr, lg, lb});
-                if (most > rollOff.knee) {
-                    const float scale =
-                        (most >= rollOff.peak ? 1.0f : rolledOff(rollOff, most)) / most;
-                    lr *= scale, lg *= scale, lb *= scale;
-                }
-                const auto encoded = [&](float v) {
-                    return encode[int(std::clamp(v, 0.0f, 1.0f) * float(kEncodeSteps) + 0.5f)];
-                };
-                line[x] = qRgba(encoded(lr), encoded(lg), encoded(lb), (s[3] * 255 + 32767) / 65535);
+                line[x] = mappedPixel(rollOff, encode, m[0] * r + m[1] * g + m[2] * b,
+                                      m[3] * r + m[4] * g + m[5] * b,
+                                      m[6] * r + m[7] * g + m[8] * b,
+                                      (s[3] * 255 + 32767) / 65535);
             }
         }
     });
+}
+
+LinearLightToSrgb::LinearLightToSrgb(double nitsPerUnit, double peakNits)
+    : scale_(float(nitsPerUnit / kHdrDiffuseWhiteNits)) {
+    HdrSource pq;
+    pq.transfer = HdrTransfer::Pq;
+    pq.peakNits = peakNits;
+    rollOff_ = rollOffFor(rollOffPeak(pq));
+}
+
+void LinearLightToSrgb::mapRow(const float* pixels, int channels, int count, QRgb* out) const {
+    const std::vector<std::uint8_t>& encode = srgbEncodeTable();
+    // Out of gamut is below 0; a NaN (a damaged file's) is taken as black, not as an index.
+    const auto light = [this](float v) { return v > 0 ? std::min(v * scale_, 1e6f) : 0.0f; };
+    for (int x = 0; x < count; ++x, pixels += channels) {
+        const float a = channels == 4 && pixels[3] < 1 ? std::max(pixels[3], 0.0f) : 1.0f;
+        out[x] = mappedPixel(rollOff_, encode, light(pixels[0]), light(pixels[1]),
+                             light(pixels[2]), int(a * 255.0f + 0.5f));
+    }
 }
 
 }  // namespace ordelux

@@ -4,8 +4,9 @@
 
 #include <QImage>
 #include <array>
+#include <vector>
 
-#include "imageio/colour_profile.h"
+#include "imageio/sample_rows.h"
 
 namespace ordelux {
 
@@ -45,5 +46,28 @@ struct HdrSource {
 // white and the highlights above it rolled off by BT.2390's EETF on max(R, G, B), so that
 // colours keep their hue. Alpha is kept. The work is split into row bands.
 void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out);
+
+// The same mapping for linear light already in sRGB's primaries, as a decoder hands it over row
+// by row (libjxl gives its lossy pictures so at a fraction of the cost of their PQ samples).
+class LinearLightToSrgb {
+  public:
+    // `nitsPerUnit`: the light of a sample of 1.0; `peakNits` as HdrSource's.
+    LinearLightToSrgb(double nitsPerUnit, double peakNits);
+    // `count` pixels of `channels` floats (R, G, B, then alpha in [0, 1] when 4) to sRGB words.
+    void mapRow(const float* pixels, int channels, int count, QRgb* out) const;
+
+    // BT.2390's EETF to diffuse white, in multiples of diffuse white: the identity at and below
+    // `knee`, white at and above `peak`, sampled in between.
+    struct RollOff {
+        float knee = 1;
+        float peak = 1;
+        float step = 1;
+        std::vector<float> mapped;
+    };
+
+  private:
+    float scale_;
+    RollOff rollOff_;
+};
 
 }  // namespace ordelux

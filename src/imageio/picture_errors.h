@@ -23,6 +23,7 @@ enum class LoadError {
     OutOfMemory,      // width, height: the picture's, 0 while they are not known
     TooLargePicture,  // width, height: the picture's
     System,           // detail: the system's own message
+    JpegPrecision,    // count: the JPEG's bits a sample, more than the 8 libjpeg here reads
 };
 
 // Why a picture could not be saved.

@@ -9,24 +9,13 @@
 
 #include "core/saturating.h"
 #include "imageio/file_path.h"
-#include "imageio/formats/format_handler.h"
+#include "imageio/formats/format_table.h"
 
 namespace ordelux {
 
 PictureFormat pictureFormatOf(const QByteArray& start) {
     const FormatHandler* handler = handlerFor(start);
     return handler ? handler->format : PictureFormat::None;
-}
-
-std::int64_t pictureLoadBytes(const PictureHeader& header, int denominator) {
-    if (!header.size.isValid() || header.size.isEmpty()) return 0;
-    // Each side divided, rounded up, as the JPEG decoder shrinks it; the others load whole.
-    const int by = header.format == PictureFormat::Jpeg ? std::max(1, denominator) : 1;
-    const std::int64_t pixels = saturatingMul((std::int64_t(header.size.width()) + by - 1) / by,
-                                              (std::int64_t(header.size.height()) + by - 1) / by);
-    // The picture and its codec's buffers, or the picture and its turned copy after them.
-    return std::max(saturatingMul(pixels, header.loadBytesPerPixel),
-                    saturatingAdd(saturatingMul(pixels, 4), header.unscaledLoadBytes));
 }
 
 PictureHeader pictureHeaderOf(const QByteArray& data) {

@@ -14,7 +14,7 @@
 
 #include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/file_path.h"
-#include "imageio/formats/format_handler.h"
+#include "imageio/formats/format_table.h"
 #include "imageio/opaque_picture.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_reasons.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imageio/byte_order.h"
 #include "imageio/picture_reasons.h"
 
 namespace ordelux {
@@ -18,12 +19,8 @@ int exifOrientation(const unsigned char* data, std::size_t size) {
     const std::size_t length = size - kTiff;
     const bool little = tiff[0] == 'I' && tiff[1] == 'I';
     if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
-    const auto u16 = [&](std::size_t at) -> std::uint32_t {
-        return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
-    };
-    const auto u32 = [&](std::size_t at) -> std::uint32_t {
-        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-    };
+    const auto u16 = [&](std::size_t at) { return little ? le16(tiff + at) : be16(tiff + at); };
+    const auto u32 = [&](std::size_t at) { return little ? le32(tiff + at) : be32(tiff + at); };
     const std::uint64_t directory = u32(4);
     if (directory + 2 > length) return 1;
     const std::uint32_t entries = u16(std::size_t(directory));

@@ -50,6 +50,13 @@ inline Failure tooLarge(LoadError which, qint64 width, qint64 height) {
     return failure;
 }
 
+// A JPEG of more bits a sample (12) than this build of libjpeg reads: not damage.
+inline Failure jpegPrecision(int bits) {
+    Failure failure(LoadError::JpegPrecision);
+    failure.count = bits;
+    return failure;
+}
+
 // What the system said, where none of the codes above fits.
 inline Failure systemError(const QString& message) {
     Failure failure(LoadError::System);

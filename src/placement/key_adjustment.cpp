@@ -59,6 +59,18 @@ int virtualKeyOf(int qtKey, bool keypad) {
 }
 
 namespace {
+// X keysyms of the number pad's digits, as xkbcommon names them.
+constexpr std::uint32_t kKeysymKeypad0 = 0xffb0;
+constexpr std::uint32_t kKeysymKeypad9 = 0xffb9;
+}  // namespace
+
+int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, std::uint32_t nativeVirtualKey) {
+    if (nativeVirtualKey >= kKeysymKeypad0 && nativeVirtualKey <= kKeysymKeypad9)
+        return vk::Numpad0 + int(nativeVirtualKey - kKeysymKeypad0);
+    return virtualKeyOf(qtKey, modifiers.testFlag(Qt::KeypadModifier));
+}
+
+namespace {
 bool inTable(int code) { return code >= 0 && code < 256; }
 }  // namespace
 

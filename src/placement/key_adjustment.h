@@ -1,6 +1,8 @@
 // The keyboard adjustment: virtual-key codes, the map from Qt's keys, one pass of the loop.
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 #include <array>
 #include <cstdint>
 
@@ -24,6 +26,12 @@ using KeyTable = std::array<std::uint8_t, 256>;
 // The virtual-key code of a Qt key (Qt::Key) with its modifiers, or -1 for a key without one.
 // keypad tells whether the key came from the number pad (Qt::KeypadModifier).
 int virtualKeyOf(int qtKey, bool keypad);
+
+// The same for a key as the platform delivered it: a number-pad digit is known by the keypad
+// modifier or by its X keysym (KP_0 to KP_9, QKeyEvent::nativeVirtualKey on X11 and Wayland),
+// since Wayland sends KP_1 as a plain Qt::Key_1. With NumLock off the pad sends movement keys
+// (KP_Down, KP_Home), which map as the keys they stand for.
+int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, std::uint32_t nativeVirtualKey);
 
 // Keys seen by a pass: those down now, and those that went down since the last pass although
 // they are up again, so that a quick tap between two passes still acts once.

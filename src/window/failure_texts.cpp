@@ -63,6 +63,8 @@ QString loadText(LoadError load, const Failure& failure) {
                 .arg(height)
                 .arg(kMaxPictureLongSide)
                 .arg(kMaxPictureSide);
+        case LoadError::JpegPrecision:
+            return QStringLiteral("%1 ビットの JPEG には対応していません。").arg(failure.count);
         case LoadError::System:
             return QStringLiteral("（%1）").arg(failure.detail);
     }

@@ -12,6 +12,7 @@
 
 #include "imageio/picture_loader.h"
 #include "placement/presets.h"
+#include "window/accessible_controls.h"
 #include "window/adjustment_mode.h"
 #include "window/desktop_setter.h"
 #include "window/event_pump.h"
@@ -46,7 +47,9 @@ Form1::Form1(CommonDialog& dialog, QWidget* parent)
     setWindowTitle(text::kInitialCaption);
     // The surface is black: paintEvent fills it, so the controls keep their own palette.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // The surface is no stop of its own: a click on it leaves the focus where it was, Tab goes
+    // through the controls only; the adjustment mode takes the focus itself.
+    setFocusPolicy(Qt::NoFocus);
     QFont font(QStringLiteral("Noto Sans CJK JP"));
     font.setPixelSize(kFontPixelSize);
     setFont(font);
@@ -76,7 +79,6 @@ void Form1::createControls() {
         control = new QPushButton(caption, this);
         control->setObjectName(QLatin1String(name));
         control->setGeometry(geometry);
-        control->setFocusPolicy(Qt::NoFocus);  // keys belong to the window
     };
     button(Command11, "Command11", text::kMaximise, unitsRect(0, 0, 1575, 375));
     button(Command7, "Command7", text::kExit, unitsRect(1680, 0, 1575, 375));
@@ -91,13 +93,14 @@ void Form1::createControls() {
 
     Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setObjectName(QStringLiteral("Slider1"));
+    // Before any change: the first change's event makes Qt build and keep an interface.
+    reportSizeAsSliderValue(Slider1);
     Slider1->setGeometry(unitsRect(6960, 240, 1455, 255));
     Slider1->setRange(kFirstPreset, kLastPreset);
     Slider1->setValue(kStartPreset);
     Slider1->setTickPosition(QSlider::TicksBelow);
     Slider1->setTickInterval(1);
     Slider1->setPageStep(1);
-    Slider1->setFocusPolicy(Qt::NoFocus);
     Slider1->setAutoFillBackground(true);
 
     ProgressBar1 = new QProgressBar(this);
@@ -127,7 +130,6 @@ void Form1::createControls() {
     HScroll2->setGeometry(unitsRect(2280, 1800, 6255, 375));
     HScroll2->setRange(1, 100);
     HScroll2->setValue(1);
-    HScroll2->setFocusPolicy(Qt::NoFocus);
 
     button(Command8, "Command8", text::kStretch, unitsRect(120, 2640, 1695, 375));
     button(Command10, "Command10", text::kCrop, unitsRect(1920, 2640, 1335, 375));
@@ -139,8 +141,8 @@ void Form1::createControls() {
     HScroll1->setRange(1, 400);
     HScroll1->setPageStep(20);
     HScroll1->setValue(1);
-    HScroll1->setFocusPolicy(Qt::NoFocus);
 
+    setUpKeyboardReach();
     connectCommands();
     connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);

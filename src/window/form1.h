@@ -16,10 +16,12 @@
 #include "workspace/picture_steps.h"
 #include "workspace/work_state.h"
 
+class QFocusFrame;
 class QKeySequence;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScreen;
 class QScrollBar;
 class QSlider;
 class QUrl;
@@ -87,6 +89,8 @@ class Form1 : public QWidget {
     void MenuSetWallpaper_Click();
 
   protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -154,6 +158,13 @@ class Form1 : public QWidget {
     void followFrame();
     void setCaption(const QString& caption);
     void growPreviewToScreen();
+    // The keyboard alone, and the screen's scale as it changes (form1_focus.cpp).
+    QList<QWidget*> focusOrder() const;
+    void setUpKeyboardReach();
+    void followPixelRatio();
+    void followScreen(QScreen* screen);
+    void repaintOnceScaled();
+    void remakeNativeWindow();
 
     CommonDialog& dialog_;
     WorkState state_;
@@ -180,6 +191,14 @@ class Form1 : public QWidget {
     PictureDecoder decode_picture_;
     DesktopSetter set_on_desktop_;
     SurfaceMenu* surface_menu_ = nullptr;
+    QFocusFrame* focus_frame_ = nullptr;
+    qreal followed_ratio_ = 0;  // the device pixel ratio the backing was last sized for
+    bool followed_window_ = false;
+    bool scale_repaints_pending_ = false;
+    int scale_repaint_tries_ = 0;  // since the ratio last changed
+    bool scale_window_remade_ = false;
+    QMetaObject::Connection followed_screen_;
+    QMetaObject::Connection followed_screen_dpi_;
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

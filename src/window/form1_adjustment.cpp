@@ -15,14 +15,14 @@ namespace ordelux {
 void Form1::keyPressEvent(QKeyEvent* event) {
     // The adjustment mode's keys are its own: no shortcut acts while it runs.
     if (!presenting_ && runShortcut(QKeySequence(event->keyCombination()))) return;
-    const int code = virtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const int code = virtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code >= 0) Form_KeyDown(code);
 }
 
 void Form1::keyReleaseEvent(QKeyEvent* event) {
     // A held key stays down: the releases of auto-repeat are not real.
     if (event->isAutoRepeat()) return;
-    const int code = virtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const int code = virtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code >= 0) Form_KeyUp(code);
 }
 

@@ -12,6 +12,7 @@
 #include "imageio/file_path.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_writer.h"
+#include "imageio/temporary_files.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "placement/presets.h"
@@ -174,6 +175,7 @@ void Form1::Command4_Click() {
     if (closing_) return;  // closed in a pump: nothing is written
     runCommandWork(
         [wallpaper, chosen] {
+            sweepLeftovers(QFileInfo(chosen).path(), SweepWhen::Now);  // what killed runs left
             return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData());
         },
         [this, chosen, busy](Status saved) mutable {

@@ -132,7 +132,10 @@ void Form1::growPreviewToScreen() {
 
 void Form1::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
+    // The scale the painter really has: just after the screen's scale changes, Qt's Wayland
+    // backing store may still be at the old one while devicePixelRatioF() tells the new.
+    const qreal ratio = painter.deviceTransform().m11();
+    if (ratio != devicePixelRatioF()) repaintOnceScaled();
     const QRect area = event->rect();
     painter.fillRect(area, Qt::black);
     const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio,

@@ -44,6 +44,12 @@ inline const QString kAutoCutSuffix = QStringLiteral("%)");
 inline const QString kStepPrefix = QStringLiteral("位置調整 ");
 inline const QString kStepSuffix = QStringLiteral("ドット単位");
 
+// What screen readers call the controls without a caption of their own.
+inline const QString kSliderName = QStringLiteral("壁紙のサイズ");
+inline const QString kProgressName = QStringLiteral("進み具合");
+inline const QString kStepScrollName = QStringLiteral("位置調整の移動量（ドット）");
+inline const QString kToleranceScrollName = QStringLiteral("自動カットの許容範囲（%）");
+
 // Failures the window reports in a message box: what failed, the path, and why.
 inline const QString kLoadFailedTitle = QStringLiteral("読み込み");
 inline const QString kLoadFailed = QStringLiteral("次のファイルを読み込めませんでした。\n%1\n\n%2");

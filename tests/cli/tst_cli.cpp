@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "cli/batch.h"
-#include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
 #include "cli/wallpaper_job.h"

@@ -6,7 +6,7 @@
 #include <QProcessEnvironment>
 #include <cmath>
 
-#include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/wallpaper_job.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "cli/apply_plan.h"
-#include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
 #include "desktops/desktop_error.h"

@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "cli/batch.h"
-#include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/plan_error.h"
 #include "cli/wallpaper_job.h"
 #include "imageio/picture_header.h"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "cli/cli_options.h"
+#include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "desktops/slideshow_state.h"
 #include "desktops/slideshow_timer.h"

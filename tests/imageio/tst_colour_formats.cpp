@@ -276,6 +276,35 @@ QString displayP3Profile(const TempFolder& folder) {
 }
 }  // namespace
 
+// An uncompressed little-endian TIFF of one strip: 8-bit samples as given, of `photometric`.
+QByteArray tiffOf(int width, int height, int samples, int photometric, const QByteArray& pixels) {
+    QByteArray t("II*\0", 4);
+    const auto u16 = [&t](int v) { t += char(v & 0xFF), t += char(v >> 8 & 0xFF); };
+    const auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
+    const int entries = 10;
+    const quint32 bitsAt = 8 + 2 + entries * 12 + 4, pixelsAt = bitsAt + 2 * quint32(samples);
+    u32(8);
+    u16(entries);
+    const auto entry = [&](int tag, int type, quint32 count, quint32 value) {
+        u16(tag), u16(type), u32(count);
+        if (type == 3 && count == 1) u16(int(value)), u16(0);
+        else u32(value);
+    };
+    entry(256, 3, 1, quint32(width));
+    entry(257, 3, 1, quint32(height));
+    entry(258, 3, quint32(samples), bitsAt);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, quint32(photometric));
+    entry(273, 4, 1, pixelsAt);
+    entry(277, 3, 1, quint32(samples));
+    entry(278, 3, 1, quint32(height));
+    entry(279, 4, 1, quint32(pixels.size()));
+    entry(284, 3, 1, 1);
+    u32(0);
+    for (int i = 0; i < samples; ++i) u16(8);
+    return t + pixels;
+}
+
 class TestColourFormats : public QObject {
     Q_OBJECT
   private slots:
@@ -786,6 +815,79 @@ class TestColourFormats : public QObject {
         QCOMPARE(QColor(out.pixel(0, 0)), QColor(255, 0, 0));
     }
 
+    // A 12-bit JPEG is not damaged: it is refused as a precision libjpeg here does not read.
+    void twelveBitJpegIsRefusedForItsPrecision() {
+        const auto segment = [](int marker, const QByteArray& body) {
+            QByteArray s("\xFF", 1);
+            s += char(marker), s += char((body.size() + 2) >> 8), s += char(body.size() + 2);
+            return s + body;
+        };
+        QByteArray quant(1, '\x10');
+        for (int i = 0; i < 64; ++i) quant += QByteArray("\x00\x01", 2);
+        const QByteArray table = QByteArray(1, '\0') + QByteArray("\x00\x01", 2) +
+                                 QByteArray(14, '\0') + QByteArray(1, '\0');
+        QByteArray jpeg("\xFF\xD8", 2);
+        jpeg += segment(0xDB, quant);
+        jpeg += segment(0xC1, QByteArray("\x0C\x00\x08\x00\x08\x01\x01\x11\x00", 9));
+        jpeg += segment(0xC4, table) + segment(0xC4, '\x10' + table.mid(1));
+        jpeg += segment(0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+        jpeg += QByteArray(16, '\0') + QByteArray("\xFF\xD9", 2);
+        TempFolder folder;
+        writeBytes(folder.path("deep.jpg"), jpeg);
+        const Result<QImage> loaded = LoadPicture(folder.path("deep.jpg"));
+        QVERIFY(!loaded.ok());
+        QVERIFY(loaded.error.is(LoadError::JpegPrecision));
+        QCOMPARE(loaded.error.count, qint64(12));
+        // The command line's words, in English and in Japanese.
+        for (const auto& [language, words] :
+             {std::pair{"C.UTF-8", QStringLiteral("12-bit JPEG is not supported")},
+              std::pair{"ja_JP.UTF-8", QStringLiteral("12 ビットの JPEG には対応していません。")}}) {
+            QProcess cli;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LC_ALL", language);
+            environment.insert("LANG", language);
+            environment.insert("LANGUAGE", "");
+            cli.setProcessEnvironment(environment);
+            cli.start(QStringLiteral(ORDELUX_CLI), {folder.path("deep.jpg"), "--size", "20x10",
+                                                    "-o", folder.path("out.png")});
+            QVERIFY(cli.waitForFinished(60000));
+            QVERIFY(cli.exitCode() != 0);
+            const QString said = QString::fromUtf8(cli.readAllStandardError());
+            QVERIFY2(said.contains(words), qPrintable(said));
+        }
+    }
+
+    // CIELab TIFF (a and b signed, D50 white) converted through lcms2: neutral greys stay
+    // neutral (libtiff's own conversion casts them yellow), and colours match ImageMagick's.
+    void cielabTiffIsConverted() {
+        TempFolder folder;
+        const int width = 32, height = 3;
+        QByteArray pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Row 0 grey from black to white; rows 1 and 2 colours well inside sRGB's gamut,
+                // where no two ways of clipping can differ.
+                const int l = y == 0 ? x * 255 / (width - 1) : 100 + x * 4;
+                const int a = y == 0 ? 0 : y == 1 ? 20 - x * 40 / (width - 1) : -15;
+                const int b = y == 0 ? 0 : y == 1 ? 15 : x * 40 / (width - 1) - 20;
+                pixels += char(l), pixels += char(qint8(a)), pixels += char(qint8(b));
+            }
+        writeBytes(folder.path("lab.tif"), tiffOf(width, height, 3, 8, pixels));
+        const Result<QImage> loaded = LoadPicture(folder.path("lab.tif"));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = loaded.value.pixel(x, 0);
+            QVERIFY2(std::abs(qRed(p) - qBlue(p)) <= 1 && std::abs(qGreen(p) - qBlue(p)) <= 1,
+                     qPrintable(QStringLiteral("grey %1: %2 %3 %4")
+                                    .arg(x).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p))));
+        }
+        QVERIFY(qBlue(loaded.value.pixel(width - 1, 0)) >= 254);
+        QVERIFY(qRed(loaded.value.pixel(0, 0)) <= 1);
+        RUN(folder.root(), "convert", "lab.tif", "magick.png");
+        const int difference = largestDifference(loaded.value, readPng(folder.path("magick.png")));
+        QVERIFY2(difference <= 8, qPrintable(QStringLiteral("differs by %1").arg(difference)));
+    }
+
     // The new formats, lossless where the format allows, against the picture that went in or
     // the format's own decoder: every kind of sample the decoders take.
     void newFormatsLoad_data() {
@@ -823,6 +925,28 @@ class TestColourFormats : public QObject {
             << "a.tif"
             << QStringList{"convert", "src.png", "-compress", "jpeg", "-quality", "95", "a.tif"}
             << "magick.png" << 10;
+        // Strips of subsampled YCbCr larger than a first look at the data reads.
+        QTest::newRow("TIFF JPEG in YCbCr by tiffcp, 256 rows a strip")
+            << "a.tif"
+            << QStringList{"sh", "-c",
+                           "convert src.png -resize 640x480! -type TrueColor -compress none "
+                           "plain.tif && tiffcp -r 256 -c jpeg:90 plain.tif a.tif"}
+            << "magick.png" << 10;
+        QTest::newRow("TIFF 32-bit floating point")
+            << "a.tif"
+            << QStringList{"convert", "src.png", "-type", "TrueColor", "-define",
+                           "quantum:format=floating-point", "-depth", "32", "a.tif"}
+            << "src" << 0;
+        QTest::newRow("TIFF 16-bit floating point")
+            << "a.tif"
+            << QStringList{"convert", "src.png", "-type", "TrueColor", "-define",
+                           "quantum:format=floating-point", "-depth", "16", "a.tif"}
+            << "src" << 0;
+        QTest::newRow("TIFF 32-bit floating-point grey")
+            << "a.tif"
+            << QStringList{"convert", "grey.png", "-define", "quantum:format=floating-point",
+                           "-depth", "32", "a.tif"}
+            << "grey.png" << 0;
         QTest::newRow("TIFF CMYK without profile")
             << "a.tif" << QStringList{"convert", "src.png", "-colorspace", "CMYK", "a.tif"}
             << "magick.png" << 2;

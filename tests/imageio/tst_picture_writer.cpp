@@ -1,5 +1,6 @@
 // The writer: the exact name, the formats, refusals that say why and lose nothing.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,9 +13,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <atomic>
@@ -28,6 +31,7 @@
 #include "imageio/file_path.h"
 #include "imageio/picture_reasons.h"
 #include "imageio/picture_writer.h"
+#include "imageio/temporary_files.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
 
@@ -70,8 +74,9 @@ class TestPictureWriter : public QObject {
 
     // The file is the one Qt's own BMP writer makes, whatever the row padding and however a row
     // splits into the four pixels packed at once and the rest, and a picture taller than one
-    // written piece comes out whole. On black, the pattern only in `patch`: blocks of zeros are left out of the file, and it still reads the same,
-    // wherever the black begins and ends (the rows are written from the bottom up).
+    // written piece comes out whole. On black, the pattern only in `patch`: blocks of zeros are
+    // left out of the file, and it still reads the same, wherever the black begins and ends (the
+    // rows are written from the bottom up).
     void bmpIsWhatQtWrites_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("onBlack");
@@ -82,8 +87,10 @@ class TestPictureWriter : public QObject {
         QTest::newRow("many pieces") << QSize(1001, 1300) << false << QRect();
         QTest::newRow("black, a patch in the middle")
             << QSize(1920, 1080) << true << QRect(952, 532, 16, 16);
-        QTest::newRow("black, a patch at the top") << QSize(1001, 700) << true << QRect(0, 0, 1001, 3);
-        QTest::newRow("black, a patch at the bottom") << QSize(1001, 700) << true << QRect(5, 699, 7, 1);
+        QTest::newRow("black, a patch at the top")
+            << QSize(1001, 700) << true << QRect(0, 0, 1001, 3);
+        QTest::newRow("black, a patch at the bottom")
+            << QSize(1001, 700) << true << QRect(5, 699, 7, 1);
         QTest::newRow("black all over") << QSize(1001, 700) << true << QRect();
         QTest::newRow("black, stripes across pieces")
             << QSize(333, 2000) << true << QRect(0, 0, 333, 2000);
@@ -100,7 +107,8 @@ class TestPictureWriter : public QObject {
             for (int y = patch.top(); y <= patch.bottom(); ++y)
                 for (int x = patch.left(); x <= patch.right(); ++x)
                     // Stripes: rows of black between rows of the pattern.
-                    if (patch.height() < 100 || y % 7 < 2) black.setPixel(x, y, picture.pixel(x, y));
+                    if (patch.height() < 100 || y % 7 < 2)
+                        black.setPixel(x, y, picture.pixel(x, y));
             picture = black;
         }
         picture.setDotsPerMeterX(kDotsPerMeter);
@@ -119,7 +127,8 @@ class TestPictureWriter : public QObject {
         QCOMPARE(::stat(QFile::encodeName(folder.path("w.bmp")).constData(), &written), 0);
         QCOMPARE(qint64(written.st_size), qint64(54) + 1920 * 3 * 1080);
         QVERIFY2(qint64(written.st_blocks) * 512 <= 256 * 1024,  // of 6 MB
-                 qPrintable(QStringLiteral("%1 bytes on the disk").arg(qint64(written.st_blocks) * 512)));
+                 qPrintable(
+                     QStringLiteral("%1 bytes on the disk").arg(qint64(written.st_blocks) * 512)));
     }
 
     void bmpLimits_data() {
@@ -461,41 +470,229 @@ class TestPictureWriter : public QObject {
         QVERIFY(SavePicture(patternPicture(4, 4), path, "bmp", -1, AtTheName::ReplaceOwnOnly).ok());
     }
 
-    // What a run killed outright left: this user's temporary files of this program older than an
-    // hour go when a save writes into the folder; anything else stays.
-    void staleTemporariesAreSwept() {
+    // What runs killed outright left: this user's unheld temporary files of our name go when a
+    // save writes into the folder, however young; anything else of that name stays.
+    void leftoversAreSwept() {
         TempFolder folder;
-        const auto agedBy = [&](const QString& name, int seconds) {
-            const QByteArray path = QFile::encodeName(folder.path(name));
-            timespec times[2];
-            clock_gettime(CLOCK_REALTIME, &times[0]);
-            times[0].tv_sec -= seconds;
-            times[1] = times[0];
-            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
-        };
-        const QString stale = ".ordelux-00112233445566aa.tmp";
-        const QString fresh = ".ordelux-00112233445566bb.tmp";
+        QVERIFY(QDir(folder.root()).mkdir("elsewhere"));
+        const QString young = ".ordelux-00112233445566aa.tmp";
+        const QString old = ".ordelux-00112233445566bb.tmp";
         const QString notOurs = ".ordelux-notours.tmp";
-        const QString staleFolder = ".ordelux-00112233445566cc.tmp";
-        for (const QString& name : {stale, fresh, notOurs}) writeBytes(folder.path(name), "x");
-        QVERIFY(QDir(folder.root()).mkdir(staleFolder));
-        agedBy(stale, 2 * 3600);
-        agedBy(fresh, 10 * 60);
-        agedBy(notOurs, 2 * 3600);
-        agedBy(staleFolder, 2 * 3600);
-        QStringList kept{fresh, notOurs, staleFolder};
+        const QString aFolder = ".ordelux-00112233445566cc.tmp";
+        const QString aLink = ".ordelux-00112233445566dd.tmp";
+        const QString linkTarget = folder.path("elsewhere/.ordelux-00112233445566ee.tmp");
+        for (const QString& name : {young, old, notOurs}) writeBytes(folder.path(name), "x");
+        timespec aged[2];
+        clock_gettime(CLOCK_REALTIME, &aged[0]);
+        aged[0].tv_sec -= 2 * 3600;
+        aged[1] = aged[0];
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder.path(old)).constData(), aged, 0),
+                 0);
+        QVERIFY(QDir(folder.root()).mkdir(aFolder));
+        writeBytes(linkTarget, "x");
+        QVERIFY(QFile::link(linkTarget, folder.path(aLink)));
+        QStringList kept{notOurs, aFolder, aLink};
         if (geteuid() == 0) {
-            const QString othersStale = ".ordelux-00112233445566dd.tmp";
-            writeBytes(folder.path(othersStale), "x");
-            QCOMPARE(::chown(QFile::encodeName(folder.path(othersStale)).constData(), 65534, 65534),
-                     0);
-            agedBy(othersStale, 2 * 3600);
-            kept << othersStale;
+            const QString others = ".ordelux-00112233445566ff.tmp";
+            writeBytes(folder.path(others), "x");
+            QCOMPARE(::chown(QFile::encodeName(folder.path(others)).constData(), 65534, 65534), 0);
+            kept << others;
         }
         QVERIFY(SavePicture(patternPicture(4, 4), folder.path("wall.bmp")).ok());
-        kept << "wall.bmp";
+        kept << "wall.bmp"
+             << "elsewhere";
         kept.sort();
         QCOMPARE(entriesOf(folder.root()), kept);
+        QVERIFY(QFileInfo(folder.path(aLink)).isSymLink());
+        QCOMPARE(fileBytes(linkTarget), QByteArray("x"));  // a link is not followed
+    }
+
+    // A file of another user's in the folder is never taken, by a sweep of theirs or of root's.
+    void anotherUsersLeftoverStays() {
+        if (geteuid() != 0) QSKIP("a file of another user takes root to make");
+        TempFolder folder;
+        const QString theirs = folder.path(".ordelux-0123456789abcdef.tmp");
+        writeBytes(theirs, "theirs");
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder.root()).constData(), 01777), 0);
+        sweepLeftovers(folder.root(), SweepWhen::Now);  // root's sweep
+        QCOMPARE(fileBytes(theirs), QByteArray("theirs"));
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 0, 0), 0);
+        // Root's file, swept by nobody: not theirs to take (nor could they unlink it here).
+        QCOMPARE(asNobody([&] {
+                     sweepLeftovers(folder.root(), SweepWhen::Now);
+                     return QFileInfo::exists(theirs) ? 0 : 1;
+                 }),
+                 0);
+        sweepLeftovers(folder.root(), SweepWhen::Now);
+        QVERIFY(!QFileInfo::exists(theirs));
+    }
+
+    // A writer's temporary file, held by another process that is still alive, survives every
+    // sweep started beside it (a save into the folder included); once that process is killed
+    // outright, the next sweep takes it.
+    void aLiveWritersFileSurvivesUntilItIsKilled() {
+        TempFolder folder;
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::close(ready[0]);
+            const int into = ::open(QFile::encodeName(folder.root()).constData(),
+                                    O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const NewTemporary made = createTemporary(into);
+            if (made.fd < 0 || ::write(made.fd, "half a picture", 14) != 14) ::_exit(1);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+            for (;;) ::pause();  // mid-write, until killed
+        }
+        ::close(ready[1]);
+        const auto stop = qScopeGuard([&] {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+        });
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        const QStringList held = entriesOf(folder.root());
+        QCOMPARE(held.size(), 1);
+        QVERIFY(isTemporaryName(qPrintable(held.first())));
+
+        sweepLeftovers(folder.root(), SweepWhen::Now);
+        QVERIFY(SavePicture(patternPicture(4, 4), folder.path("wall.bmp")).ok());
+        QCOMPARE(entriesOf(folder.root()), (QStringList{held.first(), "wall.bmp"}));
+
+        QCOMPARE(::kill(writer, SIGKILL), 0);
+        QCOMPARE(::waitpid(writer, nullptr, 0), writer);
+        QCOMPARE(entriesOf(folder.root()), (QStringList{held.first(), "wall.bmp"}));
+        sweepLeftovers(folder.root(), SweepWhen::Now);
+        QCOMPARE(entriesOf(folder.root()), QStringList{"wall.bmp"});
+    }
+
+    // A save killed outright (SIGKILL) in the middle of its file leaves that file; the next run
+    // of the command line in the folder takes it, even one that writes nothing (--skip-existing).
+    void aKilledSavesLeftoverGoesWithTheNextRun() {
+        TempFolder folder;
+        QVERIFY(QDir(folder.root()).mkdir("out"));
+        const QString out = folder.path("out");
+        const QImage large = patternPicture(3000, 2000);  // a BMP of 18 MB: time to catch it
+        const auto leftovers = [&] {
+            QStringList found;
+            for (const QString& name : entriesOf(out))
+                if (isTemporaryName(qPrintable(name))) found << name;
+            return found;
+        };
+        QStringList left;
+        for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
+            const pid_t saver = ::fork();
+            if (saver == 0)
+                for (;;) SavePicture(large, out + "/wall.bmp");
+            QElapsedTimer waited;
+            waited.start();
+            while (leftovers().isEmpty() && waited.elapsed() < 10000) ::usleep(200);
+            ::kill(saver, SIGKILL);
+            ::waitpid(saver, nullptr, 0);
+            left = leftovers();
+        }
+        QVERIFY2(!left.isEmpty(), "no save was caught in the middle of its file");
+        writeBytes(out + "/wall.bmp", encoded(patternPicture(3, 3), "bmp"));
+        writeBytes(folder.path("picture.bmp"), encoded(patternPicture(8, 8), "bmp"));
+
+        QProcess cli;
+        cli.start(QStringLiteral(ORDELUX_CLI), {folder.path("picture.bmp"), "--size", "16x16",
+                                                "--skip-existing", "-q", "-o", out + "/wall.bmp"});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(entriesOf(out), QStringList{"wall.bmp"});
+        QCOMPARE(fileBytes(out + "/wall.bmp"), encoded(patternPicture(3, 3), "bmp"));
+    }
+
+    // Sweeps running all the while beside saves into the folder never take a file being written:
+    // every save succeeds and leaves only its own file.
+    void sweepsBesideSavesTakeNothingOfTheirs() {
+        TempFolder folder;
+        std::atomic<bool> saving{true};
+        std::vector<std::thread> sweepers;
+        for (int i = 0; i < 2; ++i)
+            sweepers.emplace_back([&] {
+                while (saving) sweepLeftovers(folder.root(), SweepWhen::Now);
+            });
+        std::atomic<int> failed{0};
+        std::vector<std::thread> savers;
+        for (int i = 0; i < 4; ++i)
+            savers.emplace_back([&, i] {
+                for (int round = 0; round < 50; ++round)
+                    if (!SavePicture(patternPicture(64, 16),
+                                     folder.path(QString::number(i) + ".bmp"))
+                             .ok())
+                        ++failed;
+            });
+        for (std::thread& saver : savers) saver.join();
+        saving = false;
+        for (std::thread& sweeper : sweepers) sweeper.join();
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(entriesOf(folder.root()), (QStringList{"0.bmp", "1.bmp", "2.bmp", "3.bmp"}));
+    }
+
+    // The one rule of names: the extension says the format, whatever its case; any other name
+    // is written as BMP.
+    void savedFormatFollowsTheExtension_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "/tmp/wall.png" << QByteArray("png");
+        QTest::newRow("JPG") << "wall.JPG" << QByteArray("jpeg");
+        QTest::newRow("jpeg") << "a.b/wall.jpeg" << QByteArray("jpeg");
+        QTest::newRow("webp") << "wall.WebP" << QByteArray("webp");
+        QTest::newRow("bmp") << "wall.bmp" << QByteArray("bmp");
+        QTest::newRow("another format's") << "wall.gif" << QByteArray("bmp");
+        QTest::newRow("none") << "wallpaper" << QByteArray("bmp");
+        QTest::newRow("a dot in the folder only") << "pictures.png/wallpaper" << QByteArray("bmp");
+    }
+    void savedFormatFollowsTheExtension() {
+        QFETCH(QString, path);
+        QTEST(savedFormatOf(path), "format");
+    }
+
+    void theTableOfWrittenFormats() {
+        QCOMPARE(writtenExtensions(), (QStringList{"bmp", "png", "jpg", "jpeg", "webp"}));
+        QCOMPARE(usualExtensionOf("jpeg"), QStringLiteral("jpg"));
+        QCOMPARE(usualExtensionOf("webp"), QStringLiteral("webp"));
+        QCOMPARE(writtenFormatNamed("JPEG"), std::optional<QByteArray>("jpeg"));
+        QCOMPARE(writtenFormatNamed("tiff"), std::optional<QByteArray>());
+        QVERIFY(writtenFormatCalled("jpg") == nullptr);  // an extension is no format's name
+        QVERIFY(canWriteFormat("bmp") && canWriteFormat("png"));
+        QVERIFY(!canWriteFormat("tiff"));
+        QVERIFY(!SavePicture(patternPicture(4, 4), "/nonexistent/x.tiff", "tiff").ok());
+    }
+
+    // Every format of the table writes a file of that format, of the picture's size and pixels
+    // (JPEG within its loss), with the resolution every saved file has.
+    void everyWrittenFormatReadsBack_data() {
+        QTest::addColumn<QByteArray>("format");
+        for (const WrittenFormat& format : writtenFormats())
+            QTest::newRow(format.name) << QByteArray(format.name);
+    }
+    void everyWrittenFormatReadsBack() {
+        QFETCH(QByteArray, format);
+        if (!canWriteFormat(format)) QSKIP("Qt's image format plugin is missing here");
+        TempFolder folder;
+        QImage picture(37, 21, QImage::Format_RGB32);  // smooth ramps, which JPEG keeps well
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 6, y * 12, (x + y) * 4));
+        const QString path = folder.path("wall");
+        QVERIFY(SavePicture(picture, path, format.constData(), 100).ok());
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), format);
+        const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
+        if (format == "jpeg")
+            QVERIFY(largestDifference(back, picture) <= 8);
+        else
+            QCOMPARE_PICTURES(back, picture);
+        if (format != "webp") {  // WebP holds no resolution; JPEG holds it in dots per inch
+            QVERIFY(std::abs(back.dotsPerMeterX() - kDotsPerMeter) <= 1);
+            QVERIFY(std::abs(back.dotsPerMeterY() - kDotsPerMeter) <= 1);
+        }
+        QCOMPARE(entriesOf(folder.root()), QStringList{"wall"});
     }
 
     void fullDisk_data() {

@@ -9,7 +9,7 @@
 
 #include "core/picture_resolution.h"
 #include "imageio/picture_writer.h"
-#include "imageio/png_encoder.h"
+#include "imageio/encoders/png_encoder.h"
 #include "imageio_fixtures.h"
 #include "test_support.h"
 

@@ -120,6 +120,37 @@ class TestPlacement : public QObject {
         QCOMPARE(virtualKeyOf(qtKey, keypad), code);
     }
 
+    // Keys as X11 and Wayland deliver them: the keysym says what the number pad sent.
+    void keyMapFromPlatform_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<uint>("nativeVirtualKey");
+        QTest::addColumn<int>("code");
+        const int keypad = int(Qt::KeypadModifier);
+        QTest::newRow("X11 KP_1") << int(Qt::Key_1) << keypad << 0xffb1u << 97;
+        QTest::newRow("Wayland KP_1 without the modifier") << int(Qt::Key_1) << 0 << 0xffb1u << 97;
+        QTest::newRow("Wayland KP_0") << int(Qt::Key_0) << 0 << 0xffb0u << 96;
+        QTest::newRow("Wayland KP_9") << int(Qt::Key_9) << 0 << 0xffb9u << 105;
+        QTest::newRow("modifier alone, no keysym") << int(Qt::Key_7) << keypad << 0u << 103;
+        QTest::newRow("top-row 1 (keysym 1)") << int(Qt::Key_1) << 0 << 0x31u << 49;
+        QTest::newRow("top-row 0 (keysym 0)") << int(Qt::Key_0) << 0 << 0x30u << 48;
+        QTest::newRow("NumLock off: KP_Down moves")
+            << int(Qt::Key_Down) << keypad << 0xff99u << 40;
+        QTest::newRow("NumLock off: KP_Home centres")
+            << int(Qt::Key_Home) << keypad << 0xff95u << 36;
+        QTest::newRow("KP_Enter") << int(Qt::Key_Enter) << keypad << 0xff8du << 13;
+        QTest::newRow("past KP_9: KP_Equal") << int(Qt::Key_Equal) << keypad << 0xffbdu << -1;
+        QTest::newRow("before KP_0: KP_Divide")
+            << int(Qt::Key_Slash) << keypad << 0xffafu << -1;
+    }
+    void keyMapFromPlatform() {
+        QFETCH(int, qtKey);
+        QFETCH(int, modifiers);
+        QFETCH(uint, nativeVirtualKey);
+        QFETCH(int, code);
+        QCOMPARE(virtualKeyOf(qtKey, Qt::KeyboardModifiers(modifiers), nativeVirtualKey), code);
+    }
+
     void onePass_data() {
         QTest::addColumn<KeyTable>("keys");
         QTest::addColumn<int>("step");

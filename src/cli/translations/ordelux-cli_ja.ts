@@ -136,6 +136,10 @@
         <translation>JPEG の走査（スキャン）が多すぎます（%1 回）。読み込めるのは %2 回までです。</translation>
     </message>
     <message>
+        <source>%1-bit JPEG is not supported</source>
+        <translation>%1 ビットの JPEG には対応していません。</translation>
+    </message>
+    <message>
         <source>not enough memory to load the file</source>
         <translation>メモリが足りません。ファイルを読み込めませんでした。</translation>
     </message>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "imageio/byte_order.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
 
@@ -200,11 +201,7 @@ bool decodeRows(const QByteArray& d, const BmpLayout& layout, QImage& image) {
             case BmpEncoding::Masked:
                 for (int x = 0; x < layout.width; ++x) {
                     const std::uint32_t pixel =
-                        layout.bits == 16
-                            ? std::uint32_t(in[2 * x]) | std::uint32_t(in[2 * x + 1]) << 8
-                            : std::uint32_t(in[4 * x]) | std::uint32_t(in[4 * x + 1]) << 8 |
-                                  std::uint32_t(in[4 * x + 2]) << 16 |
-                                  std::uint32_t(in[4 * x + 3]) << 24;
+                        layout.bits == 16 ? le16(in + 2 * x) : le32(in + 4 * x);
                     const std::uint8_t a = alpha.present() ? alpha(pixel) : 255;
                     alphaSeen |= a;
                     out[x] = qRgba(red(pixel), green(pixel), blue(pixel), a);

@@ -7,7 +7,7 @@
 
 #include "core/row_bands.h"
 #include "imageio/decoders/codec_library.h"
-#include "imageio/formats/picture_structure.h"
+#include "imageio/byte_order.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
@@ -169,7 +169,7 @@ void widenDeepSamples(const std::uint8_t* plane, int stride, int bits, bool alph
                         line[c] = 65535;
                         continue;
                     }
-                    const int v = std::min(int(in[2 * c] | in[2 * c + 1] << 8), maximum);
+                    const int v = std::min(int(le16(in + 2 * c)), maximum);
                     line[c] = std::uint16_t((v * 65535 + maximum / 2) / maximum);
                 }
             }

@@ -26,7 +26,7 @@ namespace ordelux {
 
 namespace {
 
-enum class Verdict { Whole, CutShort, Damaged, TooManyScans, TooLarge, OutOfMemory };
+enum class Verdict { Whole, CutShort, Damaged, TooManyScans, TooLarge, OutOfMemory, Precision };
 
 // Warnings after which the picture is still exactly what the file holds.
 bool losesNothing(int code) {
@@ -155,6 +155,8 @@ class JpegSession {
             case Verdict::TooManyScans:
                 return Result<JpegPicture>::failure(
                     reason::tooManyScans(cinfo_.input_scan_number, kMaxJpegScans));
+            case Verdict::Precision:
+                return Result<JpegPicture>::failure(reason::jpegPrecision(precision_));
             case Verdict::TooLarge:
                 return Result<JpegPicture>::failure(
                     tooLargeReason(cinfo_.image_width, cinfo_.image_height));
@@ -187,6 +189,11 @@ class JpegSession {
     // none of: short of memory too.
     static void errorExit(j_common_ptr cinfo) {
         const int code = cinfo->err->msg_code;
+        // libjpeg-turbo 2 built for 8 bits refuses a 12-bit frame by its precision alone.
+        if (code == JERR_BAD_PRECISION && cinfo->err->msg_parm.i[0] == 12) {
+            of(cinfo)->precision_ = 12;
+            of(cinfo)->stop(Verdict::Precision);
+        }
         of(cinfo)->stop(code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
                             ? Verdict::OutOfMemory
                             : Verdict::Damaged);
@@ -491,6 +498,7 @@ class JpegSession {
     Hook<jpeg_progress_mgr> progress_;
     std::jmp_buf jump_{};
     Verdict verdict_ = Verdict::Whole;
+    int precision_ = 8;
     std::size_t given_ = 0;  // bytes of the file handed to libjpeg so far
     bool scanning_ = false;
     int orientation_ = 1;

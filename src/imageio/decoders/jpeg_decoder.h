@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
-#include "imageio/picture_loader.h"
+#include "imageio/picture_load_options.h"
 
 namespace ordelux {
 

@@ -11,6 +11,7 @@
 
 #include "core/row_bands.h"
 #include "imageio/decoders/codec_library.h"
+#include "imageio/hdr_tone_map.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
@@ -35,6 +36,7 @@ using Decoded = Result<SrgbPicture>;
     X(JxlDecoderProcessInput)             \
     X(JxlDecoderSetImageOutBuffer)        \
     X(JxlDecoderSetInput)                 \
+    X(JxlDecoderSetMultithreadedImageOutCallback) \
     X(JxlDecoderSetParallelRunner)        \
     X(JxlDecoderSetPreferredColorProfile) \
     X(JxlDecoderSetUnpremultiplyAlpha)    \
@@ -211,6 +213,21 @@ class JxlSession {
     // An HDR picture is asked for in its own encoding (libjxl would otherwise clip it into
     // sRGB by its intensity target) and tone-mapped as the other formats' are.
     bool readHdrColour(const JxlColorEncoding& original) {
+        // A lossy PQ picture is asked for as linear light in sRGB's primaries, which libjxl
+        // gives at a fraction of the cost of its PQ samples, and tone-mapped as it comes.
+        if (!info_.uses_original_profile && original.color_space == JXL_COLOR_SPACE_RGB &&
+            original.transfer_function == JXL_TRANSFER_FUNCTION_PQ) {
+            JxlColorEncoding linear = srgbEncoding(false);
+            linear.transfer_function = JXL_TRANSFER_FUNCTION_LINEAR;
+            if (libjxl().JxlDecoderSetPreferredColorProfile(decoder_, &linear) == JXL_DEC_SUCCESS) {
+                const double peak = info_.intensity_target > 255 && info_.intensity_target < 10000
+                                        ? info_.intensity_target
+                                        : 0;
+                // libjxl's linear 1.0 is the picture's intensity target.
+                linearLight_.emplace(info_.intensity_target, peak);
+                return true;
+            }
+        }
         if (!info_.uses_original_profile &&
             libjxl().JxlDecoderSetPreferredColorProfile(decoder_, &original) != JXL_DEC_SUCCESS)
             return false;
@@ -236,6 +253,7 @@ class JxlSession {
     // Eight-bit samples go straight into the picture, to be converted where they lie; deeper
     // ones into 16-bit words of their own.
     std::optional<Failure> takeSamples() {
+        if (linearLight_) return takeLinearLight();
         format_ = {4, deep_ ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
         samples_.emplace(size_, deep_ ? QImage::Format_RGBA64
                                       : (alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32));
@@ -252,8 +270,42 @@ class JxlSession {
         return std::nullopt;
     }
 
+    // Linear light comes row by row on libjxl's threads, and is tone-mapped into the picture as
+    // it comes: no copy of the whole picture in floats is ever made.
+    std::optional<Failure> takeLinearLight() {
+        format_ = {alpha_ ? 4u : 3u, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
+        samples_.emplace(size_, alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (!samples_->ok()) return reason::outOfMemory(size_);
+        outBits_ = samples_->image().bits();
+        outBytesPerLine_ = samples_->image().bytesPerLine();
+        if (libjxl().JxlDecoderSetMultithreadedImageOutCallback(
+                decoder_, &format_, &JxlSession::startLinear, &JxlSession::linearRow,
+                &JxlSession::endLinear, this) != JXL_DEC_SUCCESS)
+            return reason::kCorrupt;
+        return std::nullopt;
+    }
+    static void* startLinear(void* session, std::size_t, std::size_t) { return session; }
+    static void endLinear(void*) {}
+    static void linearRow(void* session, std::size_t, std::size_t x, std::size_t y,
+                          std::size_t count, const void* pixels) {
+        auto* s = static_cast<JxlSession*>(session);
+        if (y >= std::size_t(s->size_.height()) || x > std::size_t(s->size_.width()) ||
+            count > std::size_t(s->size_.width()) - x) {
+            s->linearOutOfPlace_ = true;
+            return;
+        }
+        s->linearLight_->mapRow(static_cast<const float*>(pixels), int(s->format_.num_channels),
+                                int(count),
+                                reinterpret_cast<QRgb*>(s->outBits_ + qsizetype(y) * s->outBytesPerLine_) +
+                                    x);
+    }
+
     Decoded finish() {
         if (!samples_) return Decoded::failure(reason::kCorrupt);
+        if (linearLight_) {
+            if (linearOutOfPlace_) return Decoded::failure(reason::kCorrupt);
+            return Decoded::success({std::move(samples_->image()), ColourVerdict::ToneMapped});
+        }
         QImage& samples = samples_->image();
         const SampleLayout layout =
             deep_ ? (grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16)
@@ -283,6 +335,10 @@ class JxlSession {
     bool deep_ = false;
     ColourDescription colour_;
     std::optional<PictureMemory> samples_;
+    std::optional<LinearLightToSrgb> linearLight_;
+    uchar* outBits_ = nullptr;
+    qsizetype outBytesPerLine_ = 0;
+    std::atomic<bool> linearOutOfPlace_{false};
 };
 
 }  // namespace

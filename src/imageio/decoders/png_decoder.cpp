@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "imageio/byte_order.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -200,18 +201,14 @@ class PngSession {
         for (int i = 0; i < count; ++i) {
             const png_unknown_chunk& chunk = chunks[i];
             const auto* d = chunk.data;
-            const auto be32At = [d](int at) {
-                return quint32(d[at]) << 24 | quint32(d[at + 1]) << 16 | quint32(d[at + 2]) << 8 |
-                       quint32(d[at + 3]);
-            };
             const QByteArray name(reinterpret_cast<const char*>(chunk.name), 4);
             if (name == "cICP" && chunk.size == 4 && d[2] == 0 && d[3] == 1) {
                 colour_.cicpPrimaries = d[0];
                 colour_.cicpTransfer = d[1];
             } else if (name == "cLLi" && chunk.size == 8) {
-                contentPeak = be32At(0) / 10000.0;
+                contentPeak = be32(d) / 10000.0;
             } else if (name == "mDCv" && chunk.size == 24) {
-                masteringPeak = be32At(16) / 10000.0;
+                masteringPeak = be32(d + 16) / 10000.0;
             }
         }
         colour_.peakNits = contentPeak > 0 ? contentPeak : masteringPeak;

@@ -1,18 +1,21 @@
 // TIFF over libtiff: the first page, as the file means it to be shown.
 #include "imageio/decoders/tiff_decoder.h"
 
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <QtEndian>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "imageio/decoders/codec_library.h"
-#include "imageio/formats/picture_structure.h"
+#include "imageio/byte_order.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -118,7 +121,9 @@ class TiffSession {
         if (!firstDataDecodes()) return Decoded::failure(damaged());
         readShape();
         readColour();
-        Decoded decoded = rawSamples() ? decodeRaw() : decodeThroughLibtiff();
+        Decoded decoded = labSamples()   ? decodeLab()
+                          : rawSamples() ? decodeRaw()
+                                         : decodeThroughLibtiff();
         if (!decoded.ok()) return decoded;
         std::uint16_t orientation = ORIENTATION_TOPLEFT;
         libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
@@ -221,8 +226,13 @@ class TiffSession {
         const tmsize_t row = tiled ? libtiff().TIFFTileRowSize(probe.tiff_)
                                    : libtiff().TIFFScanlineSize(probe.tiff_);
         if (whole <= 0 || row <= 0) return false;
+        // libjpeg decodes a strip of subsampled YCbCr only whole: a part of it is no test.
+        std::uint16_t compression = COMPRESSION_NONE;
+        libtiff().TIFFGetFieldDefaulted(probe.tiff_, TIFFTAG_COMPRESSION, &compression);
         const tmsize_t size =
-            std::min(whole, row * std::max<tmsize_t>(1, (tmsize_t(1) << 16) / row));
+            compression == COMPRESSION_JPEG
+                ? whole
+                : std::min(whole, row * std::max<tmsize_t>(1, (tmsize_t(1) << 16) / row));
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
         const tmsize_t got =
             tiled ? libtiff().TIFFReadEncodedTile(probe.tiff_, 0, buffer.data(), size)
@@ -243,9 +253,9 @@ class TiffSession {
         std::uint16_t extraCount = 0;
         std::uint16_t* extras = nullptr;
         libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_EXTRASAMPLES, &extraCount, &extras);
-        colourChannels_ = photometric_ == PHOTOMETRIC_RGB         ? 3
-                          : photometric_ == PHOTOMETRIC_SEPARATED ? 4
-                                                                  : 1;
+        colourChannels_ = photometric_ == PHOTOMETRIC_RGB || labSamples() ? 3
+                          : photometric_ == PHOTOMETRIC_SEPARATED   ? 4
+                                                                    : 1;
         if (extraCount > 0 && extras && samples_ > colourChannels_ &&
             (extras[0] == EXTRASAMPLE_ASSOCALPHA || extras[0] == EXTRASAMPLE_UNASSALPHA)) {
             alpha_ = true;
@@ -259,18 +269,95 @@ class TiffSession {
             length > 0)
             colour_.icc = QByteArray(static_cast<const char*>(profile), qsizetype(length));
     }
-    // 8- and 16-bit RGB, grey and CMYK of interleaved samples: read as they are, so that their
+    // 8- and 16-bit RGB, grey and CMYK of interleaved samples, and RGB and grey in 16- or 32-bit
+    // floating point (which libtiff's RGBA reader refuses): read as they are, so that their
     // colours are converted at their own depth. The rest goes through libtiff's RGBA reader.
     bool rawSamples() const {
         const bool kind = photometric_ == PHOTOMETRIC_RGB ||
                           photometric_ == PHOTOMETRIC_MINISBLACK ||
                           (photometric_ == PHOTOMETRIC_SEPARATED && inkSet_ == INKSET_CMYK);
-        return kind && planar_ == PLANARCONFIG_CONTIG && sampleFormat_ == SAMPLEFORMAT_UINT &&
-               (bits_ == 8 || bits_ == 16) && samples_ >= colourChannels_ &&
+        const bool depth = sampleFormat_ == SAMPLEFORMAT_UINT ? bits_ == 8 || bits_ == 16
+                                                              : floatingPoint();
+        return kind && planar_ == PLANARCONFIG_CONTIG && depth && samples_ >= colourChannels_ &&
                compression_ != COMPRESSION_OJPEG;
+    }
+    bool floatingPoint() const {
+        return sampleFormat_ == SAMPLEFORMAT_IEEEFP && (bits_ == 16 || bits_ == 32) &&
+               photometric_ != PHOTOMETRIC_SEPARATED;
+    }
+    // A row of floating-point samples, 0 black and 1 white, as 16-bit words; light beyond white
+    // is clipped, as it is in an SDR picture. libtiff has put them in this machine's order.
+    void floatsToWords(const std::uint8_t* row, std::size_t count, std::uint16_t* words) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            float v = 0;
+            if (bits_ == 32) {
+                std::memcpy(&v, row + 4 * i, 4);
+            } else {
+                std::uint16_t h = 0;
+                std::memcpy(&h, row + 2 * i, 2);
+                v = halfToFloat(h);
+            }
+            words[i] = v > 0 ? std::uint16_t(std::min(v, 1.0f) * 65535.0f + 0.5f) : 0;
+        }
+    }
+    static float halfToFloat(std::uint16_t h) {
+        const int exponent = (h >> 10) & 0x1F, fraction = h & 0x3FF;
+        const float magnitude = exponent == 0    ? std::ldexp(float(fraction), -24)
+                                : exponent == 31 ? (fraction ? NAN : INFINITY)
+                                                 : std::ldexp(float(fraction | 0x400), exponent - 25);
+        return h & 0x8000 ? -magnitude : magnitude;
+    }
+
+    // 8-bit CIELab (a and b signed) and ICCLab (a and b offset by 128), interleaved: libtiff's
+    // RGBA reader takes their white as D65 and casts them yellow; lcms2 converts them exactly.
+    bool labSamples() const {
+        return (photometric_ == PHOTOMETRIC_CIELAB || photometric_ == PHOTOMETRIC_ICCLAB) &&
+               planar_ == PLANARCONFIG_CONTIG && sampleFormat_ == SAMPLEFORMAT_UINT &&
+               bits_ == 8 && samples_ >= 3 && compression_ != COMPRESSION_OJPEG;
     }
 
     // --- decoding -------------------------------------------------------------------------
+
+    // Lab (D50, as ICC's connection space) through lcms2 to sRGB, row by row. An alpha sample
+    // after L, a and b is kept.
+    Decoded decodeLab() {
+        PictureMemory out(size_, outFormat());
+        if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
+        using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
+        const Profile lab(cmsCreateLab4Profile(nullptr), &cmsCloseProfile);
+        const Profile srgb(cmsCreate_sRGBProfile(), &cmsCloseProfile);
+        if (!lab || !srgb) return Decoded::failure(reason::outOfMemory(size_));
+        const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
+            cmsCreateTransform(lab.get(), TYPE_Lab_8, srgb.get(), TYPE_RGB_8,
+                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
+            &cmsDeleteTransform);
+        if (!transform) return Decoded::failure(reason::outOfMemory(size_));
+        const int width = size_.width();
+        const int stride = samples_;
+        const bool signedAb = photometric_ == PHOTOMETRIC_CIELAB;
+        bool ok = false;
+        try {
+            std::vector<std::uint8_t> labRow(std::size_t(width) * 3), rgbRow(labRow.size());
+            ok = forEachRow([&](int y, const std::uint8_t* row) {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* p = row + std::size_t(x) * stride;
+                    labRow[3 * x] = p[0];
+                    labRow[3 * x + 1] = signedAb ? std::uint8_t(p[1] ^ 0x80) : p[1];
+                    labRow[3 * x + 2] = signedAb ? std::uint8_t(p[2] ^ 0x80) : p[2];
+                }
+                cmsDoTransform(transform.get(), labRow.data(), rgbRow.data(),
+                               cmsUInt32Number(width));
+                auto* line = reinterpret_cast<QRgb*>(out.image().scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    line[x] = qRgba(rgbRow[3 * x], rgbRow[3 * x + 1], rgbRow[3 * x + 2],
+                                    alpha_ ? row[std::size_t(x) * stride + 3] : 255);
+            });
+        } catch (const std::bad_alloc&) {
+            return Decoded::failure(reason::outOfMemory(size_));
+        }
+        if (!ok || failed_) return Decoded::failure(damaged());
+        return finished(std::move(out.image()), ColourVerdict::Converted);
+    }
 
     QImage::Format outFormat() const {
         if (!alpha_) return QImage::Format_RGB32;
@@ -326,7 +413,9 @@ class TiffSession {
     Decoded decodeRaw() {
         PictureMemory out(size_, outFormat());
         if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
-        const bool deep = bits_ == 16;
+        const bool deep = bits_ >= 16;
+        const bool floating = sampleFormat_ == SAMPLEFORMAT_IEEEFP;
+        std::vector<std::uint16_t> words;
         std::optional<PictureMemory> wide;
         if (deep) {
             wide.emplace(size_, QImage::Format_RGBA64);
@@ -338,9 +427,12 @@ class TiffSession {
         const int width = size_.width();
         bool ok = false;
         try {
+            if (floating) words.resize(std::size_t(width) * std::size_t(stride));
             ok = forEachRow([&](int y, const std::uint8_t* row) {
                 if (deep) {
-                    const auto* in = reinterpret_cast<const std::uint16_t*>(row);
+                    if (floating) floatsToWords(row, words.size(), words.data());
+                    const auto* in = floating ? words.data()
+                                              : reinterpret_cast<const std::uint16_t*>(row);
                     auto* line = reinterpret_cast<std::uint16_t*>(target.scanLine(y));
                     for (int x = 0; x < width; ++x, in += stride, line += 4)
                         copyPixel(in, line, alphaAt, std::uint16_t(65535));

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "imageio/formats/picture_structure.h"
+#include "imageio/byte_order.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"

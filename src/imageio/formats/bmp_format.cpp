@@ -3,9 +3,12 @@
 // our own decoder (embedded JPEG and PNG by theirs).
 #include "imageio/formats/bmp_format.h"
 
+#include <QBuffer>
 #include <cstdlib>
 
 #include "imageio/decoders/bmp_decoder.h"
+#include "imageio/formats/jpeg_format.h"
+#include "imageio/formats/png_format.h"
 #include "imageio/formats/picture_structure.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_reasons.h"
@@ -210,13 +213,18 @@ Result<QImage> loadEmbedded(const BmpHeader& h, const QByteArray& d,
                                  ? std::min<qsizetype>(h.imageBytes, d.size() - h.pixelsAt)
                                  : d.size() - h.pixelsAt;
     const QByteArray picture = QByteArray::fromRawData(d.constData() + h.pixelsAt, length);
-    if (pictureFormatOf(picture.left(kFormatSignatureBytes)) != expected)
-        return Result<QImage>::failure(reason::kCorrupt);
+    const QByteArray start = picture.left(kFormatSignatureBytes);
+    const FormatHandler& embedded = expected == PictureFormat::Jpeg ? kJpegHandler : kPngHandler;
+    if (!embedded.detect(start)) return Result<QImage>::failure(reason::kCorrupt);
     // Told before it is decoded: an embedded picture larger than the BMP says would take
     // memory its header never declared.
-    if (pictureHeaderOf(picture).size != QSize(int(h.width), int(std::abs(h.height))))
+    PictureHeader declared;
+    QBuffer file;
+    file.setData(picture);
+    if (file.open(QIODevice::ReadOnly)) embedded.readHeader(file, start, declared);
+    if (declared.size != QSize(int(h.width), int(std::abs(h.height))))
         return Result<QImage>::failure(reason::kCorrupt);
-    Result<QImage> decoded = handlerOf(expected).load(picture, options);
+    Result<QImage> decoded = embedded.load(picture, options);
     if (decoded.ok() && decoded.value.size() != QSize(int(h.width), int(std::abs(h.height))))
         return Result<QImage>::failure(reason::kCorrupt);
     return decoded;

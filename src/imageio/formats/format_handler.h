@@ -7,8 +7,8 @@
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
-#include "imageio/picture_header.h"
-#include "imageio/picture_loader.h"
+#include "imageio/picture_format.h"
+#include "imageio/picture_load_options.h"
 
 namespace ordelux {
 
@@ -30,10 +30,5 @@ void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options);
 // A decoded sRGB picture as a handler gives it, turned as its EXIF says, the warning of what
 // became of its colours told.
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options);
-
-// The handler whose signature the first bytes carry, or none.
-const FormatHandler* handlerFor(const QByteArray& start);
-// The handler of a known format (not None).
-const FormatHandler& handlerOf(PictureFormat format);
 
 }  // namespace ordelux

@@ -1,5 +1,5 @@
-// The words every format's handler shares: the byte readers, how whole a file is and what its
-// header declares.
+// The words every format's handler shares: the byte readers (from byte_order.h), how whole a
+// file is and what its header declares.
 #pragma once
 
 #include <QByteArray>
@@ -8,24 +8,10 @@
 #include <cstdint>
 
 #include "core/result.h"
-#include "imageio/picture_header.h"
+#include "imageio/byte_order.h"
+#include "imageio/picture_format.h"
 
 namespace ordelux {
-
-// Little-endian and big-endian readers over a file's bytes; the caller checks the bounds.
-inline std::uint32_t le16(const QByteArray& d, qsizetype at) {
-    return std::uint8_t(d[at]) | std::uint32_t(std::uint8_t(d[at + 1])) << 8;
-}
-inline std::uint32_t le32(const QByteArray& d, qsizetype at) {
-    return le16(d, at) | le16(d, at + 2) << 16;
-}
-inline std::uint32_t be16(const QByteArray& d, qsizetype at) {
-    return std::uint32_t(std::uint8_t(d[at])) << 8 | std::uint8_t(d[at + 1]);
-}
-inline std::uint32_t be32(const QByteArray& d, qsizetype at) {
-    return std::uint32_t(std::uint8_t(d[at])) << 24 | std::uint32_t(std::uint8_t(d[at + 1])) << 16 |
-           std::uint32_t(std::uint8_t(d[at + 2])) << 8 | std::uint8_t(d[at + 3]);
-}
 
 // A file's bytes one at a time from a position on, read in pieces: a header walk that skips
 // stray bytes byte by byte costs one read a piece, not one a byte.

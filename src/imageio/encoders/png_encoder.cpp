@@ -1,5 +1,5 @@
 // PNG files deflated in row bands on several threads, joined into one standard zlib stream.
-#include "imageio/png_encoder.h"
+#include "imageio/encoders/png_encoder.h"
 
 #include <emmintrin.h>
 #include <zlib.h>
@@ -16,6 +16,7 @@
 
 #include "core/row_bands.h"
 #include "core/usable_cpus.h"
+#include "imageio/byte_order.h"
 
 namespace ordelux {
 
@@ -26,25 +27,18 @@ constexpr int kWindowBytes = 32 * 1024;  // deflate's window: what a band is pri
 constexpr int kRunPrimeBytes = 258;
 constexpr int kBytesPerPixel = 3;
 
-void putBe(std::uint8_t* at, std::uint32_t value) {
-    at[0] = std::uint8_t(value >> 24);
-    at[1] = std::uint8_t(value >> 16);
-    at[2] = std::uint8_t(value >> 8);
-    at[3] = std::uint8_t(value);
-}
-
 bool writeAll(QIODevice& device, const void* data, qint64 bytes) {
     return device.write(static_cast<const char*>(data), bytes) == bytes;
 }
 
 bool writeChunk(QIODevice& device, const char* type, const std::uint8_t* data, std::uint32_t size) {
     std::uint8_t head[8];
-    putBe(head, size);
+    putBe32(head, size);
     std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0, head + 4, 4);
     if (size > 0) crc = crc32(crc, data, size);  // no data: crc32 would start afresh
     std::uint8_t tail[4];
-    putBe(tail, std::uint32_t(crc));
+    putBe32(tail, std::uint32_t(crc));
     return writeAll(device, head, 8) && writeAll(device, data, size) && writeAll(device, tail, 4);
 }
 
@@ -326,8 +320,8 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
 
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::uint8_t header[13];
-    putBe(header, std::uint32_t(width));
-    putBe(header + 4, std::uint32_t(height));
+    putBe32(header, std::uint32_t(width));
+    putBe32(header + 4, std::uint32_t(height));
     header[8] = 8;   // bits a channel
     header[9] = 2;   // RGB
     header[10] = 0;  // deflate
@@ -338,8 +332,8 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
     const int down = encoding.dotsPerMeter > 0 ? encoding.dotsPerMeter : picture.dotsPerMeterY();
     if (across > 0 && down > 0) {
         std::uint8_t physical[9];
-        putBe(physical, std::uint32_t(across));
-        putBe(physical + 4, std::uint32_t(down));
+        putBe32(physical, std::uint32_t(across));
+        putBe32(physical + 4, std::uint32_t(down));
         physical[8] = 1;  // the unit is the metre
         if (!writeChunk(device, "pHYs", physical, 9)) return false;
     }
@@ -397,12 +391,12 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
         std::uint8_t* data = band.chunk.data() + 8;
         std::size_t bytes = band.dataBytes;
         if (b == bandCount - 1) {
-            putBe(data + bytes, std::uint32_t(adler));
+            putBe32(data + bytes, std::uint32_t(adler));
             band.crc = crc32(band.crc, data + bytes, 4);
             bytes += 4;
         }
-        putBe(band.chunk.data(), std::uint32_t(bytes));
-        putBe(data + bytes, std::uint32_t(band.crc));
+        putBe32(band.chunk.data(), std::uint32_t(bytes));
+        putBe32(data + bytes, std::uint32_t(band.crc));
         ok = writeAll(device, band.chunk.data(), qint64(bytes + 12));
         std::vector<std::uint8_t>().swap(band.chunk);
     }

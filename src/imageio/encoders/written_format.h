@@ -1,0 +1,50 @@
+// The formats a wallpaper is written in, in one table: each one's name, the extensions that ask
+// for it, what it takes and its encoder. The window and the command line decide a file's format
+// here alone.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <span>
+
+#include "imageio/encoders/encoder.h"
+
+namespace ordelux {
+
+struct WrittenFormat {
+    const char* name;  // as SavePicture and --format call it: "bmp", "png", "jpeg", "webp"
+    std::array<const char*, 2> extensions;  // lower case, the usual one first; nullptr: no more
+    bool takesQuality;                      // the encoder is told a quality of 0 to 100
+    bool byQtPlugin;  // written by one of Qt's image format plugins, which may be missing
+    bool (*fits)(int width, int height);  // whether a picture of this size can be held; null: any
+    EncodeFunction encode;
+};
+
+// Every written format, BMP (the window's own) first.
+std::span<const WrittenFormat> writtenFormats();
+
+// The format of this name ("bmp", "png", "jpeg", "webp"), or none.
+const WrittenFormat* writtenFormatCalled(QByteArrayView name);
+
+// The format an extension (or a format's name) stands for, whatever its case: "bmp", "png",
+// "jpeg" (jpg, jpeg) or "webp"; none for any other.
+std::optional<QByteArray> writtenFormatNamed(const QString& name);
+
+// The format a file name asks for: the one of its extension, BMP for any other name.
+QByteArray savedFormatOf(const QString& path);
+
+// The extension a file of the format is given: "bmp", "png", "jpg", "webp".
+QString usualExtensionOf(QByteArrayView format);
+
+// Every extension that asks for a format, in the table's order: bmp, png, jpg, jpeg, webp.
+QStringList writtenExtensions();
+
+// Whether this format can be written here: BMP and PNG are ours, the others need Qt's image
+// format plugins (asking for those loads every plugin, so it is done only for them).
+bool canWriteFormat(QByteArrayView format);
+
+}  // namespace ordelux
