@@ -74,7 +74,7 @@ QStringList englishWordsIn(QString text, const QStringList& paths) {
         QRegularExpression::MultilineOption);
     text.remove(names);
     // The values the options take, as the user gives them.
-    static const QRegularExpression values(QStringLiteral("\\b(screens?|topleft|center|blur)\\b"));
+    static const QRegularExpression values(QStringLiteral("\\b(screens?|topleft|center|blur|status|stop)\\b"));
     text.remove(values);
     static const QRegularExpression words(
         QStringLiteral(
