@@ -206,6 +206,54 @@ QString dashed(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
+namespace {
+
+// The edits (a letter put in, left out or changed) from one word to the other.
+qsizetype editDistance(const QString& from, const QString& to) {
+    QList<qsizetype> above(to.size() + 1), row(to.size() + 1);
+    for (qsizetype j = 0; j <= to.size(); ++j) above[j] = j;
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        row[0] = i;
+        for (qsizetype j = 1; j <= to.size(); ++j)
+            row[j] = std::min({above[j] + 1, row[j - 1] + 1,
+                               above[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1)});
+        std::swap(above, row);
+    }
+    return above[to.size()];
+}
+
+}  // namespace
+
+std::optional<QString> nearestOptionName(const QString& typed) {
+    // One letter is a short option, and every other one is near it: no guess.
+    if (typed.size() < 2) return std::nullopt;
+    QStringList longNames;
+    for (const OptionGroup& group : optionGroups())
+        for (const QCommandLineOption& o : group.options)
+            for (const QString& name : o.names())
+                if (name.size() > 1) longNames << name;
+    QStringList startingSo;
+    for (const QString& name : longNames)
+        if (name.startsWith(typed)) startingSo << name;
+    if (startingSo.size() == 1) return startingSo[0];
+    // The nearest within two edits, when no other is as near; never a word changed whole.
+    constexpr qsizetype kNear = 2;
+    std::optional<QString> nearest;
+    qsizetype best = kNear + 1;
+    bool tied = false;
+    for (const QString& name : longNames) {
+        const qsizetype distance = editDistance(typed, name);
+        if (distance > kNear || distance >= typed.size() || distance > best) continue;
+        tied = distance == best;
+        if (distance < best) {
+            best = distance;
+            nearest = name;
+        }
+    }
+    if (!nearest || tied) return std::nullopt;
+    return nearest;
+}
+
 QString cliUsage() {
     QString text = CliWords::tr(
         "usage: ordelux-cli [options] PICTURE... -o OUTPUT\n"

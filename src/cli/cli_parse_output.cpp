@@ -3,6 +3,7 @@
 
 #include "cli/cli_option_groups.h"
 #include "cli/cli_words.h"
+#include "desktops/applied_files.h"
 #include "desktops/desktop_traits.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_writer.h"
@@ -11,7 +12,8 @@ namespace ordelux {
 
 namespace {
 
-// The format: --format, else the output file's extension, else BMP.
+// The format: --format, else the output file's extension, else BMP (PNG for the file --apply
+// keeps itself).
 Status readFormat(const GivenOptions& given, CliOptions& options) {
     const QString known = writtenExtensions().join(QStringLiteral(", "));
     std::optional<QByteArray> chosen;
@@ -26,6 +28,17 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
     const bool outputIsFile = !options.output.isEmpty() &&
                               (options.inputs.size() <= 1 || onePerScreen) &&
                               examinePath(options.output) != PathKind::Directory;
+    // Several wallpapers go into a folder: a name of a picture file there is a slip, not a
+    // folder to make.
+    if (!options.output.isEmpty() && options.inputs.size() > 1 && !onePerScreen &&
+        examinePath(options.output) != PathKind::Directory) {
+        if (writtenFormatNamed(QFileInfo(options.output).suffix()))
+            return Status::failure(
+                CliWords::tr("-o %1 names a .%2 file, but %3 pictures are written into a folder: "
+                             "give a folder")
+                    .arg(options.output, QFileInfo(options.output).suffix())
+                    .arg(options.inputs.size()));
+    }
     const QString suffix = outputIsFile ? QFileInfo(options.output).suffix() : QString();
     if (!suffix.isEmpty()) {
         const auto named = writtenFormatNamed(suffix);
@@ -38,7 +51,9 @@ Status readFormat(const GivenOptions& given, CliOptions& options) {
                     .arg(suffix, options.output, known));
         if (named) chosen = named;
     }
-    options.format = chosen.value_or(QByteArray("bmp"));
+    // The wallpaper --apply keeps for itself is the window's: one file of one format.
+    const bool ownAppliedFile = options.apply && options.output.isEmpty();
+    options.format = chosen.value_or(QByteArray(ownAppliedFile ? kAppliedWallpaperFormat : "bmp"));
     return Status::success();
 }
 
@@ -96,16 +111,17 @@ Status readFormatOptions(const GivenOptions& given, CliOptions& options) {
         options.quality = int(*q);
     }
     if (given.given("lossless")) {
-        if (options.format != "webp")
+        if (writtenFormatCalled(options.format)->losslessQuality < 0)
             return Status::failure(CliWords::tr("--lossless is for webp, not %1")
                                        .arg(QString::fromLatin1(options.format)));
         if (given.given("quality"))
             return Status::failure(CliWords::tr("give --quality or --lossless, not both"));
         options.lossless = true;
     }
-    // Qt's WebP writer is lossless exactly at quality 100.
-    if (options.lossless) options.quality = 100;
-    if (lossy && options.quality < 0) options.quality = 90;
+    // Lossless and the default quality are the written formats' table's, as the window's.
+    const WrittenFormat& written = *writtenFormatCalled(options.format);
+    if (options.lossless) options.quality = written.losslessQuality;
+    options.quality = qualityToWrite(written, options.quality);
     return Status::success();
 }
 

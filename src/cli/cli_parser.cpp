@@ -60,8 +60,12 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     for (const OptionGroup& group : optionGroups()) parser.addOptions(group.options);
     if (!parser.parse(QStringList{QStringLiteral("ordelux-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
+        if (!unknown.isEmpty()) {
+            if (const std::optional<QString> meant = nearestOptionName(unknown[0]))
+                return R::failure(CliWords::tr("unknown option %1; did you mean %2?")
+                                      .arg(dashed(unknown[0]), dashed(*meant)));
             return R::failure(CliWords::tr("unknown option %1").arg(dashed(unknown[0])));
+        }
         return R::failure(parserFault(parser.errorText()));
     }
 

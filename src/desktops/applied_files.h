@@ -9,6 +9,10 @@
 
 namespace ordelux {
 
+// The format of the wallpaper both faces keep when they set it themselves: PNG keeps every pixel
+// in a fraction of a BMP's space, and every desktop here reads it.
+inline constexpr char kAppliedWallpaperFormat[] = "png";
+
 // Where an applied wallpaper of this format is kept: under the user's data folder
 // (XDG_DATA_HOME), where the desktop can still read it after a restart.
 QString appliedWallpaperPath(const QByteArray& format);

@@ -27,7 +27,7 @@ Failure writeInto(int fd, const QImage& picture, const WrittenFormat& format, in
     if (opaque.isNull()) return SaveError::NoMemory;
     // The same resolution in the file whatever the screen.
     EncodeSettings settings;
-    settings.quality = quality;
+    settings.quality = qualityToWrite(format, quality);  // the same default on both faces
     settings.dotsPerMeter = kDotsPerMeter;
     const Failure encoded = format.encode(opaque, device, settings);
     if (!encoded.failed() && device.finish()) return {};

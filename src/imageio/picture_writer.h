@@ -15,7 +15,8 @@ namespace ordelux {
 // Writes the picture at exactly this path in a written format ("bmp": a 24-bit BMP, "png",
 // "jpeg", "webp"; see written_format.h), atomically: an existing file keeps its old content
 // unless the new one was written completely. How the path is followed and what is refused there
-// is AtomicReplace's. JPEG and WebP take a quality 0 to 100 (-1: the encoder's own).
+// is AtomicReplace's. JPEG and WebP take a quality 0 to 100 (-1: the table's default for
+// the format, the same for the window and the command line).
 // `nameTaken`, when given, tells whether it failed because AtTheName::Keep found the name taken.
 Status SavePicture(const QImage& picture, const QString& path, const char* format = "bmp",
                    int quality = -1, AtTheName atTheName = AtTheName::Replace,

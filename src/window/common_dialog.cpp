@@ -26,6 +26,15 @@ QString qtFilterOf(const QString& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+QString firstExtensionOfEntry(const QString& filter, int index) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = 2 * qsizetype(index) - 1;  // the patterns of the entry
+    if (index < 1 || at >= parts.size()) return {};
+    const QString pattern = parts[at].section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!pattern.startsWith(QLatin1String("*."))) return {};
+    return pattern.mid(2);
+}
+
 QSize fileDialogSize(QSize available) {
     const QSize wanted = QSize(900, 600).expandedTo(available / 2);
     return wanted.boundedTo(available * 9 / 10);
@@ -68,7 +77,7 @@ class UsualCursor {
 
 // The dialog at its size, every column wide enough for what it shows.
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& folder,
-                      const QString& filter) {
+                      const QString& filter, int& filterIndex) {
     keepDialogSettingsForThisRun();
     const UsualCursor cursor;
     QFileDialog dialog(parent, {}, folder, qtFilterOf(filter));
@@ -90,19 +99,32 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     const QScreen* screen =
         parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) dialog.resize(fileDialogSize(screen->availableGeometry().size()));
+    const QStringList entries = dialog.nameFilters();
+    if (filterIndex >= 1 && filterIndex <= entries.size())
+        dialog.selectNameFilter(entries[filterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    // With the details hidden, Qt tells the chosen entry by its description alone.
+    const QString chosenEntry = dialog.selectedNameFilter();
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (chosenEntry == entries[i] || chosenEntry == parts.value(2 * i)) {
+            filterIndex = int(i) + 1;
+            break;
+        }
     return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace
 
 void QtCommonDialog::ShowOpen() {
-    const QString chosen = runFileDialog(parent_, QFileDialog::AcceptOpen, InitDir, Filter);
+    const QString chosen =
+        runFileDialog(parent_, QFileDialog::AcceptOpen, InitDir, Filter, FilterIndex);
     if (!chosen.isEmpty()) FileName = chosen;
 }
 
 void QtCommonDialog::ShowSave() {
-    const QString chosen = runFileDialog(parent_, QFileDialog::AcceptSave, InitDir, Filter);
+    const QString chosen =
+        runFileDialog(parent_, QFileDialog::AcceptSave, InitDir, Filter, FilterIndex);
     if (!chosen.isEmpty()) FileName = chosen;
 }
 

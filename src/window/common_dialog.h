@@ -18,6 +18,9 @@ class CommonDialog {
     QString FileName;
     // Set before a file dialog is shown: the folder it starts in.
     QString InitDir;
+    // Set before a file dialog is shown: the entry of Filter it shows first, from 1; read after
+    // it: the entry chosen, unchanged on cancel.
+    int FilterIndex = 1;
 
     virtual void ShowOpen() = 0;
     virtual void ShowSave() = 0;
@@ -47,6 +50,10 @@ QSize fileDialogSize(QSize available);
 
 // The user's pictures folder, or the home folder where there is none.
 QString picturesFolder();
+
+// The extension of the first pattern of the filter's entry at this index, from 1 ("png" of
+// "*.png"); empty where there is no such entry or its pattern names no extension.
+QString firstExtensionOfEntry(const QString& filter, int index);
 
 // "desc|*.a;*.b" in Qt's form "desc (*.a *.b)"; several entries become several filters.
 QString qtFilterOf(const QString& filter);

@@ -11,13 +11,14 @@
 
 namespace ordelux {
 
-// PNG: the same pixels as the saved BMP, in a fraction of the space.
-QString windowWallpaperPath() { return appliedWallpaperFile("png", runningDesktop()); }
+QString windowWallpaperPath() {
+    return appliedWallpaperFile(kAppliedWallpaperFormat, runningDesktop());
+}
 
 Status writeWindowWallpaper(const QImage& wallpaper, const QString& file) {
     if (const Status folder = prepareDataFolder(QFileInfo(file).path()); !folder.ok())
         return folder;
-    return SavePicture(wallpaper, file, "png", -1, AtTheName::ReplaceOwnOnly);
+    return SavePicture(wallpaper, file, kAppliedWallpaperFormat, -1, AtTheName::ReplaceOwnOnly);
 }
 
 Result<QString> putOnThisDesktop(const QString& file) {
@@ -26,7 +27,7 @@ Result<QString> putOnThisDesktop(const QString& file) {
     const DesktopTraits& traits = traitsOf(desktop);
     ApplyRequest request;
     request.file = file;
-    request.format = "png";
+    request.format = kAppliedWallpaperFormat;
     // As --apply: a desktop whose wallpaper is laid out by the screens is given them.
     if (traits.needsScreens) {
         const Result<QList<ScreenArea>> screens = screensOf(desktop);

@@ -112,6 +112,7 @@ void Form1::Command3_Click() {
     dialog_.Filter = text::kOpenFilter;
     dialog_.FileName = QString();
     dialog_.InitDir = openDialogFolder();
+    dialog_.FilterIndex = 1;
     dialog_.ShowOpen();
     const QString chosen = dialog_.FileName;
     if (chosen.isEmpty() || nothingAt(examinePath(chosen))) return;
@@ -155,9 +156,14 @@ void Form1::Command4_Click() {
     dialog_.Filter = text::kSaveFilter;
     dialog_.FileName = QString();
     dialog_.InitDir = saveDialogFolder();
+    dialog_.FilterIndex = 1;
     dialog_.ShowSave();
     const QString chosen = dialog_.FileName;
     if (chosen.isEmpty()) return;
+    // The name stays as typed; where its extension names no format, the entry chosen does.
+    const QByteArray format = savedFormatOf(
+        chosen, writtenFormatNamed(firstExtensionOfEntry(dialog_.Filter, dialog_.FilterIndex))
+                    .value_or(QByteArray("bmp")));
     // Any file at the name, hidden ones too, is overwritten only after a Yes.
     if (examinePath(chosen) == PathKind::File &&
         !dialog_.askYesNo(text::kOverwriteTitle, text::kOverwriteQuestion))
@@ -174,9 +180,9 @@ void Form1::Command4_Click() {
     DoEvents();
     if (closing_) return;  // closed in a pump: nothing is written
     runCommandWork(
-        [wallpaper, chosen] {
+        [wallpaper, chosen, format] {
             sweepLeftovers(QFileInfo(chosen).path(), SweepWhen::Now);  // what killed runs left
-            return SavePicture(wallpaper, chosen, savedFormatOf(chosen).constData());
+            return SavePicture(wallpaper, chosen, format.constData());
         },
         [this, chosen, busy](Status saved) mutable {
             busy.reset();

@@ -26,7 +26,7 @@ convert -size 90x70 gradient:lime-purple -alpha off PNG24:"$work/q.png"
 # The root window: at the screen's size, the file under the data folder.
 "$cli" "$work/p.png" --place center --apply >"$work/said.txt" 2>"$work/program.log" ||
   fail "--apply on the root window"
-applied="$work/data/ordelux/wallpaper.bmp"
+applied="$work/data/ordelux/wallpaper.png"
 # It says what it set: the desktop's way and the file.
 [ "$(cat "$work/said.txt")" = "set the wallpaper through the X11 root window: $applied" ] ||
   fail "what --apply said: $(cat "$work/said.txt")"

@@ -51,7 +51,7 @@ kde() { XDG_CURRENT_DESKTOP=KDE "$cli" "$@"; }
 start_shell "1280,32,1024,768;0,0,1280,800"
 kde "$work/a.png" "$work/b.png" --place center --size screens --apply --lock-screen
 [ "$(grep -c '^call evaluateScript$' "$work/shell.log")" = 1 ] || fail "not one evaluateScript call"
-left=$(ls "$applied"/wallpaper-*-L.bmp) right=$(ls "$applied"/wallpaper-*-R.bmp)
+left=$(ls "$applied"/wallpaper-*-L.png) right=$(ls "$applied"/wallpaper-*-R.png)
 same_picture "$left" "$work/expected-L.png" && same_picture "$right" "$work/expected-R.png" ||
   fail "the screens' files"
 group="plugin=org.kde.image group=Wallpaper/org.kde.image/General"
@@ -69,7 +69,7 @@ echo "ok: --lock-screen: kwriteconfig6 sets kscreenlockerrc's Greeter to the lef
 # A change is a new file name (Plasma keeps a picture it has read by its path); the old go.
 sleep 0.01
 kde "$work/b.png" --place center --size screens --apply
-new_left=$(ls "$applied"/wallpaper-*-L.bmp)
+new_left=$(ls "$applied"/wallpaper-*-L.png)
 [ "$new_left" != "$left" ] && [ ! -e "$left" ] && [ ! -e "$right" ] ||
   fail "names after a change: $(ls "$applied")"
 [ "$(ls "$applied" | wc -l)" = 2 ] || fail "files kept: $(ls "$applied")"

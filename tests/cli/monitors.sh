@@ -33,8 +33,8 @@ centred "$work/b.png" 1024 768 black "$work/expected-R.png"
 "$cli" "$work/a.png" "$work/b.png" --place center --size screens --apply 2>"$work/program.log" ||
   fail "two pictures on two monitors"
 applied="$work/data/ordelux"
-same_picture "$applied/wallpaper-L.bmp" "$work/expected-L.png" || fail "L's file is not the first picture"
-same_picture "$applied/wallpaper-R.bmp" "$work/expected-R.png" || fail "R's file is not the second picture"
+same_picture "$applied/wallpaper-L.png" "$work/expected-L.png" || fail "L's file is not the first picture"
+same_picture "$applied/wallpaper-R.png" "$work/expected-R.png" || fail "R's file is not the second picture"
 convert -size 2304x800 xc:black "$work/expected-L.png" -geometry +0+0 -composite \
   "$work/expected-R.png" -geometry +1280+32 -composite -alpha off PNG24:"$work/expected-root.png"
 import -window root PNG24:"$work/root.png"
@@ -46,8 +46,8 @@ echo "ok: X11 root: L shows the first picture, R the second, in one root pixmap"
 # One picture for both: each made at its own monitor's size.
 "$cli" "$work/a.png" --place center --size screens --apply 2>"$work/program.log" || fail "one picture"
 centred "$work/a.png" 1024 768 black "$work/expected-aR.png"
-same_picture "$applied/wallpaper-R.bmp" "$work/expected-aR.png" || fail "one picture on R"
-same_picture "$applied/wallpaper-L.bmp" "$work/expected-L.png" || fail "one picture on L"
+same_picture "$applied/wallpaper-R.png" "$work/expected-aR.png" || fail "one picture on R"
+same_picture "$applied/wallpaper-L.png" "$work/expected-L.png" || fail "one picture on L"
 echo "ok: X11 root: one picture for both monitors, each at its own size"
 
 set +e

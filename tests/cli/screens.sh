@@ -66,7 +66,7 @@ echo "ok: --span makes one 2400x1200 wallpaper, each screen's part centred on it
 # With no desktop of its own the root window gets it: every screen shows the wallpaper (made
 # at the primary's size) from its own top-left corner.
 "$cli" "$work/p.png" --place center --apply 2>"$work/program.log" || fail "--apply on three screens"
-applied="$work/data/ordelux/wallpaper.bmp"
+applied="$work/data/ordelux/wallpaper.png"
 [ -f "$applied" ] || fail "no file under XDG_DATA_HOME"
 convert -size 2400x1200 xc:black \
   \( "$applied" -crop 960x1200+0+0 \) -geometry +0+0 -composite \

@@ -56,13 +56,13 @@ shows() {  # OUTPUT FILE [SCREENSHOT]: the output, read back, is the file
 # Two pictures, two outputs: from the left, one each, each at its output's physical size.
 "$cli" "$work/a.png" "$work/b.png" --fill --size screens --apply 2>"$work/program.log" ||
   fail "--size screens --apply with two pictures"
-[ "$(identify -format %wx%h "$applied/wallpaper-HEADLESS-1.bmp")" = 800x600 ] || fail "size of HEADLESS-1's"
-[ "$(identify -format %wx%h "$applied/wallpaper-HEADLESS-2.bmp")" = 1280x720 ] || fail "size of HEADLESS-2's"
+[ "$(identify -format %wx%h "$applied/wallpaper-HEADLESS-1.png")" = 800x600 ] || fail "size of HEADLESS-1's"
+[ "$(identify -format %wx%h "$applied/wallpaper-HEADLESS-2.png")" = 1280x720 ] || fail "size of HEADLESS-2's"
 convert "$work/a.png" -resize 800x600^ -gravity center -extent 800x600 "$work/rough-1.png"
-[ "$(compare -metric RMSE "$work/rough-1.png" "$applied/wallpaper-HEADLESS-1.bmp" null: 2>&1 |
+[ "$(compare -metric RMSE "$work/rough-1.png" "$applied/wallpaper-HEADLESS-1.png" null: 2>&1 |
   sed 's/.*(\(.*\))/\1/' | awk '{print ($1 < 0.05)}')" = 1 ] || fail "HEADLESS-1 did not get the first picture"
-wait_for "HEADLESS-1 to show its wallpaper" 10 shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.bmp"
-wait_for "HEADLESS-2 to show its wallpaper" 10 shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.bmp"
+wait_for "HEADLESS-1 to show its wallpaper" 10 shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png"
+wait_for "HEADLESS-2 to show its wallpaper" 10 shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.png"
 cp "$work/shot-HEADLESS-1.png" "$artifacts/sway-HEADLESS-1.png"
 cp "$work/shot-HEADLESS-2.png" "$artifacts/sway-HEADLESS-2.png"
 echo "ok: each output shows, pixel for pixel, the wallpaper made for it (above sway's own background)"
@@ -71,7 +71,7 @@ echo "ok: each output shows, pixel for pixel, the wallpaper made for it (above s
 for output in HEADLESS-1 HEADLESS-2; do
   read -r pid _ <"$XDG_RUNTIME_DIR/ordelux/swaybg-$output.pid" || fail "no record for $output"
   [ "$(cat /proc/"$pid"/comm)" = swaybg ] || fail "$pid is not a swaybg"
-  tr '\0' ' ' </proc/"$pid"/cmdline | grep -q -- "-o $output -i $applied/wallpaper-$output.bmp -m fill" ||
+  tr '\0' ' ' </proc/"$pid"/cmdline | grep -q -- "-o $output -i $applied/wallpaper-$output.png -m fill" ||
     fail "swaybg $pid: $(tr '\0' ' ' </proc/"$pid"/cmdline)"
   [ "$(ps -o sid= -p "$pid" | tr -d ' ')" != "$(ps -o sid= -p $$ | tr -d ' ')" ] || fail "swaybg in our session"
   # Its standard ones on /dev/null; beyond them only what it opened itself (its sockets).
@@ -84,7 +84,7 @@ echo "ok: one swaybg per output ($first_HEADLESS_1, $first_HEADLESS_2), recorded
 
 # Again with the pictures the other way round, while HEADLESS-1 is read back over and over:
 # every look shows the old wallpaper or the new one, never the bare desktop.
-cp "$applied/wallpaper-HEADLESS-1.bmp" "$work/old-1.bmp"
+cp "$applied/wallpaper-HEADLESS-1.png" "$work/old-1.png"
 (
   i=0
   while [ ! -f "$work/stop" ]; do grim -o HEADLESS-1 "$work/look-$i.png" 2>/dev/null || true; i=$((i + 1)); done
@@ -100,13 +100,13 @@ looks=0
 for look in "$work"/look-*.png; do
   [ -s "$look" ] || continue
   looks=$((looks + 1))
-  same_picture "$look" "$work/old-1.bmp" || same_picture "$look" "$applied/wallpaper-HEADLESS-1.bmp" ||
+  same_picture "$look" "$work/old-1.png" || same_picture "$look" "$applied/wallpaper-HEADLESS-1.png" ||
     { cp "$look" "$artifacts/flash.png"; fail "HEADLESS-1 showed something else during the change ($look)"; }
 done
 [ "$looks" -ge 5 ] || fail "only $looks looks during the change"
-shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.bmp" || fail "HEADLESS-1 after the change"
-shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.bmp" || fail "HEADLESS-2 after the change"
-same_picture "$work/old-1.bmp" "$applied/wallpaper-HEADLESS-1.bmp" && fail "the second picture is the first"
+shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png" || fail "HEADLESS-1 after the change"
+shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.png" || fail "HEADLESS-2 after the change"
+same_picture "$work/old-1.png" "$applied/wallpaper-HEADLESS-1.png" && fail "the second picture is the first"
 read -r second_1 _ <"$XDG_RUNTIME_DIR/ordelux/swaybg-HEADLESS-1.pid"
 [ "$second_1" != "$first_HEADLESS_1" ] || fail "no new swaybg for HEADLESS-1"
 wait_for "the first swaybgs to end" 5 bash -c \
@@ -115,8 +115,8 @@ echo "ok: a second --apply swaps the pictures without a bare look in $looks look
 
 # --apply alone: each output's own size (no picture scaled by swaybg).
 "$cli" "$work/a.png" --fill --apply 2>"$work/program.log" || fail "--apply alone"
-wait_for "HEADLESS-2 to show the one picture" 10 shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.bmp"
-shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.bmp" || fail "--apply alone on HEADLESS-1"
+wait_for "HEADLESS-2 to show the one picture" 10 shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.png"
+shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png" || fail "--apply alone on HEADLESS-1"
 echo "ok: --apply alone makes the wallpaper at each output's own physical size"
 
 # Three pictures for two outputs: a usage error naming both counts, nothing changed.

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/batch.h"
+#include "cli/cli_help.h"
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
@@ -99,7 +100,11 @@ class OneAnswerDialog : public CommonDialog {
   public:
     QString open, save;
     void ShowOpen() override { FileName = open; }
-    void ShowSave() override { FileName = save; }
+    int saveEntry = 1;  // the entry of the save dialog's filter chosen
+    void ShowSave() override {
+        FileName = save;
+        FilterIndex = saveEntry;
+    }
     bool askYesNo(const QString&, const QString&) override { return true; }
     void showError(const QString&, const QString& text) override {
         qWarning("%s", qPrintable(text));
@@ -183,6 +188,19 @@ class TestCli : public QObject {
         QVERIFY(parsed.value.recipe.placement == Placement::TopLeft);
         QVERIFY(!parsed.value.recipe.autoCutValue.has_value());
         QCOMPARE(parsed.value.format, QByteArray("bmp"));
+        QCOMPARE(parsed.value.quality, -1);
+        const auto jpeg = parseCliArguments({"a.jpg", "-o", "x.jpg"});
+        QVERIFY(jpeg.ok());
+        QCOMPARE(jpeg.value.quality, 90);
+        const auto lossless = parseCliArguments({"a.jpg", "-o", "x.webp", "--lossless"});
+        QVERIFY(lossless.ok());
+        QCOMPARE(lossless.value.quality, 100);
+        // The file --apply keeps itself is the window's PNG; a name or --format still decide.
+        QCOMPARE(parseCliArguments({"a.jpg", "--apply"}).value.format, QByteArray("png"));
+        QCOMPARE(parseCliArguments({"a.jpg", "--apply", "-o", "w"}).value.format,
+                 QByteArray("bmp"));
+        QCOMPARE(parseCliArguments({"a.jpg", "--apply", "--format", "jpeg"}).value.format,
+                 QByteArray("jpeg"));
         const auto placed = parseCliArguments({"a.jpg", "-o", "x", "--fill", "--place", "-5,7",
                                                "--autocut", "0.25", "--size", "1920x1080"});
         QVERIFY(placed.ok());
@@ -198,6 +216,13 @@ class TestCli : public QObject {
         QTest::newRow("no picture") << QStringList{"-o", "x"} << "no picture";
         QTest::newRow("no output") << QStringList{"a.jpg"} << "-o";
         QTest::newRow("unknown option") << QStringList{"a.jpg", "-o", "x", "--zoom"} << "--zoom";
+        QTest::newRow("mistyped option")
+            << QStringList{"a.jpg", "-o", "x", "--fil"} << "unknown option --fil; did you mean --fill?";
+        QTest::newRow("several pictures into a PNG file")
+            << QStringList{"a.jpg", "b.jpg", "-o", "w.png"} << "-o w.png names a .png file";
+        QTest::newRow("several pictures into a JPEG file, format given")
+            << QStringList{"a.jpg", "b.jpg", "-o", "w.JPEG", "--format", "webp"}
+            << "but 2 pictures are written into a folder";
         QTest::newRow("missing value") << QStringList{"a.jpg", "-o", "x", "--size"} << "--size";
         QTest::newRow("bad size") << QStringList{"a.jpg", "-o", "x", "--size", "10x"} << "WxH";
         QTest::newRow("zero size") << QStringList{"a.jpg", "-o", "x", "--size", "0x10"} << "WxH";
@@ -260,6 +285,27 @@ class TestCli : public QObject {
             << QStringList{"a.jpg", "--apply", "--desktop", "amiga"} << "gnome, cinnamon";
         QTest::newRow("value of a flag")
             << QStringList{"a.jpg", "-o", "x", "--crop=yes"} << "--crop";
+    }
+    // A mistyped long option is told the one it most likely meant, and only where one is near.
+    void nearestOption_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("meant");  // empty: no guess
+        QTest::newRow("the start of one") << "fil" << "fill";
+        QTest::newRow("a letter left out") << "qualty" << "quality";
+        QTest::newRow("a letter too many") << "overwritte" << "overwrite";
+        QTest::newRow("a letter changed") << "sise" << "size";
+        QTest::newRow("two letters swapped") << "crpo" << "crop";
+        QTest::newRow("the start of one with a dash") << "skip" << "skip-existing";
+        QTest::newRow("upper case") << "Fill" << "fill";
+        QTest::newRow("nothing near") << "zoom" << "";
+        QTest::newRow("two as near") << "fitl" << "";
+        QTest::newRow("a short option") << "x" << "";
+        QTest::newRow("a word changed whole") << "ab" << "";
+    }
+    void nearestOption() {
+        QFETCH(QString, typed);
+        QFETCH(QString, meant);
+        QCOMPARE(nearestOptionName(typed).value_or(QString()), meant);
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
@@ -426,6 +472,11 @@ class TestCli : public QObject {
              "--overwrite と --skip-existing はどちらか一方だけを指定してください");
         both("unknown desktop", 2, "--desktop takes gnome, cinnamon",
              "--desktop には gnome, cinnamon");
+        both("mistyped option", 2, "unknown option --overwrit; did you mean --overwrite?",
+             "不明なオプションです: --overwrit（--overwrite のことですか？）");
+        both("several into a file", 2,
+             "names a .bmp file, but 2 pictures are written into a folder: give a folder",
+             "ファイルの名前ですが、2 枚の画像はフォルダーに書き出されます。フォルダーを指定");
         both("exists", 1, "exists (give --overwrite to replace it, or --skip-existing to keep it)",
              "はすでにあります（置き換えるには --overwrite を、残すには --skip-existing を指定");
         both("screens count", 2, "2 pictures for 1 screens: give one picture per screen",
@@ -476,6 +527,10 @@ class TestCli : public QObject {
             arguments = {input, "-o", output, "--overwrite", "--skip-existing"};
         else if (kind == "unknown desktop")
             arguments = {input, "--apply", "--desktop", "amiga"};
+        else if (kind == "mistyped option")
+            arguments = {input, "-o", output, "--overwrit"};
+        else if (kind == "several into a file")
+            arguments = {input, input, "-o", output};
         // Qt's offscreen screen is the one screen; no desktop is named and no display is there.
         else if (kind == "screens count")
             arguments = {input,    input,     "--apply", "--desktop", "x11",
@@ -876,6 +931,62 @@ class TestCli : public QObject {
         QVERIFY(fromCli.load(cliOut));
         QCOMPARE_PICTURES(fromCli, fromWindow);
         QCOMPARE(fileBytes(cliOut), fileBytes(dialog.save));
+    }
+    // The window and the command line write JPEG and WebP with the same settings: the same
+    // file, byte for byte, whether the name's extension or the save dialog's entry asks for it.
+    void sameCompressedFilesAsTheWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("entry");  // of the save dialog's filter
+        QTest::addColumn<QStringList>("cliFormat");
+        QTest::addColumn<QByteArray>("magic");  // the file's first bytes
+        QTest::newRow("JPEG by its extension") << "w.jpg" << 1 << QStringList{}
+                                               << QByteArray("\xff\xd8\xff");
+        QTest::newRow("WebP by its extension") << "w.webp" << 1 << QStringList{}
+                                               << QByteArray("RIFF");
+        QTest::newRow("JPEG by the entry") << "w" << 3 << QStringList{"--format", "jpeg"}
+                                           << QByteArray("\xff\xd8\xff");
+        QTest::newRow("WebP by the entry") << "w" << 4 << QStringList{"--format", "webp"}
+                                           << QByteArray("RIFF");
+    }
+    void sameCompressedFilesAsTheWindow() {
+        QFETCH(QString, name);
+        QFETCH(int, entry);
+        QFETCH(QStringList, cliFormat);
+        QFETCH(QByteArray, magic);
+        TempFolder folder;
+        const QString input = savedBmp(folder, "photo.bmp", photoLike(700, 500));
+        QVERIFY(QDir().mkpath(folder.path("window")) && QDir().mkpath(folder.path("cli")));
+        OneAnswerDialog dialog;
+        dialog.open = input;
+        dialog.save = folder.path("window/" + name);
+        dialog.saveEntry = entry;
+        Form1 form(dialog);
+        form.setProgramEnd([] {});
+        form.show();
+        for (const char* command : {"Command3", "Command2", "Command4"}) {
+            QTest::mouseClick(form.findChild<QPushButton*>(command), Qt::LeftButton);
+            QTRY_VERIFY(!form.commandRunning());  // a decode or a write ends on a worker
+        }
+        const QString cliOut = folder.path("cli/" + name);
+        const Run run = runCli(QStringList{input, "--place", "center", "-o", cliOut} + cliFormat);
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray fromWindow = fileBytes(dialog.save);
+        QVERIFY2(fromWindow.startsWith(magic), fromWindow.left(4).toHex().constData());
+        QCOMPARE(fromWindow, fileBytes(cliOut));
+    }
+    // One picture written under a picture file's name is that file, in its format.
+    void onePictureIntoAPngFile() {
+        TempFolder folder;
+        const QImage picture = patternPicture(30, 20);
+        const QString input = savedBmp(folder, "in.bmp", picture);
+        const QString output = folder.path("w.png");
+        const Run run = runCli({input, "--size", "30x20", "-o", output});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(fileBytes(output).startsWith("\x89PNG\r\n\x1a\n"));
+        QImage written;
+        QVERIFY(written.load(output));
+        QCOMPARE_PICTURES(written.convertToFormat(QImage::Format_RGB32),
+                          picture.convertToFormat(QImage::Format_RGB32));
     }
     // The window's stretch and the command line's are one resampler: the same file, byte for
     // byte, reducing on one axis and enlarging on the other.

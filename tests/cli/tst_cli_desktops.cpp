@@ -142,7 +142,7 @@ class TestCliDesktops : public QObject {
         QVERIFY2(sway.ok(), qPrintable(failureWords(sway.error)));
         QCOMPARE(sway.value.tasks.size(), 2);
         QCOMPARE(QFileInfo(sway.value.tasks[0].output.path).fileName(),
-                 QStringLiteral("wallpaper-B.bmp"));
+                 QStringLiteral("wallpaper-B.png"));
         const Result<AppliedPlan> x11 = planAppliedWallpapers(applyOptions({"a.png", "--apply"}),
                                                               kTwoScreens, DesktopKind::Other);
         QCOMPARE(x11.value.tasks.size(), 1);  // the primary's size, as before
@@ -152,7 +152,7 @@ class TestCliDesktops : public QObject {
                                   kTwoScreens, DesktopKind::Plasma);
         QVERIFY2(plasma.ok(), qPrintable(failureWords(plasma.error)));
         const QString name = QFileInfo(plasma.value.tasks[0].output.path).fileName();
-        QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.bmp$").match(name).hasMatch(),
+        QVERIFY2(QRegularExpression("^wallpaper-\\d{17}-B\\.png$").match(name).hasMatch(),
                  qPrintable(name));
         qunsetenv("XDG_DATA_HOME");
     }

@@ -153,7 +153,7 @@ class TestCliFiles : public QObject {
         TempFolder folder;
         const QString input = savedBmp(folder, "p.bmp", patternPicture(10, 10));
         const QString data = folder.path("data/ordelux");
-        const QString wallpaper = data + "/wallpaper.bmp";
+        const QString wallpaper = data + "/wallpaper.png";  // the window's own file
         if (setup != "none") {
             QVERIFY(QDir().mkpath(data));
             QCOMPARE(::chmod(native(data).constData(), setup == "open" ? 0777 : 0700), 0);
@@ -168,7 +168,7 @@ class TestCliFiles : public QObject {
         const Run run = runCli({input, "--apply", "--size", "16x16"}, environment);
         if (reason.isEmpty()) {
             // Written; whether this machine's desktop settings took it is another matter.
-            QVERIFY2(fileBytes(wallpaper).startsWith("BM"), qPrintable(run.err));
+            QVERIFY2(fileBytes(wallpaper).startsWith("\x89PNG"), qPrintable(run.err));
             struct stat entry {};
             QCOMPARE(::stat(native(data).constData(), &entry), 0);
             QCOMPARE(entry.st_mode & 0077, mode_t(0));

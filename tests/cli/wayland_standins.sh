@@ -58,7 +58,7 @@ hyprpaper &
 pids+=($!)
 hypr "$work/a.png" "$work/b.png" --fill --size screens --apply 2>"$work/program.log" ||
   fail "Hyprland: $(cat "$work/program.log")"
-left=$(ls "$applied"/wallpaper-*-DP-1.bmp) right=$(ls "$applied"/wallpaper-*-HDMI-A-1.bmp)
+left=$(ls "$applied"/wallpaper-*-DP-1.png) right=$(ls "$applied"/wallpaper-*-HDMI-A-1.png)
 [ "$(identify -format %wx%h "$left")" = 2560x1440 ] || fail "DP-1's size"
 [ "$(identify -format %wx%h "$right")" = 1920x1080 ] || fail "HDMI-A-1's size"
 expected="monitors -j
@@ -75,7 +75,7 @@ rm "$work/hyprctl.log"
 sleep 0.01
 hypr "$work/b.png" --fill --apply --lock-screen 2>"$work/lock.txt" || fail "the second --apply"
 [ ! -e "$left" ] && [ ! -e "$right" ] || fail "the earlier files were kept"
-grep -q "^hyprpaper wallpaper DP-1,$applied/wallpaper-[0-9]*-DP-1.bmp$" "$work/hyprctl.log" ||
+grep -q "^hyprpaper wallpaper DP-1,$applied/wallpaper-[0-9]*-DP-1.png$" "$work/hyprctl.log" ||
   fail "after a change: $(cat "$work/hyprctl.log")"
 grep -q 'warning: Hyprland has no lock-screen picture' "$work/lock.txt" || fail "lock: $(cat "$work/lock.txt")"
 echo "ok: Hyprland: a change gets new names; --lock-screen warns: $(cat "$work/lock.txt")"
@@ -95,7 +95,7 @@ swww-daemon &
 pids+=($!)
 XDG_CURRENT_DESKTOP=river WAYLAND_DISPLAY=wayland-1 "$cli" "$work/a.png" --fill --apply \
   2>"$work/program.log" || fail "river: $(cat "$work/program.log")"
-[ "$(identify -format %wx%h "$applied/wallpaper.bmp")" = 2256x1504 ] ||
-  [ "$(identify -format %wx%h "$applied/wallpaper-eDP-1.bmp")" = 2256x1504 ] || fail "eDP-1's size"
-grep -qx "img --outputs eDP-1 $applied/wallpaper.*bmp" "$work/swww.log" || fail "swww: $(cat "$work/swww.log")"
+[ "$(identify -format %wx%h "$applied/wallpaper.png")" = 2256x1504 ] ||
+  [ "$(identify -format %wx%h "$applied/wallpaper-eDP-1.png")" = 2256x1504 ] || fail "eDP-1's size"
+grep -qx "img --outputs eDP-1 $applied/wallpaper.*png" "$work/swww.log" || fail "swww: $(cat "$work/swww.log")"
 echo "ok: river: wlr-randr's 2256x1504 output, swww img --outputs eDP-1 FILE"

@@ -365,7 +365,7 @@ class TestDesktops : public QObject {
         qputenv("XDG_DATA_HOME", folder.root().toUtf8());
         const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
         QCOMPARE(appliedWallpaperPath("jpeg"), folder.path("ordelux/wallpaper.jpg"));
-        QCOMPARE(appliedWallpaperFile("png", DesktopKind::Gnome),
+        QCOMPARE(appliedWallpaperFile(kAppliedWallpaperFormat, DesktopKind::Gnome),
                  folder.path("ordelux/wallpaper.png"));
         for (const DesktopKind desktop : {DesktopKind::Plasma, DesktopKind::Hyprland}) {
             const QString name = QFileInfo(appliedWallpaperFile("png", desktop)).fileName();

@@ -650,6 +650,48 @@ class TestPictureWriter : public QObject {
     void savedFormatFollowsTheExtension() {
         QFETCH(QString, path);
         QTEST(savedFormatOf(path), "format");
+        // A format asked for otherwise stands where the name asks for none.
+        const QByteArray named = writtenFormatNamed(QFileInfo(path).suffix()).value_or("webp");
+        QCOMPARE(savedFormatOf(path, "webp"), named);
+    }
+
+    // The settings both faces write each format with.
+    void qualityWritten_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("written");
+        QTest::newRow("JPEG, none asked") << QByteArray("jpeg") << -1 << 90;
+        QTest::newRow("JPEG, asked") << QByteArray("jpeg") << 75 << 75;
+        QTest::newRow("WebP, none asked") << QByteArray("webp") << -1 << 90;
+        QTest::newRow("WebP, asked") << QByteArray("webp") << 1 << 1;
+        QTest::newRow("PNG takes none") << QByteArray("png") << 50 << -1;
+        QTest::newRow("BMP takes none") << QByteArray("bmp") << -1 << -1;
+    }
+    void qualityWritten() {
+        QFETCH(QByteArray, format);
+        QFETCH(int, asked);
+        QTEST(qualityToWrite(*writtenFormatCalled(format), asked), "written");
+    }
+    void losslessQualities() {
+        QCOMPARE(writtenFormatCalled("webp")->losslessQuality, 100);
+        QCOMPARE(writtenFormatCalled("jpeg")->losslessQuality, -1);
+    }
+    // Without a quality asked for, a file is the one of the table's default quality.
+    void theDefaultQualityIsWritten_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("jpeg") << QByteArray("jpeg");
+        QTest::newRow("webp") << QByteArray("webp");
+    }
+    void theDefaultQualityIsWritten() {
+        QFETCH(QByteArray, format);
+        if (!canWriteFormat(format)) QSKIP("Qt's image format plugin is missing here");
+        TempFolder folder;
+        const QImage picture = patternPicture(64, 48);
+        QVERIFY(SavePicture(picture, folder.path("default"), format.constData()).ok());
+        QVERIFY(SavePicture(picture, folder.path("ninety"), format.constData(), 90).ok());
+        QVERIFY(SavePicture(picture, folder.path("other"), format.constData(), 60).ok());
+        QCOMPARE(fileBytes(folder.path("default")), fileBytes(folder.path("ninety")));
+        QVERIFY(fileBytes(folder.path("default")) != fileBytes(folder.path("other")));
     }
 
     void theTableOfWrittenFormats() {

@@ -1,12 +1,14 @@
 // The window's files, offscreen on a screen of 1920 x 1200: the save's format by extension, the
 // file dialogs' size, columns and first folder, and the wallpaper set on the desktop.
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSlider>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "desktops/desktop_error.h"
+#include "imageio/encoders/written_format.h"
 #include "test_support.h"
 #include "window/common_dialog.h"
 #include "window/desktop_setter.h"
@@ -67,21 +70,35 @@ class TestWindowFiles : public WindowFixture {
 
     // ---- the save's format ----
 
+    // The name's extension says the format; a name that names none (no extension, or one of no
+    // written format) takes the format of the entry chosen in the dialog, and keeps its name.
     void saveWritesTheFormatItsNameAsks_data() {
+        QTest::addColumn<int>("entry");  // 1 BMP, 2 PNG, 3 JPEG, 4 WebP
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("no extension: BMP") << "wallpaper" << QByteArray("bmp");
-        QTest::newRow(".bmp") << "w.bmp" << QByteArray("bmp");
-        QTest::newRow("unknown extension: BMP") << "w.txt" << QByteArray("bmp");
-        QTest::newRow(".png") << "w.png" << QByteArray("png");
-        QTest::newRow(".PNG") << "W.PNG" << QByteArray("png");
-        QTest::newRow(".jpg") << "w.jpg" << QByteArray("jpeg");
-        QTest::newRow(".jpeg") << "w.jpeg" << QByteArray("jpeg");
-        QTest::newRow(".webp") << "w.webp" << QByteArray("webp");
+        QTest::newRow("BMP entry, no extension") << 1 << "wallpaper" << QByteArray("bmp");
+        QTest::newRow("BMP entry, .bmp") << 1 << "w.bmp" << QByteArray("bmp");
+        QTest::newRow("BMP entry, unknown extension") << 1 << "w.txt" << QByteArray("bmp");
+        QTest::newRow("BMP entry, .png") << 1 << "w.png" << QByteArray("png");
+        QTest::newRow("BMP entry, .PNG") << 1 << "W.PNG" << QByteArray("png");
+        QTest::newRow("BMP entry, .jpg") << 1 << "w.jpg" << QByteArray("jpeg");
+        QTest::newRow("BMP entry, .jpeg") << 1 << "w.jpeg" << QByteArray("jpeg");
+        QTest::newRow("BMP entry, .webp") << 1 << "w.webp" << QByteArray("webp");
+        QTest::newRow("PNG entry, no extension") << 2 << "wallpaper" << QByteArray("png");
+        QTest::newRow("PNG entry, unknown extension") << 2 << "w.txt" << QByteArray("png");
+        QTest::newRow("PNG entry, .bmp") << 2 << "w.bmp" << QByteArray("bmp");
+        QTest::newRow("PNG entry, .jpg") << 2 << "w.jpg" << QByteArray("jpeg");
+        QTest::newRow("JPEG entry, no extension") << 3 << "wallpaper" << QByteArray("jpeg");
+        QTest::newRow("JPEG entry, .png") << 3 << "w.png" << QByteArray("png");
+        QTest::newRow("WebP entry, no extension") << 4 << "wallpaper" << QByteArray("webp");
+        QTest::newRow("WebP entry, hidden name") << 4 << ".wallpaper" << QByteArray("webp");
+        QTest::newRow("WebP entry, .BMP") << 4 << "w.BMP" << QByteArray("bmp");
     }
     void saveWritesTheFormatItsNameAsks() {
+        QFETCH(int, entry);
         QFETCH(QString, name);
         QFETCH(QByteArray, format);
+        dialog_.saveEntries << entry;
         const QImage picture = patternPicture(300, 200);
         load(savePicture("p.bmp", picture));
         click("Command2");
@@ -90,8 +107,10 @@ class TestWindowFiles : public WindowFixture {
         save(target);
         QCOMPARE(status(), QStringLiteral("保存終了"));
         QVERIFY(dialog_.errors.isEmpty());
+        QCOMPARE(dialog_.entriesShown, QList<int>{1});  // the dialog opens on the BMP entry
         // Under exactly the name typed, in the format it asks for.
-        QCOMPARE(QDir(folder_->root()).entryList({name}, QDir::Files), QStringList{name});
+        QCOMPARE(QDir(folder_->root()).entryList({name}, QDir::Files | QDir::Hidden),
+                 QStringList{name});
         QImageReader reader(target);
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), format);
@@ -100,6 +119,37 @@ class TestWindowFiles : public WindowFixture {
         if (format == "bmp" || format == "png")
             QCOMPARE_PICTURES(saved.convertToFormat(QImage::Format_RGB32),
                               placedOnBlack(picture, 640, 480, 362, 284));
+    }
+
+    // Qt's dialog opens on the entry asked for and tells the one the user chose.
+    void realSaveDialogTellsTheChosenEntry() {
+        QtCommonDialog real(form_);
+        real.Filter = text::kSaveFilter;
+        real.InitDir = folder_->root();
+        real.FilterIndex = 1;
+        QString shownFirst;
+        QTimer::singleShot(0, form_, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(types && name);
+            shownFirst = types->currentText();
+            types->setCurrentIndex(1);  // as the user picks it from the list
+            emit types->activated(1);
+            name->setText("wall");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        real.ShowSave();
+        QCOMPARE(shownFirst, QStringLiteral("画像ファイル"));
+        QCOMPARE(real.FileName, folder_->path("wall"));
+        QCOMPARE(real.FilterIndex, 2);
+        QCOMPARE(writtenFormatNamed(firstExtensionOfEntry(real.Filter, real.FilterIndex)),
+                 std::optional<QByteArray>("png"));
+        // Past either end of the filter there is no entry.
+        QCOMPARE(firstExtensionOfEntry(real.Filter, 0), QString());
+        QCOMPARE(firstExtensionOfEntry(real.Filter, 5), QString());
+        QCOMPARE(firstExtensionOfEntry(real.Filter, 3), QStringLiteral("jpg"));
     }
 
     // ---- where the dialogs start ----

@@ -27,11 +27,13 @@ class ScriptedDialog : public CommonDialog {
   public:
     QStringList openAnswers;  // a path, or "" for cancel
     QStringList saveAnswers;
+    QList<int> saveEntries;  // the entry of the filter each save chooses, from 1; none: as shown
     QList<bool> yesNoAnswers;
     QStringList filtersShown;
     QStringList questions;
     QStringList errors;
     QStringList initialFolders;  // InitDir at each file dialog
+    QList<int> entriesShown;     // FilterIndex as each save dialog shows
     // Run as a dialog shows, to look at the window meanwhile.
     std::function<void()> onShowSave;
     std::function<void()> onShowError;
@@ -39,6 +41,8 @@ class ScriptedDialog : public CommonDialog {
     void ShowOpen() override { answer(openAnswers); }
     void ShowSave() override {
         if (onShowSave) onShowSave();
+        entriesShown << FilterIndex;
+        if (!saveEntries.isEmpty()) FilterIndex = saveEntries.takeFirst();
         answer(saveAnswers);
     }
     bool askYesNo(const QString& title, const QString& text) override {

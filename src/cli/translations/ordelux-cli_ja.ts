@@ -20,6 +20,14 @@
         <translation>不明なオプションです: %1</translation>
     </message>
     <message>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>不明なオプションです: %1（%2 のことですか？）</translation>
+    </message>
+    <message>
+        <source>-o %1 names a .%2 file, but %3 pictures are written into a folder: give a folder</source>
+        <translation>-o %1 は .%2 ファイルの名前ですが、%3 枚の画像はフォルダーに書き出されます。フォルダーを指定してください</translation>
+    </message>
+    <message>
         <source>--size takes WxH, 1 to %1 each, screen or screens, not %2</source>
         <translation>--size には 幅x高さ（それぞれ 1～%1）、screen または screens を指定します。%2 は指定できません</translation>
     </message>

@@ -9,7 +9,7 @@
 namespace ordelux {
 
 struct EncodeSettings {
-    int quality = -1;      // 0 to 100 for the formats that take one; -1: the encoder's own
+    int quality = -1;      // 0 to 100 for the formats that take one; -1: none to give
     int dotsPerMeter = 0;  // the resolution written; 0: the picture's own
 };
 

@@ -22,13 +22,12 @@ Failure encodePngFile(const QImage& opaque, QIODevice& device, const EncodeSetti
 }
 
 constexpr std::array<WrittenFormat, 4> kWrittenFormats{{
-    {"bmp", {"bmp", nullptr}, false, false, fitsInBmp, encodeBmp},
-    {"png", {"png", nullptr}, false, false, nullptr, encodePngFile},
-    {"jpeg", {"jpg", "jpeg"}, true, true, nullptr, encodeJpeg},
-    {"webp", {"webp", nullptr}, true, true, nullptr, encodeWebP},
+    {"bmp", {"bmp", nullptr}, false, -1, -1, false, fitsInBmp, encodeBmp},
+    {"png", {"png", nullptr}, false, -1, -1, false, nullptr, encodePngFile},
+    {"jpeg", {"jpg", "jpeg"}, true, 90, -1, true, nullptr, encodeJpeg},
+    // Qt's WebP writer is lossless exactly at quality 100.
+    {"webp", {"webp", nullptr}, true, 90, 100, true, nullptr, encodeWebP},
 }};
-
-const WrittenFormat& kBmp = kWrittenFormats[0];
 
 }  // namespace
 
@@ -50,8 +49,13 @@ std::optional<QByteArray> writtenFormatNamed(const QString& name) {
     return std::nullopt;
 }
 
-QByteArray savedFormatOf(const QString& path) {
-    return writtenFormatNamed(QFileInfo(path).suffix()).value_or(QByteArray(kBmp.name));
+QByteArray savedFormatOf(const QString& path, QByteArrayView otherwise) {
+    return writtenFormatNamed(QFileInfo(path).suffix()).value_or(otherwise.toByteArray());
+}
+
+int qualityToWrite(const WrittenFormat& format, int asked) {
+    if (!format.takesQuality) return -1;
+    return asked >= 0 ? asked : format.defaultQuality;
 }
 
 QString usualExtensionOf(QByteArrayView format) {

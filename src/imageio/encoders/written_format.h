@@ -19,6 +19,8 @@ struct WrittenFormat {
     const char* name;  // as SavePicture and --format call it: "bmp", "png", "jpeg", "webp"
     std::array<const char*, 2> extensions;  // lower case, the usual one first; nullptr: no more
     bool takesQuality;                      // the encoder is told a quality of 0 to 100
+    int defaultQuality;   // what both faces write when no quality is asked for; -1: takes none
+    int losslessQuality;  // the quality that keeps every pixel exactly; -1: none or every one
     bool byQtPlugin;  // written by one of Qt's image format plugins, which may be missing
     bool (*fits)(int width, int height);  // whether a picture of this size can be held; null: any
     EncodeFunction encode;
@@ -34,8 +36,12 @@ const WrittenFormat* writtenFormatCalled(QByteArrayView name);
 // "jpeg" (jpg, jpeg) or "webp"; none for any other.
 std::optional<QByteArray> writtenFormatNamed(const QString& name);
 
-// The format a file name asks for: the one of its extension, BMP for any other name.
-QByteArray savedFormatOf(const QString& path);
+// The format a file name asks for: the one of its extension, `otherwise` (BMP unless told) for
+// a name whose extension is none of the table's or that has none.
+QByteArray savedFormatOf(const QString& path, QByteArrayView otherwise = "bmp");
+
+// The quality a format is written at when the user asks for `asked` (-1: none asked for).
+int qualityToWrite(const WrittenFormat& format, int asked);
 
 // The extension a file of the format is given: "bmp", "png", "jpg", "webp".
 QString usualExtensionOf(QByteArrayView format);
