@@ -103,7 +103,7 @@ printf '#!/bin/sh\n' >"$work/standin/systemctl"; chmod +x "$work/standin/systemc
 XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" PATH="$work/standin:$PATH" XDG_CURRENT_DESKTOP=GNOME \
   "$cli" --slideshow "$work/show-light" --dark "$work/show-dark" --size 64x48 >/dev/null
 dark=$(gsettings get org.gnome.desktop.background picture-uri-dark | unquote)
-[[ $dark == file://*/slideshow-dark-1.bmp ]] &&
+[[ $dark == file://*/slideshow-dark-1.png ]] &&
   [ "$(compare -metric AE "${dark#file://}" "$work/dark-expected.png" null: 2>&1)" = 0 ] ||
   { echo "GNOME slideshow --dark: $dark"; exit 1; }
 XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" PATH="$work/standin:$PATH" \

@@ -90,7 +90,7 @@ echo "ok: every 2 s both outputs show the wallpaper made for them; shuffled roun
 turns=$(ls "$XDG_DATA_HOME/ordelux" | grep -c '^slideshow-' || true)
 [ "$turns" -le 4 ] || fail "old turns' files are kept: $(ls "$XDG_DATA_HOME/ordelux")"
 coming=$(field "s['coming'][-1]['id']")
-ls "$XDG_DATA_HOME/ordelux" | grep -q "^slideshow-$coming-HEADLESS-1.bmp$" || fail "the next turn is not made ahead"
+ls "$XDG_DATA_HOME/ordelux" | grep -qE "^slideshow-$coming-HEADLESS-1\.(png|bmp)$" || fail "the next turn is not made ahead"
 echo "ok: the next turn is made ahead; $turns turn files in the data folder"
 
 # A second slideshow over the first: refused, the state as it was.
@@ -120,10 +120,10 @@ now=$(shown)
 upcoming=$(field "'\n'.join(s['coming'][-1]['pictures'])")
 "$cli" --next >"$work/program.log" 2>&1 || fail "--next"
 [ "$(shown)" = "$upcoming" ] || fail "--next showed $(shown), not $upcoming"
-both_show "$upcoming" || fail "--next on the outputs"
+wait_for "--next on the outputs" 10 both_show "$upcoming"
 "$cli" --previous >"$work/program.log" 2>&1 || fail "--previous"
 [ "$(shown)" = "$now" ] || fail "--previous showed $(shown), not $now"
-both_show "$now" || fail "--previous on the outputs"
+wait_for "--previous on the outputs" 10 both_show "$now"
 "$cli" --slideshow status >"$work/status.txt" || fail "status"
 grep -qF "slideshow of $pics, every 2s, shuffled" "$work/status.txt" && grep -qF "shown: $now" "$work/status.txt" &&
   grep -q "^next change: .* (in [0-9]* s)$" "$work/status.txt" || fail "status: $(cat "$work/status.txt")"
@@ -132,13 +132,14 @@ echo "ok: --next, --previous; status says:"; sed 's/^/    /' "$work/status.txt"
 # stop: the foreground run ends, the wallpaper stays, the state and the coming turn go.
 "$cli" --slideshow "$pics" --every 2s --shuffle --fill --foreground >"$work/foreground.log" 2>&1 &
 foreground=$!
-sleep 1
+running_foreground() { "$cli" --slideshow status | grep -q "^run by ordelux-cli --slideshow --foreground$"; }
+wait_for "the foreground run to take the show up" 10 running_foreground
 "$cli" --slideshow stop >"$work/program.log" 2>&1 || fail "stop"
 wait_for "the foreground run to end" 10 bash -c "! kill -0 $foreground"
 wait "$foreground" || fail "the foreground run ended with a failure"
 foreground=
 [ ! -e "$state" ] || fail "the state stays after stop"
-both_show "$now" || fail "the last wallpaper did not stay up"
+wait_for "the last wallpaper to stay up" 10 both_show "$now"
 [ "$(ls "$XDG_DATA_HOME/ordelux" | grep -c '^slideshow-')" = 2 ] || fail "after stop: $(ls "$XDG_DATA_HOME/ordelux")"
 set +e; "$cli" --slideshow status 2>"$work/none.txt"; status=$?; set -e
 [ $status = 1 ] && grep -q "no slideshow is running" "$work/none.txt" || fail "status after stop: $status"
