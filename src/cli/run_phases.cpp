@@ -128,7 +128,9 @@ Status prepareFolders(const CliOptions& options, const AppliedPlan& plan) {
 
 // Writes every wallpaper of the plan, the largest first as the memory budget allows, on
 // `jobs` workers; the number that failed.
-int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks) {
+int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks,
+             QList<Failure>* failures) {
+    if (failures) *failures = QList<Failure>(tasks.size());
     // What killed runs left where this one writes goes first, also where it writes nothing.
     for (const WallpaperTask& task : tasks) sweepLeftovers(QFileInfo(task.output.path).path());
     const int total = int(tasks.size());
@@ -156,6 +158,7 @@ int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks) {
             std::lock_guard lock(reporting);
             ++done;
             if (!written.ok()) ++failed;
+            if (failures && !written.ok()) (*failures)[ticket.index] = written.error;
             if (showProgress) std::fputs("\r\033[K", stderr);
             reportPicture(options, task.input, written);
             if (showProgress) drawProgress(done, total, failed);

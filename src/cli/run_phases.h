@@ -41,8 +41,10 @@ std::optional<int> findScreens(const CliOptions& options, int& argc, char** argv
 Result<AppliedPlan> planRun(const CliOptions& options, const RunPlace& place);
 // The folders written into; the applied wallpaper's own folder must be the user's alone.
 Status prepareFolders(const CliOptions& options, const AppliedPlan& plan);
-// Writes every wallpaper of the plan as the memory budget allows; the number that failed.
-int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks);
+// Writes every wallpaper of the plan as the memory budget allows; the number that failed, and
+// with `failures` each task's failure (none where it was written).
+int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks,
+             QList<Failure>* failures = nullptr);
 // Puts the written wallpaper on the desktop and says what was set where; the exit code.
 int applyWallpaper(const CliOptions& options, const AppliedPlan& plan, DesktopKind desktop);
 

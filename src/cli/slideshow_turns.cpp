@@ -16,7 +16,9 @@
 #include "desktops/data_folder.h"
 #include "desktops/desktop_traits.h"
 #include "imageio/file_path.h"
+#include "imageio/picture_errors.h"
 #include "imageio/picture_header.h"
+#include "wallpaper/wallpaper_error.h"
 
 namespace ordelux {
 
@@ -96,10 +98,16 @@ Result<AppliedPlan> planAndMake(const SlideshowState& state, const QStringList& 
         return R::failure(folder.error);
     // Whatever is at a name now is an unfinished making of this turn.
     for (const WallpaperTask& task : plan.value.tasks) QFile::remove(task.output.path);
-    if (runBatch(options.value, plan.value.tasks) > 0) {
-        for (const WallpaperTask& task : plan.value.tasks)
-            if (!QFileInfo::exists(task.output.path) && !failedPictures.contains(task.input))
-                failedPictures << task.input;
+    QList<Failure> failures;
+    if (runBatch(options.value, plan.value.tasks, &failures) > 0) {
+        // Only a picture that does not load is passed over; a disk that is full is no reason to
+        // give up a picture.
+        for (qsizetype i = 0; i < plan.value.tasks.size(); ++i) {
+            const QString& input = plan.value.tasks[i].input;
+            if ((failures[i].as<LoadError>() || failures[i].is(WallpaperError::NotLoaded)) &&
+                !failedPictures.contains(input))
+                failedPictures << input;
+        }
         if (!plan.value.scratchFolder.isEmpty()) QDir(plan.value.scratchFolder).removeRecursively();
         return R::failure(SlideshowError::TurnNotMade);
     }
