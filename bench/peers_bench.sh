@@ -44,10 +44,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 verdict() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal) ? "met" : "NOT met" }'; }
 
-# One timed run: "seconds peak-KB" of the command on the pinned processors. The time is of the
+# One timed run: "seconds peak-KB processor-seconds" of the command on the pinned processors. The time is of the
 # command alone, started by this shell; its peak memory comes from a second run under
 # /usr/bin/time, whose own start (4 to 5 ms here) would otherwise weigh on the faster side of
-# every ratio. The disk's caches are written out first, untimed: ours syncs its file before the
+# every ratio; that run also gives its processor time (user + system), which no start of a
+# wrapper adds to. The disk's caches are written out first, untimed: ours syncs its file before the
 # rename, and that sync would otherwise also wait for the megabytes the peer's run just left
 # unwritten.
 timed() {
@@ -59,21 +60,27 @@ timed() {
   t1=$EPOCHREALTIME
   sync
   # shellcheck disable=SC2086
-  /usr/bin/time -f %M -o "$work/peak" $1 >/dev/null 2>&1
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(tail -n 1 "$work/peak")"
+  /usr/bin/time -f '%M %U %S' -o "$work/peak" $1 >/dev/null 2>&1
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(tail -n 1 "$work/peak" |
+    awk '{ print $1, $2 + $3 }')"
 }
 
 # Ours and the peer in turn, a warm-up pair then $rounds pairs. Sets: t_ours t_peer (median
-# seconds), m_ours m_peer (median peak MB), r_time r_mem (median ratios of the pairs).
+# seconds), m_ours m_peer (median peak MB), c_ours c_peer (median processor seconds), r_time
+# r_mem r_cpu (median ratios of the pairs).
 pairs() {  # ours-command peer-command
-  local i ta ma tb mb times=() mems=() tas=() tbs=() mas=() mbs=()
+  local i ta ma ca tb mb cb times=() mems=() cpus_r=() tas=() tbs=() mas=() mbs=() cas=() cbs=()
   timed "$1" >/dev/null
   timed "$2" >/dev/null
   for ((i = 0; i < rounds; i++)); do
-    read -r ta ma < <(timed "$1")
-    read -r tb mb < <(timed "$2")
-    tas+=("$ta") tbs+=("$tb") mas+=("$ma") mbs+=("$mb")
+    read -r ta ma ca < <(timed "$1")
+    read -r tb mb cb < <(timed "$2")
+    tas+=("$ta") tbs+=("$tb") mas+=("$ma") mbs+=("$mb") cas+=("$ca") cbs+=("$cb")
     times+=("$(ratio "$ta" "$tb")") mems+=("$(ratio "$ma" "$mb")")
+    # The clock's ticks are 10 ms: a run too short to have a tick on both sides has no ratio.
+    if awk -v a="$ca" -v b="$cb" 'BEGIN { exit !(a > 0 && b > 0) }'; then
+      cpus_r+=("$(ratio "$ca" "$cb")")
+    fi
   done
   t_ours=$(printf '%s\n' "${tas[@]}" | median)
   t_peer=$(printf '%s\n' "${tbs[@]}" | median)
@@ -81,6 +88,9 @@ pairs() {  # ours-command peer-command
   m_peer=$(($(printf '%s\n' "${mbs[@]}" | median | cut -d. -f1) / 1024))
   r_time=$(printf '%s\n' "${times[@]}" | median)
   r_mem=$(printf '%s\n' "${mems[@]}" | median)
+  c_ours=$(printf '%s\n' "${cas[@]}" | median)
+  c_peer=$(printf '%s\n' "${cbs[@]}" | median)
+  r_cpu=$( ((${#cpus_r[@]})) && printf '%s\n' "${cpus_r[@]}" | median || echo "–")
 }
 
 rows=()
@@ -89,14 +99,15 @@ report() {  # job peer time-goal memory-goal [notes]
   local tv mv
   tv=$([ "$3" = - ] && echo "" || echo " ($(verdict "$r_time" "$3"))")
   mv=$([ "$4" = - ] && echo "" || echo " ($(verdict "$r_mem" "$4"))")
-  printf '%s vs %s: time %.3f s / %.3f s = %s%s; peak %d MB / %d MB = %s%s%s\n' "$1" "$2" \
-    "$t_ours" "$t_peer" "$r_time" "$tv" "$m_ours" "$m_peer" "$r_mem" "$mv" "${5:+; $5}"
+  printf '%s vs %s: time %.3f s / %.3f s = %s%s; processor time %.2f s / %.2f s = %s; peak %d MB / %d MB = %s%s%s\n' \
+    "$1" "$2" "$t_ours" "$t_peer" "$r_time" "$tv" "$c_ours" "$c_peer" "$r_cpu" "$m_ours" "$m_peer" \
+    "$r_mem" "$mv" "${5:+; $5}"
   local goal_t goal_m ms_ours ms_peer
   goal_t=$([ "$3" = - ] && echo "" || echo " (goal ≤ $3)")
   goal_m=$([ "$4" = - ] && echo "" || echo " (goal ≤ $4)")
   ms_ours=$(awk -v t="$t_ours" 'BEGIN { printf "%.0f", t * 1000 }')
   ms_peer=$(awk -v t="$t_peer" 'BEGIN { printf "%.0f", t * 1000 }')
-  rows+=("| $1 | $2 | $ms_ours / $ms_peer ms | **$r_time**$goal_t | $m_ours / $m_peer MB | **$r_mem**$goal_m | ${5:-} |")
+  rows+=("| $1 | $2 | $ms_ours / $ms_peer ms | **$r_time**$goal_t | **$r_cpu** | $m_ours / $m_peer MB | **$r_mem**$goal_m | ${5:-} |")
 }
 
 echo
@@ -178,15 +189,15 @@ if [ $readme = 1 ]; then
     echo "on the same processors; a ratio is ours ÷ the peer's, the median of the pairs' ratios"
     echo "(below 1: ours is faster or smaller). A time is of the command alone, started by the"
     echo "pinned bench shell; peak memory, the largest resident set of the process, comes from a"
-    echo "second run under /usr/bin/time. Before each command the disk's caches are written out"
+    echo "second run under /usr/bin/time, which also gives the processor time. Before each command the disk's caches are written out"
     echo "(sync, untimed): ours syncs its file before putting it in place, and would otherwise"
     echo "also wait for what the peer's run left unwritten."
     echo "The machine is shared with other work (load average $load_at_start at the start, $(cut -d' ' -f1 /proc/loadavg)"
     echo "at the end, on $(nproc --all) processors), so single times are noisy: read ratios."
     echo "The batch photos are Debian's mate-backgrounds brought to 6000×4000 (each also mirrored)."
     echo
-    echo "| job | peer | time, ours / peer | time ratio | peak memory | memory ratio | notes |"
-    echo "|---|---|---|---|---|---|---|"
+    echo "| job | peer | time, ours / peer | time ratio | processor time ratio (user + system) | peak memory | memory ratio | notes |"
+    echo "|---|---|---|---|---|---|---|---|"
     printf '%s\n' "${rows[@]}"
     echo
     echo "Threads: a fill to PNG on two processors ran $threads threads at most, the main thread included."

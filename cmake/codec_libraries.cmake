@@ -48,8 +48,10 @@ if(ORDELUX_DPKG_QUERY)
   foreach(library IN LISTS ORDELUX_CODEC_LIBRARIES)
     file(REAL_PATH "${${library}_FILE}" resolved)
     set(owner "")
-    # Debian 12 keeps /lib as a link to /usr/lib; dpkg knows each file by one of the two.
-    foreach(path IN ITEMS "${resolved}" "${${library}_FILE}")
+    # Debian 12 keeps /lib as a link to /usr/lib; dpkg knows each file by one of the two (the
+    # link named by pkg-config may be the -dev package's: the library's own file comes first).
+    string(REGEX REPLACE "^/usr/lib/" "/lib/" resolved_in_lib "${resolved}")
+    foreach(path IN ITEMS "${resolved}" "${resolved_in_lib}" "${${library}_FILE}")
       execute_process(COMMAND ${ORDELUX_DPKG_QUERY} -S "${path}" OUTPUT_VARIABLE listed
         RESULT_VARIABLE status ERROR_QUIET)
       if(status EQUAL 0 AND listed MATCHES "^([^:,\n]+)(:[^:\n]+)?: ")

@@ -5,14 +5,16 @@
 #include <numeric>
 
 #include "cli/plan_error.h"
-#include "picture_ops/resample.h"
 
 namespace ordelux {
 
-BatchScheduler::BatchScheduler(const std::vector<PictureCost>& costs, std::int64_t budget)
+BatchScheduler::BatchScheduler(const std::vector<PictureCost>& costs, std::int64_t budget,
+                               int workers, int cores)
     : order_(costs.size()),
       costs_(costs),
-      budget_(std::clamp<std::int64_t>(budget, 0, kUnlimitedBudget)) {
+      budget_(std::clamp<std::int64_t>(budget, 0, kUnlimitedBudget)),
+      workers_(std::max(1, workers)),
+      cores_(std::max(1, cores)) {
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(),
                      [&](int a, int b) { return costs_[a].pixels > costs_[b].pixels; });
@@ -33,8 +35,22 @@ std::optional<BatchTicket> BatchScheduler::nextLocked() {
     ++next_;
     inUse_ += bytes;
     ++running_;
-    // The cores are shared among the pictures at work: one alone gets them all for its scaling.
-    return BatchTicket{index, bytes, true, {}, std::max(1, allCores() / running_)};
+    return BatchTicket{index, bytes, true, {}, std::max(1, cores_ / picturesAtWorkLocked())};
+}
+
+// The pictures at work once the idle workers have taken the next ones that fit in the memory
+// left; a picture refused outright takes no memory and no time to speak of.
+int BatchScheduler::picturesAtWorkLocked() const {
+    int atWork = running_;
+    std::int64_t used = inUse_;
+    for (std::size_t k = next_; k < order_.size() && atWork < workers_; ++k) {
+        const std::int64_t bytes = costs_[std::size_t(order_[k])].bytes;
+        if (bytes > budget_) continue;
+        if (used + bytes > budget_) break;  // it waits, and holds back those behind it
+        used += bytes;
+        ++atWork;
+    }
+    return std::min(atWork, workers_);
 }
 
 BatchTicket BatchScheduler::take() {

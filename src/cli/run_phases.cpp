@@ -143,7 +143,7 @@ int runBatch(const CliOptions& options, const QList<WallpaperTask>& tasks,
         headers.push_back(readPictureHeader(task.input));
         costs.push_back(wallpaperCost(headers.back(), task.recipe));
     }
-    BatchScheduler scheduler(costs, memoryBudget(jobs));
+    BatchScheduler scheduler(costs, memoryBudget(jobs), jobs);
     int failed = 0;
     int done = 0;
     std::mutex reporting;  // one line at a time on stderr

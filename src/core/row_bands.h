@@ -16,10 +16,26 @@ namespace ordelux {
 // are counted when first asked for, not at every start of the programs.
 inline std::atomic<int> g_bandThreads{0};
 inline void setBandThreads(int threads) { g_bandThreads = std::max(1, threads); }
+// The share of the processors given to the work on this thread (one picture of a batch among
+// others at work); 0: none given.
+inline thread_local int t_bandShare = 0;
 inline int bandThreads() {
+    if (t_bandShare > 0) return t_bandShare;
     const int lowered = g_bandThreads;
     return lowered > 0 ? lowered : usableCpus();
 }
+// Gives the work on this thread, while it lives, `threads` threads for its bands (colour
+// conversion, the decoders' threads, the PNG writer's deflate), nested ones restoring the outer.
+class BandShare {
+  public:
+    explicit BandShare(int threads) : outer_(t_bandShare) { t_bandShare = std::max(1, threads); }
+    ~BandShare() { t_bandShare = outer_; }
+    BandShare(const BandShare&) = delete;
+    BandShare& operator=(const BandShare&) = delete;
+
+  private:
+    int outer_;
+};
 // The bands for a loaded picture's rows: one a thread, none thinner than 32 rows.
 inline int bandsFor(int rows) { return std::clamp(bandThreads(), 1, std::max(1, rows / 32)); }
 

@@ -71,16 +71,40 @@ Result<QByteArray> readWholeFile(const QString& path) {
     return R::success(std::move(data));
 }
 
+// The most a load admitted at a size may take: what the file's own header needs, weighed at
+// the admitted size. The bytes in hand may not be those the batch weighed (the file was changed
+// meanwhile): declaring more than was admitted, the load is refused for want of memory before
+// any decoding. Without an admitted size, the ceiling given (0: none).
+Result<std::int64_t> ceilingOf(const QByteArray& data, const PictureLoadOptions& options) {
+    if (!options.admittedSize) return Result<std::int64_t>::success(options.memoryCeiling);
+    PictureHeader header = pictureHeaderOf(data);
+    const QSize declared = header.size;
+    const std::int64_t needed = pictureLoadBytes(header, options.scaleDenominator);
+    header.size = *options.admittedSize;
+    const std::int64_t admitted = pictureLoadBytes(header, options.scaleDenominator);
+    if (needed > admitted) return Result<std::int64_t>::failure(reason::outOfMemory(declared));
+    // No ceiling is no bound: a picture admitted at no size may take nothing.
+    std::int64_t ceiling = std::max<std::int64_t>(1, admitted);
+    if (options.memoryCeiling > 0) ceiling = std::min(ceiling, options.memoryCeiling);
+    return Result<std::int64_t>::success(ceiling);
+}
+
 }  // namespace
 
-Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads) {
+Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads,
+                          std::optional<QSize> admittedSize) {
     const QtMessagesHeld quiet;
     const Result<QByteArray> file = readWholeFile(path);
     if (!file.ok()) return Result<bool>::failure(file.error);
     if (pictureFormatOf(file.value.left(kFormatSignatureBytes)) != PictureFormat::Jpeg)
         return Result<bool>::success(false);
-    const Result<JpegPicture> decoded =
-        decodeJpeg(file.value, JpegDecodeOptions{denominator, &sink, std::max(1, threads)});
+    PictureLoadOptions load;
+    load.scaleDenominator = denominator;
+    load.admittedSize = admittedSize;
+    const Result<std::int64_t> ceiling = ceilingOf(file.value, load);
+    if (!ceiling.ok()) return Result<bool>::failure(ceiling.error);
+    const Result<JpegPicture> decoded = decodeJpeg(
+        file.value, JpegDecodeOptions{denominator, &sink, std::max(1, threads), ceiling.value});
     if (!decoded.ok()) return Result<bool>::failure(decoded.error);
     return Result<bool>::success(!decoded.value.declined);
 }
@@ -89,23 +113,11 @@ Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& o
     const QtMessagesHeld quiet;
     const PictureFormat format = pictureFormatOf(data.left(kFormatSignatureBytes));
     if (format == PictureFormat::None) return Loaded::failure(reason::kUnknownFormat);
+    // A decoder held to the ceiling needs the ceiling of the size it was admitted with.
+    const Result<std::int64_t> ceiling = ceilingOf(data, options);
+    if (!ceiling.ok()) return Loaded::failure(ceiling.error);
     PictureLoadOptions held = options;
-    if (options.admittedSize) {
-        // The file's own header, weighed at the admitted size: the bytes in hand may not be
-        // those the batch weighed (the file was changed meanwhile), and a decoder held to the
-        // ceiling needs the ceiling of the size it was admitted with.
-        PictureHeader header = pictureHeaderOf(data);
-        const QSize declared = header.size;
-        const std::int64_t needed = pictureLoadBytes(header, options.scaleDenominator);
-        header.size = *options.admittedSize;
-        const std::int64_t ceiling = pictureLoadBytes(header, options.scaleDenominator);
-        // Short of memory for the picture it declares, which this load may not take.
-        if (needed > ceiling) return Loaded::failure(reason::outOfMemory(declared));
-        // No ceiling is no bound: a picture admitted at no size may take nothing.
-        held.memoryCeiling = std::max<std::int64_t>(1, ceiling);
-        if (options.memoryCeiling > 0)
-            held.memoryCeiling = std::min(held.memoryCeiling, options.memoryCeiling);
-    }
+    held.memoryCeiling = ceiling.value;
     Loaded decoded = handlerOf(format).load(data, held);
     if (!decoded.ok()) return decoded;
     const QSize size = decoded.value.size();

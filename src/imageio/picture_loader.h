@@ -26,8 +26,10 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
 // have decoded them; false when the file is not a JPEG, names a turn or carries a colour
 // profile (LoadPicture's picture would differ from its rows): then nothing was decoded. A file
 // LoadPicture refuses is refused with its reason; rows may have gone to the sink before.
-// The decoding takes up to `threads` threads where the file allows.
-Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads);
+// The decoding takes up to `threads` threads where the file allows. Admitted at a size, the
+// decoding is held to what that size's load may take, as LoadPicture holds it.
+Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads,
+                          std::optional<QSize> admittedSize = std::nullopt);
 
 // The decoding part of LoadPicture, over a whole file's bytes already in memory.
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options = {});

@@ -66,7 +66,7 @@ std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
     if (!streamsWallpaper(header, recipe)) return std::nullopt;
     const StreamPlan plan = planOf(header, recipe);
     ResamplingSink sink(plan, threads);
-    const Result<bool> streamed = LoadJpegRows(path, plan.denominator, sink, threads);
+    const Result<bool> streamed = LoadJpegRows(path, plan.denominator, sink, threads, header.size);
     if (!streamed.ok() || !streamed.value) return std::nullopt;
     const QImage scaled = sink.finish();
     if (scaled.isNull()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/row_bands.h"
 #include "core/saturating.h"
 #include "imageio/file_path.h"
 #include "wallpaper/shrink_on_load.h"
@@ -112,6 +113,9 @@ Result<WrittenWallpaper> writeWallpaperFile(const QString& input, const PictureH
                                             const WallpaperOutput& output, int threads) {
     if (std::optional<Written> refused = refusedBeforeWork(input, recipe, output))
         return std::move(*refused);
+    // The colour conversion, the decoders' own threads and the PNG writer's deflate keep to the
+    // same share as the decoding in bands and the scaling.
+    const BandShare share(threads);
     // Where the steps allow, the photo is decoded in bands straight into the scaling and never
     // held whole; otherwise (and for every failure, told as the whole load's) it is.
     std::optional<Result<Wallpaper>> streamed = streamedWallpaper(input, header, recipe, threads);

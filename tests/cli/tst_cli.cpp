@@ -730,7 +730,7 @@ class TestCli : public QObject {
     // Largest first; a picture starts only when it fits beside those at work, and the order is
     // kept while it waits; one larger than the whole budget is handed out at once as refused.
     void schedulerKeepsWithinTheBudget() {
-        BatchScheduler scheduler({{100, 100}, {300, 300}, {200, 200}, {900, 900}, {50, 50}}, 400);
+        BatchScheduler scheduler({{100, 100}, {300, 300}, {200, 200}, {900, 900}, {50, 50}}, 400, 4);
         const BatchTicket refused = *scheduler.tryTake();
         QCOMPARE(refused.index, 3);
         QVERIFY(!refused.fits);
@@ -749,6 +749,48 @@ class TestCli : public QObject {
         QCOMPARE(scheduler.tryTake()->index, 4);  // and 50 beside them
         const std::optional<BatchTicket> end = scheduler.tryTake();
         QVERIFY(end.has_value() && !*end);
+    }
+    // Each picture's share of the cores counts the pictures that will be at work beside it, the
+    // idle workers' next ones included: a full batch gives each one core from the first picture
+    // on (none decodes in bands), a picture alone gets them all, and memory that holds the next
+    // pictures back leaves their cores to those at work.
+    void schedulerSharesTheCores_data() {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QList<int>>("threads");  // of each ticket, taken without giving back
+        QTest::newRow("full batch") << 12 << 8 << qint64(10000) << QList<int>(8, 1);
+        QTest::newRow("alone") << 1 << 8 << qint64(10000) << QList<int>{8};
+        QTest::newRow("fewer pictures than workers") << 2 << 8 << qint64(10000) << QList<int>{4, 4};
+        QTest::newRow("three workers") << 3 << 3 << qint64(10000) << QList<int>{2, 2, 2};
+        QTest::newRow("memory for two") << 6 << 8 << qint64(200) << QList<int>{4, 4};
+        QTest::newRow("memory for one") << 6 << 8 << qint64(100) << QList<int>{8};
+    }
+    void schedulerSharesTheCores() {
+        QFETCH(int, pictures);
+        QFETCH(int, workers);
+        QFETCH(qint64, budget);
+        QFETCH(QList<int>, threads);
+        BatchScheduler scheduler(std::vector<PictureCost>(std::size_t(pictures), {100, 100}),
+                                 budget, workers, 8);
+        QList<int> taken;
+        while (int(taken.size()) < workers) {
+            const std::optional<BatchTicket> ticket = scheduler.tryTake();
+            if (!ticket || !*ticket) break;  // waits for memory, or none left
+            taken << ticket->threads;
+        }
+        QCOMPARE(taken, threads);
+    }
+    // The last picture of a batch, handed out once the others are done, gets every core.
+    void lastPictureOfABatchGetsTheCores() {
+        BatchScheduler scheduler(std::vector<PictureCost>(3, {100, 100}), 10000, 2, 8);
+        const BatchTicket first = scheduler.take();
+        const BatchTicket second = scheduler.take();
+        QCOMPARE(first.threads, 4);
+        QCOMPARE(second.threads, 4);
+        scheduler.release(first);
+        scheduler.release(second);
+        QCOMPARE(scheduler.take().threads, 8);
     }
     // Sizes come from the headers: a JPEG's frame behind its EXIF block (with the turn named
     // there), a PNG's size whatever its depth.
@@ -776,7 +818,7 @@ class TestCli : public QObject {
         QVERIFY(shallowCost.bytes >= QFileInfo(folder.path("shallow.png")).size() + 5000 * 4);
     }
     void waitingTakeWakesWhenMemoryIsGivenBack() {
-        BatchScheduler scheduler({{300, 300}, {200, 200}}, 400);
+        BatchScheduler scheduler({{300, 300}, {200, 200}}, 400, 2);
         const BatchTicket first = scheduler.take();
         std::atomic<int> second{-2};
         std::thread waiter([&] { second = scheduler.take().index; });

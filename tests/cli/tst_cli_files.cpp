@@ -237,7 +237,7 @@ class TestCliFiles : public QObject {
         QCOMPARE(cost.pixels, pixels);
         QVERIFY(cost.bytes >= pixels);  // never wrapped below the pixels' count
         // Beyond any machine's memory: refused at once, whatever the budget.
-        BatchScheduler scheduler({cost}, std::int64_t(8) << 30);
+        BatchScheduler scheduler({cost}, std::int64_t(8) << 30, 1);
         const BatchTicket ticket = scheduler.take();
         QCOMPARE(ticket.index, 0);
         QVERIFY(!ticket.fits);

@@ -111,6 +111,26 @@ class TestRowBands : public QObject {
     }
 
     // The work is shared: with processors to spare, more than the calling thread takes part.
+    // A share given to one thread's work lowers that thread's bands alone, and a nested share
+    // gives the outer one back when it ends.
+    void shareOfOneThreadsWork() {
+        const int whole = bandThreads();
+        {
+            const BandShare share(3);
+            QCOMPARE(bandThreads(), 3);
+            QCOMPARE(bandsFor(1000), 3);
+            QCOMPARE(bandsFor(64), 2);  // still none thinner than 32 rows
+            int elsewhere = 0;
+            std::thread([&] { elsewhere = bandThreads(); }).join();
+            QCOMPARE(elsewhere, whole);
+            {
+                const BandShare inner(0);
+                QCOMPARE(bandThreads(), 1);
+            }
+            QCOMPARE(bandThreads(), 3);
+        }
+        QCOMPARE(bandThreads(), whole);
+    }
     void bandsRunOnSeveralThreads() {
         if (usableCpus() < 2) QSKIP("one processor: the caller does every band");
         DoneBands done;

@@ -314,4 +314,75 @@ QByteArray losslessWebP(const QImage& picture) {
     return bytes;
 }
 
+namespace {
+// A little-endian TIFF directory at offset 8, its entries in tag order, the values that do not
+// fit an entry and then the data after it.
+class TiffWriter {
+  public:
+    void entry(int tag, int type, quint32 count, quint32 value) {
+        entries_.append({tag, type, count, value});
+    }
+    QByteArray bytes(const QByteArray& extra, const QByteArray& data, int extraTag, int dataTag) {
+        QByteArray t("II*\0", 4);
+        const auto u16 = [&t](int v) { t += char(v & 0xFF), t += char(v >> 8 & 0xFF); };
+        const auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
+        const quint32 extraAt = 8 + 2 + quint32(entries_.size()) * 12 + 4;
+        const quint32 dataAt = extraAt + quint32(extra.size());
+        u32(8);
+        u16(int(entries_.size()));
+        for (const Entry& e : entries_) {
+            const quint32 value = e.tag == extraTag ? extraAt : e.tag == dataTag ? dataAt : e.value;
+            u16(e.tag), u16(e.type), u32(e.count);
+            if (e.type == 3 && e.count == 1)
+                u16(int(value)), u16(0);
+            else
+                u32(value);
+        }
+        u32(0);
+        return t + extra + data;
+    }
+
+  private:
+    struct Entry {
+        int tag, type;
+        quint32 count, value;
+    };
+    QList<Entry> entries_;
+};
+}  // namespace
+
+QByteArray tiffOf(int width, int height, int samples, int photometric, const QByteArray& pixels) {
+    TiffWriter w;
+    w.entry(256, 3, 1, quint32(width));
+    w.entry(257, 3, 1, quint32(height));
+    w.entry(258, 3, quint32(samples), 0);
+    w.entry(259, 3, 1, 1);
+    w.entry(262, 3, 1, quint32(photometric));
+    w.entry(273, 4, 1, 0);
+    w.entry(277, 3, 1, quint32(samples));
+    w.entry(278, 3, 1, quint32(height));
+    w.entry(279, 4, 1, quint32(pixels.size()));
+    w.entry(284, 3, 1, 1);
+    QByteArray bits;
+    for (int i = 0; i < samples; ++i) bits += QByteArray("\x08\x00", 2);
+    return w.bytes(bits, pixels, 258, 273);
+}
+
+QByteArray tiledTiffOf(QSize page, QSize tile, int dataBytes) {
+    const QByteArray data = zlibOf(QByteArray(dataBytes, '\0'));
+    TiffWriter w;
+    w.entry(256, 4, 1, quint32(page.width()));
+    w.entry(257, 4, 1, quint32(page.height()));
+    w.entry(258, 3, 3, 0);
+    w.entry(259, 3, 1, 8);  // deflate
+    w.entry(262, 3, 1, 2);  // RGB
+    w.entry(277, 3, 1, 3);
+    w.entry(284, 3, 1, 1);
+    w.entry(322, 4, 1, quint32(tile.width()));
+    w.entry(323, 4, 1, quint32(tile.height()));
+    w.entry(324, 4, 1, 0);
+    w.entry(325, 4, 1, quint32(data.size()));
+    return w.bytes(QByteArray("\x08\x00\x08\x00\x08\x00", 6), data, 258, 324);
+}
+
 }  // namespace ordelux

@@ -56,4 +56,10 @@ QByteArray bmp16(int width, int height, const QList<quint16>& pixels, bool rgb56
 // libwebp's lossless encoding of a picture (its alpha kept).
 QByteArray losslessWebP(const QImage& picture);
 
+// An uncompressed little-endian TIFF of one strip: 8-bit samples as given, of `photometric`.
+QByteArray tiffOf(int width, int height, int samples, int photometric, const QByteArray& pixels);
+// A deflated 8-bit RGB TIFF of one tile of `tile` pixels over a page of `page` pixels, its data
+// `dataBytes` of zeros deflated: a tile as large as a forged header asks, over a few bytes.
+QByteArray tiledTiffOf(QSize page, QSize tile, int dataBytes);
+
 }  // namespace ordelux

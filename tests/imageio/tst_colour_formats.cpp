@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "core/row_bands.h"
+#include "crafted_pictures.h"
 #include "imageio/colour_profile.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
@@ -275,35 +276,6 @@ QString displayP3Profile(const TempFolder& folder) {
     return path;
 }
 }  // namespace
-
-// An uncompressed little-endian TIFF of one strip: 8-bit samples as given, of `photometric`.
-QByteArray tiffOf(int width, int height, int samples, int photometric, const QByteArray& pixels) {
-    QByteArray t("II*\0", 4);
-    const auto u16 = [&t](int v) { t += char(v & 0xFF), t += char(v >> 8 & 0xFF); };
-    const auto u32 = [&](quint32 v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
-    const int entries = 10;
-    const quint32 bitsAt = 8 + 2 + entries * 12 + 4, pixelsAt = bitsAt + 2 * quint32(samples);
-    u32(8);
-    u16(entries);
-    const auto entry = [&](int tag, int type, quint32 count, quint32 value) {
-        u16(tag), u16(type), u32(count);
-        if (type == 3 && count == 1) u16(int(value)), u16(0);
-        else u32(value);
-    };
-    entry(256, 3, 1, quint32(width));
-    entry(257, 3, 1, quint32(height));
-    entry(258, 3, quint32(samples), bitsAt);
-    entry(259, 3, 1, 1);
-    entry(262, 3, 1, quint32(photometric));
-    entry(273, 4, 1, pixelsAt);
-    entry(277, 3, 1, quint32(samples));
-    entry(278, 3, 1, quint32(height));
-    entry(279, 4, 1, quint32(pixels.size()));
-    entry(284, 3, 1, 1);
-    u32(0);
-    for (int i = 0; i < samples; ++i) u16(8);
-    return t + pixels;
-}
 
 class TestColourFormats : public QObject {
     Q_OBJECT

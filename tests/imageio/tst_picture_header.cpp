@@ -102,6 +102,15 @@ class TestPictureHeader : public QObject {
         QTest::newRow("jpeg: stuffed zeros before a 4120 x 63503 progressive frame")
             << withStuffedZerosBeforeFrame(withJpegSize(progressive, tall.width(), tall.height()), 4)
             << tall << tallBytes << QSize();
+        // A 16 x 16 TIFF page in one deflated tile of 16 x 2^28 pixels: 13 GB of tile buffer.
+        const qint64 tileBytes = qint64(16) * (qint64(1) << 28) * 3;
+        QTest::newRow("tiff: a 16 x 2^28 tile over a 16 x 16 page")
+            << tiledTiffOf(QSize(16, 16), QSize(16, 1 << 28), 4096) << QSize(16, 16) << tileBytes
+            << QSize(16, 16);
+        QTest::newRow("tiff reproducer")
+            << fileBytes(QStringLiteral(ORDELUX_FUZZ_CRASHES
+                                        "/tiff-16x268435456-tile-over-a-16x16-page-13GB.tif"))
+            << QSize(16, 16) << tileBytes << QSize(16, 16);
         QTest::newRow("jpeg reproducer")
             << fileBytes(QStringLiteral(ORDELUX_FUZZ_CRASHES
                                         "/jpeg-stuffed-zeros-before-a-4120x63503-frame.jpg"))

@@ -686,6 +686,36 @@ class TestPictureLoader : public QObject {
         QTest::newRow("jpeg of one component a scan")
             << jpegOf(picture, {.progressive = false, .lumaAcross = 1, .lumaDown = 1})
             << 1 << qint64(512 * 384 * 4 - 1);
+        // The other formats: a byte short of what their decoders take for the picture, the
+        // samples they hold beside it and the buffers they decode into.
+        const auto corpus = [](const char* name) {
+            return fileBytes(QStringLiteral(ORDELUX_FUZZ_CORPUS "/") + QLatin1String(name));
+        };
+        const auto under = [](const QByteArray& bytes, qint64 perPixel, qint64 beside = 0) {
+            const QSize size = pictureHeaderOf(bytes).size;
+            return qint64(size.width()) * size.height() * perPixel + beside - 1;
+        };
+        const QByteArray png = encoded(picture, "png");
+        QTest::newRow("png") << png << 1 << under(png, 4);
+        // 16-bit samples with a profile stay 16-bit until they are converted into the picture.
+        QTest::newRow("png, 16-bit with a profile")
+            << corpus("icc16.png") << 1 << under(corpus("icc16.png"), 8 + 4);
+        const QByteArray webp = losslessWebP(picture);
+        QTest::newRow("webp") << webp << 1 << under(webp, 4);
+        QTest::newRow("animated webp: the canvas")
+            << corpus("animated.webp") << 1 << under(corpus("animated.webp"), 4);
+        // One tile of RGB over the page, its band of rows, a row, and the row's conversion.
+        const QByteArray tiff = tiledTiffOf(QSize(512, 384), QSize(512, 384), 512 * 384 * 3);
+        QTest::newRow("tiff") << tiff << 1 << under(tiff, 4 + 3 + 3, 512 * 3 + 512 * 3 * 2);
+        QTest::newRow("tiff, turned by its tag")
+            << corpus("alpha-turned.tif") << 1 << under(corpus("alpha-turned.tif"), 8);
+        // libheif's interleaved samples beside the picture; deeper ones widened to 16-bit words.
+        QTest::newRow("heic") << corpus("small.heic") << 1 << under(corpus("small.heic"), 3 + 4);
+        QTest::newRow("heic, 10-bit")
+            << corpus("deep.heic") << 1 << under(corpus("deep.heic"), 6 + 4 + 8);
+        QTest::newRow("jxl") << corpus("lossy.jxl") << 1 << under(corpus("lossy.jxl"), 4);
+        QTest::newRow("jxl, 16-bit")
+            << corpus("lossless16.jxl") << 1 << under(corpus("lossless16.jxl"), 8 + 4);
     }
     void decodingHeldToItsCeiling() {
         QFETCH(QByteArray, bytes);
@@ -695,7 +725,7 @@ class TestPictureLoader : public QObject {
         options.scaleDenominator = denominator;
         options.memoryCeiling = tooLittle;
         const Result<QImage> refused = decodePicture(bytes, options);
-        QVERIFY(refused.error.is(LoadError::OutOfMemory));
+        QVERIFY2(refused.error.is(LoadError::OutOfMemory), qPrintable(describe(refused.error)));
         QVERIFY(refused.error.width > 0 && refused.error.height > 0);
         options.memoryCeiling = pictureLoadBytes(pictureHeaderOf(bytes), denominator);
         QVERIFY(options.memoryCeiling > tooLittle);
@@ -704,6 +734,47 @@ class TestPictureLoader : public QObject {
         PictureLoadOptions free;
         free.scaleDenominator = denominator;
         QCOMPARE(loaded.value.size(), decodePicture(bytes, free).value.size());
+    }
+
+    // A TIFF whose tile is far larger than its page (a 429-byte file declaring a 16 x 16 page
+    // in one tile of 16 x 2^28 pixels asked for 13 GB) is refused for want of memory before
+    // the tile's buffer is taken, with or without a ceiling; a real tile larger than its page
+    // loads, its buffer weighed by the header.
+    void tiffTileFarLargerThanItsPage_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("reproducer")
+            << fileBytes(QStringLiteral(ORDELUX_FUZZ_CRASHES
+                                        "/tiff-16x268435456-tile-over-a-16x16-page-13GB.tif"))
+            << QSize(16, 16);
+        QTest::newRow("a 2^28 x 16 tile")
+            << tiledTiffOf(QSize(16, 16), QSize(1 << 28, 16), 4096) << QSize(16, 16);
+        QTest::newRow("a 16384 x 32768 tile over 16 x 16")
+            << tiledTiffOf(QSize(16, 16), QSize(16384, 32768), 4096) << QSize(16, 16);
+    }
+    void tiffTileFarLargerThanItsPage() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, page);
+        QVERIFY(!bytes.isEmpty());
+        const Result<QImage> plain = decodePicture(bytes, {});
+        QVERIFY2(plain.error.is(LoadError::OutOfMemory), qPrintable(describe(plain.error)));
+        QCOMPARE(QSize(int(plain.error.width), int(plain.error.height)), page);
+        PictureLoadOptions admitted;
+        admitted.admittedSize = page;
+        QVERIFY(decodePicture(bytes, admitted).error.is(LoadError::OutOfMemory));
+    }
+    void tiffTileLargerThanItsPageLoads() {
+        const QByteArray bytes = tiledTiffOf(QSize(10, 10), QSize(256, 256), 256 * 256 * 3);
+        const PictureHeader header = pictureHeaderOf(bytes);
+        QCOMPARE(header.size, QSize(10, 10));
+        QVERIFY(pictureLoadBytes(header) >= 256 * 256 * 3);
+        const Result<QImage> plain = decodePicture(bytes, {});
+        QVERIFY2(plain.ok(), qPrintable(describe(plain.error)));
+        QCOMPARE(plain.value.size(), QSize(10, 10));
+        QCOMPARE(plain.value.pixel(9, 9), qRgb(0, 0, 0));
+        PictureLoadOptions admitted;
+        admitted.admittedSize = header.size;
+        QVERIFY2(decodePicture(bytes, admitted).ok(), qPrintable(describe(plain.error)));
     }
 
     // Admitted at a size, a load is held to it: the file's own header declaring more (changed

@@ -229,7 +229,7 @@ HeifDeclared readHeifDeclared(const QByteArray& data) {
             libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
 }
 
-Result<SrgbPicture> decodeHeif(const QByteArray& data) {
+Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling) {
     if (!libheifTable().ok()) return Decoded::failure(codecLibraryMissing(libheifTable().failure));
     const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
         libheif().heif_context_alloc(), libheif().heif_context_free);
@@ -269,6 +269,14 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data) {
     const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
     const int bits = libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get());
     const bool deep = bits > 8;
+    // libheif's interleaved samples, our picture and, for deeper samples, their 16-bit words,
+    // all held at once: within the load's ceiling before libheif is asked to decode.
+    if (memoryCeiling > 0) {
+        const std::int64_t pixels = std::int64_t(declared.width()) * declared.height();
+        const std::int64_t samples = pixels * (alpha ? 4 : 3) * (deep ? 2 : 1);
+        if (samples + pixels * 4 + (deep ? pixels * 8 : 0) > memoryCeiling)
+            return Decoded::failure(reason::outOfMemory(declared));
+    }
     const heif_chroma chroma =
         deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -26,6 +27,8 @@ HeifDeclared readHeifDeclared(const QByteArray& data);
 // profile or its nclx colour description. Samples of more than 8 bits are converted before they
 // are narrowed. Refuses a file cut short or damaged, a picture beyond the size limits (before
 // any of its memory is taken) and one that cannot be had in memory, in the user's words.
-Result<SrgbPicture> decodeHeif(const QByteArray& data);
+// A picture whose samples and picture would take more than `memoryCeiling` bytes (0: no
+// ceiling) is refused for want of memory before libheif decodes it.
+Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux

@@ -95,7 +95,7 @@ JxlColorEncoding srgbEncoding(bool grey) {
 
 class JxlSession {
   public:
-    JxlSession() {
+    explicit JxlSession(std::int64_t memoryCeiling) : memoryCeiling_(memoryCeiling) {
         memory_.opaque = &allocations_;
         memory_.alloc = &allocate;
         memory_.free = &release;
@@ -253,6 +253,10 @@ class JxlSession {
     // Eight-bit samples go straight into the picture, to be converted where they lie; deeper
     // ones into 16-bit words of their own.
     std::optional<Failure> takeSamples() {
+        // The samples, and the picture deeper ones are converted into, within the load's ceiling.
+        const std::int64_t pixels = std::int64_t(size_.width()) * size_.height();
+        if (memoryCeiling_ > 0 && pixels * (deep_ && !linearLight_ ? 8 + 4 : 4) > memoryCeiling_)
+            return reason::outOfMemory(size_);
         if (linearLight_) return takeLinearLight();
         format_ = {4, deep_ ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
         samples_.emplace(size_, deep_ ? QImage::Format_RGBA64
@@ -323,6 +327,7 @@ class JxlSession {
         return Decoded::success({std::move(out.image()), verdict});
     }
 
+    const std::int64_t memoryCeiling_;
     Allocations allocations_;
     JxlMemoryManager memory_{};
     JxlDecoder* decoder_ = nullptr;
@@ -373,9 +378,9 @@ QSize readJxlSize(const QByteArray& start) {
     return turned ? stored.transposed() : stored;
 }
 
-Result<SrgbPicture> decodeJxl(const QByteArray& data) {
+Result<SrgbPicture> decodeJxl(const QByteArray& data, std::int64_t memoryCeiling) {
     if (!libjxlTable().ok()) return Decoded::failure(codecLibraryMissing(libjxlTable().failure));
-    JxlSession session;
+    JxlSession session(memoryCeiling);
     return session.run(data);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -21,6 +22,8 @@ QSize readJxlSize(const QByteArray& start);
 // they are narrowed. An animation gives its first frame. Refuses a file cut short or damaged, a
 // picture beyond the size limits (before its memory is taken) and one that cannot be had in
 // memory, in the user's words.
-Result<SrgbPicture> decodeJxl(const QByteArray& data);
+// A picture whose samples would take more than `memoryCeiling` bytes (0: no ceiling) is
+// refused for want of memory before they are taken.
+Result<SrgbPicture> decodeJxl(const QByteArray& data, std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux

@@ -26,7 +26,8 @@ enum class Verdict { Whole, Damaged, CutShort, TooLarge, OutOfMemory };
 // so that a jump out of libpng skips no C++ object's end.
 class PngSession {
   public:
-    explicit PngSession(const QByteArray& data) : data_(data) {
+    PngSession(const QByteArray& data, std::int64_t memoryCeiling)
+        : data_(data), memoryCeiling_(memoryCeiling) {
         png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, this, &PngSession::error,
                                         &PngSession::warning, this, &PngSession::allocate,
                                         &PngSession::release);
@@ -138,6 +139,7 @@ class PngSession {
         if (png_get_rowbytes(png_, info_) != std::size_t(width_) * (deep_ ? 8 : 4))
             stop(Verdict::Damaged);
         alpha_ = alpha;
+        if (beyondCeiling()) stop(Verdict::OutOfMemory);
         if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
         png_read_image(png_, rows_.data());
         png_read_end(png_, info_);  // an eXIf chunk may come after the pixels
@@ -148,6 +150,13 @@ class PngSession {
             if (std::memcmp(chunks[i].name, "eXIf", 4) == 0)
                 orientation_ = exifOrientation(chunks[i].data, chunks[i].size);
         return true;
+    }
+    // The samples and, when they are deeper, the picture they are converted into: within the
+    // load's ceiling before either is taken.
+    bool beyondCeiling() const {
+        if (memoryCeiling_ <= 0) return false;
+        const std::int64_t pixels = std::int64_t(width_) * height_;
+        return pixels * (deep_ ? 8 + 4 : 4) > memoryCeiling_;
     }
     bool takePicture(bool alpha) {
         memory_.emplace(QSize(int(width_), int(height_)), deep_   ? QImage::Format_RGBA64
@@ -234,6 +243,7 @@ class PngSession {
     }
 
     const QByteArray& data_;
+    const std::int64_t memoryCeiling_;
     std::size_t at_ = 0;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
@@ -254,8 +264,8 @@ class PngSession {
 
 }  // namespace
 
-Result<SrgbPicture> decodePng(const QByteArray& data) {
-    PngSession session(data);
+Result<SrgbPicture> decodePng(const QByteArray& data, std::int64_t memoryCeiling) {
+    PngSession session(data, memoryCeiling);
     return session.run();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -16,6 +17,8 @@ namespace ordelux {
 // reaches the terminal: a warning (an odd colour profile, a bad checksum of a text chunk,
 // a chunk twice) loads, an error refuses with the reason in the user's words, and so does any
 // zlib error in the image data, even one libpng lets pass as a warning.
-Result<SrgbPicture> decodePng(const QByteArray& data);
+// A picture (and its deeper samples) that would take more than `memoryCeiling` bytes (0: no
+// ceiling) is refused for want of memory before it is taken.
+Result<SrgbPicture> decodePng(const QByteArray& data, std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux

@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "imageio/decoders/codec_library.h"
+#include "core/saturating.h"
 #include "imageio/byte_order.h"
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -50,11 +51,14 @@ using Decoded = Result<SrgbPicture>;
     X(TIFFReadScanline)                     \
     X(TIFFReadTile)                         \
     X(TIFFScanlineSize)                     \
+    X(TIFFScanlineSize64)                   \
     X(TIFFSetErrorHandler)                  \
     X(TIFFSetWarningHandler)                \
     X(TIFFStripSize)                        \
+    X(TIFFStripSize64)                      \
     X(TIFFTileRowSize)                      \
-    X(TIFFTileSize)
+    X(TIFFTileSize)                         \
+    X(TIFFTileSize64)
 
 struct TiffFunctions {
     ORDELUX_LIBTIFF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
@@ -74,6 +78,46 @@ const TiffFunctions& libtiff() { return libtiffTable().functions; }
 // libtiff's largest single allocation (a strip or tile buffer): more than any picture within
 // the size limits needs for one strip of its rows, far less than a forged byte count asks.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t(1) << 30;
+
+// The buffers a page's decoding takes beside its picture, as its tags declare them, before any
+// is taken: a strip or tile decoded whole (into ours for tiles, into libtiff's own for its RGBA
+// reader, one a plane when the planes lie apart), the rows of a band of tiles, a row of samples,
+// and a row's conversion (Lab, floating point). The largest single one tells a forged tile (a
+// few bytes declaring 16 x 2^28 pixels) from a real one. 0 when libtiff cannot size them.
+struct TiffBuffers {
+    std::int64_t total = 0;
+    std::int64_t largest = 0;
+};
+TiffBuffers tiffBuffersOf(TIFF* tiff, QSize size) {
+    const bool tiled = libtiff().TIFFIsTiled(tiff);
+    const std::uint64_t block =
+        tiled ? libtiff().TIFFTileSize64(tiff) : libtiff().TIFFStripSize64(tiff);
+    const std::uint64_t scanline = libtiff().TIFFScanlineSize64(tiff);
+    if (block == 0 || scanline == 0) return {};
+    const auto held = [](std::uint64_t v) {
+        return v > std::uint64_t(kSaturated) ? kSaturated : std::int64_t(v);
+    };
+    std::uint16_t samples = 1, bits = 1, planar = PLANARCONFIG_CONTIG;
+    std::uint32_t tileHeight = 0;
+    libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (tiled) libtiff().TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    const std::int64_t blocks =
+        saturatingMul(held(block), planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    // Rows of a tile past the picture's last row are never kept.
+    const std::int64_t rowBytes =
+        saturatingMul(size.width(), (std::int64_t(samples) * bits + 7) / 8);
+    const std::int64_t band =
+        tiled ? saturatingMul(rowBytes, std::min<std::int64_t>(tileHeight, size.height())) : 0;
+    const std::int64_t conversion =
+        saturatingMul(size.width(), std::max<std::int64_t>(samples, 3) * 2);
+    TiffBuffers buffers;
+    buffers.total =
+        saturatingAdd(saturatingAdd(blocks, band), saturatingAdd(held(scanline), conversion));
+    buffers.largest = std::max({blocks, band, held(scanline), conversion});
+    return buffers;
+}
 
 // A warning from the decoding of the data means samples were lost; one about the directory (a
 // tag libtiff does not know, an odd count it corrects) leaves the picture as the file holds it.
@@ -97,7 +141,8 @@ void quietLibtiff() {
 
 class TiffSession {
   public:
-    explicit TiffSession(const QByteArray& data) : data_(data) {}
+    TiffSession(const QByteArray& data, std::int64_t memoryCeiling)
+        : data_(data), memoryCeiling_(memoryCeiling) {}
     ~TiffSession() {
         if (tiff_) libtiff().TIFFClose(tiff_);
     }
@@ -116,10 +161,12 @@ class TiffSession {
             return Decoded::failure(tooLargeReason(width, height));
         size_ = QSize(int(width), int(height));
         if (dataBeyondEnd()) return Decoded::failure(reason::kIncomplete);
+        readShape();
+        if (const std::optional<Failure> refusal = beyondMemory())
+            return Decoded::failure(*refusal);
         // A few bytes declaring a huge page cost nothing: its first data must decode before
         // the page's memory is taken.
         if (!firstDataDecodes()) return Decoded::failure(damaged());
-        readShape();
         readColour();
         Decoded decoded = labSamples()   ? decodeLab()
                           : rawSamples() ? decodeRaw()
@@ -214,10 +261,30 @@ class TiffSession {
         return false;
     }
 
+    // --- the memory the decoding takes ----------------------------------------------------
+
+    // The picture (in 16-bit words first when its samples are deeper, and its turned copy
+    // after it) and the buffers its tags declare, within the load's ceiling, and no buffer
+    // beyond what libtiff itself may take at once: refused before any of it is taken.
+    std::optional<Failure> beyondMemory() const {
+        const TiffBuffers buffers = tiffBuffersOf(tiff_, size_);
+        if (buffers.total == 0) return damaged();
+        if (buffers.largest > kMaxTiffAllocation) return reason::outOfMemory(size_);
+        if (memoryCeiling_ <= 0) return std::nullopt;
+        const std::int64_t picture = std::int64_t(size_.width()) * size_.height() * 4;
+        const std::int64_t words = rawSamples() && bits_ >= 16 ? picture * 2 : 0;
+        std::uint16_t orientation = ORIENTATION_TOPLEFT;
+        libtiff().TIFFGetFieldDefaulted(tiff_, TIFFTAG_ORIENTATION, &orientation);
+        const std::int64_t peak = std::max(saturatingAdd(picture + words, buffers.total),
+                                           orientation != ORIENTATION_TOPLEFT ? picture * 2 : 0);
+        if (peak > memoryCeiling_) return reason::outOfMemory(size_);
+        return std::nullopt;
+    }
+
     // The first strip's or tile's first bytes, decoded by a session of their own, so that this
     // one's reading starts afresh.
     bool firstDataDecodes() const {
-        TiffSession probe(data_);
+        TiffSession probe(data_, memoryCeiling_);
         if (!probe.open()) return false;
         const bool tiled = libtiff().TIFFIsTiled(probe.tiff_);
         const tmsize_t whole =
@@ -391,7 +458,7 @@ class TiffSession {
         if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileRowBytes * tileHeight))
             return false;
         std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
-        buffer.resize(rowBytes * tileHeight);
+        buffer.resize(rowBytes * std::min(tileHeight, std::uint32_t(size_.height())));
         for (std::uint32_t top = 0; top < std::uint32_t(size_.height()); top += tileHeight) {
             const std::uint32_t rows = std::min(tileHeight, std::uint32_t(size_.height()) - top);
             for (std::uint32_t left = 0; left < std::uint32_t(size_.width()); left += tileWidth) {
@@ -517,6 +584,7 @@ class TiffSession {
     }
 
     const QByteArray& data_;
+    const std::int64_t memoryCeiling_;
     qint64 at_ = 0;
     TIFF* tiff_ = nullptr;
     bool failed_ = false;
@@ -583,6 +651,10 @@ TiffDeclared readTiffDeclared(QIODevice& file) {
     libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     declared.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     declared.bitsPerSample = bits;
+    if (declared.size.isValid()) {
+        const TiffBuffers buffers = tiffBuffersOf(tiff, declared.size);
+        declared.bufferBytes = buffers.total > 0 ? buffers.total : kSaturated;
+    }
     libtiff().TIFFClose(tiff);
     return declared;
 }
@@ -594,9 +666,9 @@ bool isTiffFile(const QByteArray& d) {
     return false;
 }
 
-Result<SrgbPicture> decodeTiff(const QByteArray& data) {
+Result<SrgbPicture> decodeTiff(const QByteArray& data, std::int64_t memoryCeiling) {
     if (!libtiffTable().ok()) return Decoded::failure(codecLibraryMissing(libtiffTable().failure));
-    TiffSession session(data);
+    TiffSession session(data, memoryCeiling);
     return session.run();
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QSize>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -14,11 +15,13 @@ namespace ordelux {
 bool isTiffFile(const QByteArray& data);
 
 // What the first page of a TIFF file declares, read through the device without decoding: its
-// stored size (invalid when it cannot be read), its orientation (1 to 8) and its bits a sample.
+// stored size (invalid when it cannot be read), its orientation (1 to 8), its bits a sample, and
+// the bytes its decoding takes beside its picture for the strips, tiles and rows its tags declare.
 struct TiffDeclared {
     QSize size;
     int orientation = 1;
     int bitsPerSample = 8;
+    std::int64_t bufferBytes = 0;
 };
 TiffDeclared readTiffDeclared(QIODevice& file);
 
@@ -27,7 +30,9 @@ TiffDeclared readTiffDeclared(QIODevice& file);
 // are narrowed), and through libtiff's own reader the rest it knows (palettes, fewer bits,
 // YCbCr). Colours go to sRGB through its profile. libtiff's messages are judged by meaning: an
 // error, or a warning from the decoding of the data, refuses as damaged; a warning about a tag
-// it does not know loads. Refuses a picture beyond the size limits before its memory is taken.
-Result<SrgbPicture> decodeTiff(const QByteArray& data);
+// it does not know loads. Refuses a picture beyond the size limits before its memory is taken,
+// and for want of memory one whose picture and buffers would take more than `memoryCeiling`
+// (0: no ceiling) or a strip or tile larger than libtiff's largest single allocation.
+Result<SrgbPicture> decodeTiff(const QByteArray& data, std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux

@@ -47,7 +47,13 @@ VP8StatusCode decodeInto(const std::uint8_t* bytes, std::size_t length, QImage& 
 
 // The first frame of an animation, on its canvas cleared to transparent, as players show it:
 // decoded straight into the picture, without a second canvas for the whole animation.
-Result<QImage> firstFrame(const QByteArray& d, QSize size) {
+// The one picture a decode takes, the canvas of an animation's first frame included, within
+// the load's ceiling (0: none) before it is taken.
+bool beyondCeiling(QSize size, std::int64_t memoryCeiling) {
+    return memoryCeiling > 0 && std::int64_t(size.width()) * size.height() * 4 > memoryCeiling;
+}
+
+Result<QImage> firstFrame(const QByteArray& d, QSize size, std::int64_t memoryCeiling) {
     const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
                          std::size_t(d.size())};
     const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
@@ -61,6 +67,8 @@ Result<QImage> firstFrame(const QByteArray& d, QSize size) {
     if (frame.width <= 0 || frame.height <= 0 || frame.x_offset + frame.width > size.width() ||
         frame.y_offset + frame.height > size.height())
         return Result<QImage>::failure(reason::kCorrupt);
+    if (beyondCeiling(size, memoryCeiling))
+        return Result<QImage>::failure(reason::outOfMemory(size));
     PictureMemory memory(size, QImage::Format_ARGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
     QImage& image = memory.image();
@@ -106,7 +114,7 @@ int orientationOf(const QByteArray& d) {
     return orientation;
 }
 
-Result<QImage> decodePixels(const QByteArray& d) {
+Result<QImage> decodePixels(const QByteArray& d, std::int64_t memoryCeiling) {
     // The container's length covers the whole file: a shorter file lost its end.
     if (d.size() < 12 || std::int64_t(le32(d, 4)) + 8 > d.size())
         return Result<QImage>::failure(reason::kIncomplete);
@@ -118,7 +126,9 @@ Result<QImage> decodePixels(const QByteArray& d) {
     const QSize size(features.width, features.height);
     if (!pictureSizeAllowed(size.width(), size.height()))
         return Result<QImage>::failure(tooLargeReason(size.width(), size.height()));
-    if (features.has_animation) return firstFrame(d, size);
+    if (features.has_animation) return firstFrame(d, size, memoryCeiling);
+    if (beyondCeiling(size, memoryCeiling))
+        return Result<QImage>::failure(reason::outOfMemory(size));
 
     PictureMemory memory(size, features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!memory.ok()) return Result<QImage>::failure(reason::outOfMemory(size));
@@ -130,8 +140,8 @@ Result<QImage> decodePixels(const QByteArray& d) {
 
 }  // namespace
 
-Result<SrgbPicture> decodeWebP(const QByteArray& d) {
-    Result<QImage> decoded = decodePixels(d);
+Result<SrgbPicture> decodeWebP(const QByteArray& d, std::int64_t memoryCeiling) {
+    Result<QImage> decoded = decodePixels(d, memoryCeiling);
     if (!decoded.ok()) return Result<SrgbPicture>::failure(decoded.error);
     QImage& image = decoded.value;
     const ColourVerdict verdict = convertToSrgb(

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdint>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
@@ -12,6 +13,8 @@ namespace ordelux {
 // Decodes a whole WebP file held in memory into RGB32 (ARGB32 when it has transparency), in
 // sRGB through its ICCP profile.
 // A file that ends before its data does, or whose container says it is longer, is cut short.
-Result<SrgbPicture> decodeWebP(const QByteArray& data);
+// A picture that would take more than `memoryCeiling` bytes (0: no ceiling) is refused for want
+// of memory before it is taken.
+Result<SrgbPicture> decodeWebP(const QByteArray& data, std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux

@@ -316,7 +316,7 @@ bool encodePng(const QImage& source, QIODevice& device, const PngEncoding& encod
         std::max<std::int64_t>(1, (std::int64_t(1) << 30) / (rowBytes + 1)));
     const int bandCount = int((height + std::int64_t(bandRows) - 1) / bandRows);
     const int threads =
-        std::clamp(encoding.threads > 0 ? encoding.threads : usableCpus(), 1, bandCount);
+        std::clamp(encoding.threads > 0 ? encoding.threads : bandThreads(), 1, bandCount);
 
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::uint8_t header[13];

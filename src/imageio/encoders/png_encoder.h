@@ -13,7 +13,7 @@ struct PngEncoding {
     int level = 1;
     // Rows deflated as one band; 0: bands of about kPngBandBytes of pixels.
     int bandRows = 0;
-    // Threads that deflate bands at once; 0: the processors this process may use.
+    // Threads that deflate bands at once; 0: bandThreads(), the share of this thread's work.
     int threads = 0;
     // Deflate as runs of one byte only (zlib's RLE) rather than searching for repeated strings:
     // a resampled photo's file is about a tenth larger (still a fifth smaller than libvips'

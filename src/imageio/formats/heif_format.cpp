@@ -22,7 +22,7 @@ void readHeifHeader(QIODevice& file, const QByteArray&, PictureHeader& header) {
 }
 
 Result<QImage> loadHeif(const QByteArray& data, const PictureLoadOptions& options) {
-    return withColourWarning(decodeHeif(data), options);
+    return withColourWarning(decodeHeif(data, options.memoryCeiling), options);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void readJxlHeader(QIODevice& file, const QByteArray&, PictureHeader& header) {
 }
 
 Result<QImage> loadJxl(const QByteArray& data, const PictureLoadOptions& options) {
-    return withColourWarning(decodeJxl(data), options);
+    return withColourWarning(decodeJxl(data, options.memoryCeiling), options);
 }
 
 }  // namespace

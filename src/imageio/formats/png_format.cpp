@@ -75,7 +75,7 @@ Result<QImage> loadPng(const QByteArray& data, const PictureLoadOptions& options
     const DeclaredPicture declared = examinePng(data);
     if (const Failure refusal = refusalOf(declared); refusal.failed())
         return Result<QImage>::failure(refusal);
-    return withColourWarning(decodePng(data), options);
+    return withColourWarning(decodePng(data, options.memoryCeiling), options);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void readWebPHeader(QIODevice&, const QByteArray& start, PictureHeader& header) 
 }
 
 Result<QImage> loadWebP(const QByteArray& data, const PictureLoadOptions& options) {
-    return withColourWarning(decodeWebP(data), options);
+    return withColourWarning(decodeWebP(data, options.memoryCeiling), options);
 }
 
 }  // namespace
