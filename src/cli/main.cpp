@@ -25,7 +25,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "core/memory_budget.h"
 #include "core/usable_cpus.h"
 #include "desktops/applied_files.h"

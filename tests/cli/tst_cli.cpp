@@ -22,7 +22,7 @@
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "imageio/file_path.h"
 #include "wallpaper/wallpaper_error.h"
 #include "imageio/picture_loader.h"
