@@ -7,7 +7,8 @@ _ordelux_cli() {
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="-o --output --size --preset --span --autocut --stretch --fit --fill --place
         --taskbar --crop --tile --background --format --quality --lossless --overwrite
-        --skip-existing --apply --lock-screen --desktop -j --jobs -q --quiet -h --help --version"
+        --skip-existing --apply --lock-screen --desktop --slideshow --every --shuffle --foreground
+        --next --previous --dark -j --jobs -q --quiet -h --help --version"
 
     # bash splits "--size=1920x1080" into "--size", "=", "1920x1080".
     if [ "$cur" = "=" ]; then
@@ -24,6 +25,12 @@ _ordelux_cli() {
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
+        --slideshow)
+            # status and stop, or the folder to show.
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -W "status stop" -- "$cur"; compgen -d -- "$cur")
+            return ;;
+        --every) values="90s 5m 15m 30m 1h 2h 1d" ;;
         --preset) values="1 2 3 4 5 6 7 8" ;;
         --place) values="topleft center" ;;
         --format) values="bmp png jpeg webp" ;;

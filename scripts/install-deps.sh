@@ -82,6 +82,8 @@ test_packages=(
   wlr-randr
   wtype
   python3
+  # systemd-analyze verifies the slideshow's user units
+  systemd
   mate-screensaver-common
   qt6-declarative-dev
   # the real desktops the tests set wallpapers on: KDE Plasma 5 (about 235 MB to download),

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "cli/cli_options.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "core/result.h"
 #include "desktops/desktop_request.h"
 #include "desktops/screens.h"

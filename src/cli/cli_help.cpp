@@ -162,6 +162,34 @@ const QList<OptionGroup>& optionGroups() {
                      "the desktop to set it on, in place of the one the session names: gnome, "
                      "cinnamon, mate, xfce, kde, sway, hyprland, wlroots or x11"),
                  QT_TRANSLATE_NOOP("CliWords", "NAME"))}},
+        {QT_TRANSLATE_NOOP("CliWords", "Slideshow"),
+         {option({"slideshow"},
+                 QT_TRANSLATE_NOOP(
+                     "CliWords",
+                     "show the pictures of the folder in turn on the desktop, each made for each "
+                     "screen by the options above; status: what is shown and when the next "
+                     "change comes; stop: end it, the last wallpaper staying up"),
+                 QT_TRANSLATE_NOOP("CliWords", "FOLDER|status|stop")),
+          option({"every"},
+                 QT_TRANSLATE_NOOP("CliWords", "the time between changes (default 30m)"),
+                 "90s|15m|2h"),
+          option({"shuffle"},
+                 QT_TRANSLATE_NOOP("CliWords",
+                                   "a shuffled order, every picture once before any twice")),
+          option({"foreground"},
+                 QT_TRANSLATE_NOOP(
+                     "CliWords",
+                     "run the slideshow in this process (for an autostart entry or a "
+                     "compositor's exec line) rather than by a systemd user timer")),
+          option({"next"}, QT_TRANSLATE_NOOP("CliWords", "the slideshow's next picture now")),
+          option({"previous"},
+                 QT_TRANSLATE_NOOP("CliWords", "the slideshow's previous picture again")),
+          option({"dark"},
+                 QT_TRANSLATE_NOOP(
+                     "CliWords",
+                     "with --apply a picture, with --slideshow a folder, for the dark style's "
+                     "own wallpaper (GNOME)"),
+                 QT_TRANSLATE_NOOP("CliWords", "PICTURE|FOLDER"))}},
         {QT_TRANSLATE_NOOP("CliWords", "Running"),
          {option({"j", "jobs"},
                  QT_TRANSLATE_NOOP("CliWords",
@@ -230,6 +258,7 @@ QString cliUsage() {
     QString text = CliWords::tr(
         "usage: ordelux-cli [options] PICTURE... -o OUTPUT\n"
         "       ordelux-cli [options] PICTURE --apply\n"
+        "       ordelux-cli [options] --slideshow FOLDER [--every 30m] [--shuffle]\n"
         "Makes a wallpaper of an exact screen size from each picture (GIF, BMP, JPEG, PNG, "
         "WebP, HEIC/HEIF, AVIF, JPEG XL, TIFF).\n");
     for (const OptionGroup& group : optionGroups()) {

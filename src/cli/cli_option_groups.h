@@ -44,4 +44,7 @@ Status readRunningOptions(const GivenOptions& given, CliOptions& options);
 // --format (or the output's extension), --quality, --lossless; after -o and the inputs.
 Status readFormatOptions(const GivenOptions& given, CliOptions& options);
 
+// --slideshow, --every, --shuffle, --foreground, --next, --previous, --dark; last.
+Status readSlideshowOptions(const GivenOptions& given, CliOptions& options);
+
 }  // namespace ordelux

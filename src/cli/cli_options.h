@@ -17,6 +17,19 @@ namespace ordelux {
 // Where the frame's size comes from: the options, the primary screen, or every screen.
 enum class SizeSource { Given, Screen, Screens };
 
+// What --slideshow, --next and --previous ask.
+enum class SlideshowCommand { None, Start, Tick, Next, Previous, Status, Stop };
+
+struct SlideshowOptions {
+    SlideshowCommand command = SlideshowCommand::None;
+    QString folder;                 // --slideshow FOLDER
+    QString darkFolder;             // with --dark FOLDER
+    qint64 intervalSeconds = 30 * 60;  // --every
+    bool shuffle = false;
+    bool foreground = false;
+    QStringList recipeArguments;    // the wallpaper's options as given, for every turn
+};
+
 struct CliOptions {
     QStringList inputs;
     QString output;  // a file for one input, a folder for several
@@ -39,6 +52,8 @@ struct CliOptions {
     bool lossless = false;      // WebP only
     bool help = false;
     bool version = false;
+    QString dark;  // with --apply: the dark style's picture
+    SlideshowOptions slideshow;
 };
 
 

@@ -77,11 +77,12 @@ Result<CliOptions> parseCliArguments(const QStringList& arguments) {
     // In this order, so that of several faults the same one is told first.
     for (Status (*read)(const GivenOptions&, CliOptions&) :
          {readOutputPath, readFrameOptions, readStepOptions, readRunningOptions,
-          readFormatOptions}) {
+          readFormatOptions, readSlideshowOptions}) {
         const Status status = read(given, options);
         if (!status.ok()) return R::failure(status.error);
     }
     if (options.help || options.version) return R::success(options);
+    if (options.slideshow.command != SlideshowCommand::None) return R::success(options);
     const Status todo = checkWhatToDo(options);
     if (!todo.ok()) return R::failure(todo.error);
     return R::success(options);

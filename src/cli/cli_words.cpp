@@ -7,6 +7,7 @@
 #include "core/saturating.h"
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_traits.h"
+#include "desktops/slideshow_state.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_errors.h"
 #include "imageio/picture_limits.h"
@@ -413,6 +414,51 @@ void useUserLanguage() {
         (void)translator().load(QStringLiteral(":/i18n/ordelux-cli_ja.qm"));
 }
 
+QString slideshowWords(SlideshowError error, const Failure& failure) {
+    const QString path = displayedPath(failure.path);
+    switch (error) {
+        case SlideshowError::NoPictures:
+            return CliWords::tr("the folder %1 holds no pictures").arg(path);
+        case SlideshowError::NoPicturesLeft:
+            return CliWords::tr("no picture of the folder %1 loads: each is missing or damaged")
+                .arg(path);
+        case SlideshowError::NotAFolder:
+            return CliWords::tr("%1 is no folder").arg(path);
+        case SlideshowError::AlreadyRunning:
+            return CliWords::tr(
+                       "a slideshow of %1 is running already; end it first with ordelux-cli "
+                       "--slideshow stop")
+                .arg(path);
+        case SlideshowError::NotRunning:
+            return CliWords::tr("no slideshow is running");
+        case SlideshowError::StateUnreadable:
+            return CliWords::tr(
+                       "%1 is no slideshow state of this program; not used (remove it to begin "
+                       "again)")
+                .arg(path);
+        case SlideshowError::StateNotWritten:
+            return CliWords::tr("cannot write %1: %2").arg(path, causeWords(failure));
+        case SlideshowError::NoEarlierPicture:
+            return CliWords::tr("the slideshow has shown no picture before this one");
+        case SlideshowError::NoUserManager:
+            return CliWords::tr(
+                       "systemctl --user reaches no user manager here (%1); run the slideshow "
+                       "in the foreground instead, from an autostart entry or the compositor's "
+                       "exec line: ordelux-cli --slideshow FOLDER --foreground")
+                .arg(failure.detail.isEmpty() ? CliWords::tr("no answer") : failure.detail);
+        case SlideshowError::UnitsNotWritten:
+            return CliWords::tr("cannot write %1: %2").arg(path, causeWords(failure));
+        case SlideshowError::NoDarkStyle:
+            return CliWords::tr("%1 has no wallpaper of its own for the dark style")
+                .arg(failure.detail);
+        case SlideshowError::TurnNotMade:
+            return CliWords::tr("the wallpapers of this change were not made");
+        case SlideshowError::TurnNotShown:
+            return CliWords::tr("the desktop did not take the wallpapers of this change");
+    }
+    return QString();
+}
+
 QString failureWords(const Failure& failure) {
     if (const auto load = failure.as<LoadError>()) return loadWords(*load, failure);
     if (const auto save = failure.as<SaveError>()) return saveWords(*save, failure);
@@ -420,6 +466,8 @@ QString failureWords(const Failure& failure) {
     if (const auto wallpaper = failure.as<WallpaperError>())
         return wallpaperWords(*wallpaper, failure);
     if (const auto desktop = failure.as<DesktopError>()) return desktopWords(*desktop, failure);
+    if (const auto slideshow = failure.as<SlideshowError>())
+        return slideshowWords(*slideshow, failure);
     return failure.words;
 }
 

@@ -18,10 +18,12 @@ enum class SaveError;     // imageio/picture_errors.h: a file or a folder that c
 enum class DesktopError;  // desktops/desktop_error.h: a wallpaper the desktop did not take
 enum class PlanError;     // cli/plan_error.h: a command line whose work cannot be planned
 enum class WallpaperError;  // wallpaper/wallpaper_error.h: a wallpaper not made, or not written
+enum class SlideshowError;  // desktops/slideshow_state.h: a slideshow not begun, moved or ended
 
 // No code (the variant's first alternative) is no failure.
 using FailureCode =
-    std::variant<std::monostate, LoadError, SaveError, DesktopError, PlanError, WallpaperError>;
+    std::variant<std::monostate, LoadError, SaveError, DesktopError, PlanError, WallpaperError,
+                 SlideshowError>;
 
 // What went wrong: one code with the values its words name; each face words it. Only the option
 // parser's usage errors come worded already (`words`), as they quote the option given.

@@ -89,6 +89,29 @@ apply GNOME --span
   { echo "GNOME: --span did not set picture-options"; exit 1; }
 echo "ok: GNOME: picture-uri and picture-uri-dark name the file; --span sets spanned"
 
+# --dark: the dark style's own wallpaper, made by the same options, beside the other.
+XDG_CURRENT_DESKTOP=GNOME "$cli" "$work/p.png" --overwrite --apply -o "$work/light.png" --dark "$work/q.png" \
+  --size 64x48 >/dev/null
+light=$(gsettings get org.gnome.desktop.background picture-uri | unquote)
+dark=$(gsettings get org.gnome.desktop.background picture-uri-dark | unquote)
+gio cat "$light" | cmp -s - "$work/light.png" && gio cat "$dark" | cmp -s - "$work/light-dark.png" ||
+  { echo "GNOME --dark: $light, $dark"; exit 1; }
+"$cli" "$work/q.png" --size 64x48 -o "$work/dark-expected.png" --overwrite
+cmp -s "$work/dark-expected.png" "$work/light-dark.png" || { echo "GNOME --dark: not the wallpaper of the picture"; exit 1; }
+# A slideshow's dark folder: each turn sets the dark key to a wallpaper of its own.
+mkdir -p "$work/show-light" "$work/show-dark" "$work/standin"
+cp "$work/p.png" "$work/show-light/"; cp "$work/q.png" "$work/show-dark/"
+printf '#!/bin/sh\n' >"$work/standin/systemctl"; chmod +x "$work/standin/systemctl"
+XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" PATH="$work/standin:$PATH" XDG_CURRENT_DESKTOP=GNOME \
+  "$cli" --slideshow "$work/show-light" --dark "$work/show-dark" --size 64x48 >/dev/null
+dark=$(gsettings get org.gnome.desktop.background picture-uri-dark | unquote)
+[[ $dark == file://*/slideshow-dark-1.png ]] &&
+  [ "$(compare -metric AE "${dark#file://}" "$work/dark-expected.png" null: 2>&1)" = 0 ] ||
+  { echo "GNOME slideshow --dark: $dark"; exit 1; }
+XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" PATH="$work/standin:$PATH" \
+  "$cli" --slideshow stop >/dev/null
+echo "ok: GNOME: --dark sets picture-uri-dark to its own wallpaper, by --apply and by a slideshow"
+
 apply X-Cinnamon
 uri=$(gsettings get org.cinnamon.desktop.background picture-uri | unquote)
 uri_names_the_file "$uri" || { echo "Cinnamon picture-uri: $uri"; exit 1; }
@@ -99,6 +122,10 @@ apply MATE
 mate=$(gsettings get org.mate.background picture-filename | unquote)
 names_the_file "$mate" || { echo "MATE picture-filename: $mate"; exit 1; }
 echo "ok: MATE: picture-filename is the file"
+XDG_CURRENT_DESKTOP=MATE "$cli" "$work/p.png" --overwrite --apply -o "$odd" --dark "$work/q.png" 2>"$work/mate-dark.txt" >/dev/null
+grep -q "warning: mate has no wallpaper of its own for the dark style" "$work/mate-dark.txt" ||
+  { echo "MATE --dark: $(cat "$work/mate-dark.txt")"; exit 1; }
+echo "ok: MATE: --dark says it has no dark style's wallpaper"
 
 # Xfce: a fresh channel gets a backdrop for the screen; existing backdrops are all updated.
 apply XFCE

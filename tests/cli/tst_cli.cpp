@@ -22,7 +22,7 @@
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "imageio/file_path.h"
 #include "wallpaper/wallpaper_error.h"
 #include "imageio/picture_loader.h"
@@ -75,7 +75,7 @@ QStringList englishWordsIn(QString text, const QStringList& paths) {
         QRegularExpression::MultilineOption);
     text.remove(names);
     // The values the options take, as the user gives them.
-    static const QRegularExpression values(QStringLiteral("\\b(screens?|topleft|center|blur)\\b"));
+    static const QRegularExpression values(QStringLiteral("\\b(screens?|topleft|center|blur|status|stop)\\b"));
     text.remove(values);
     static const QRegularExpression words(
         QStringLiteral(

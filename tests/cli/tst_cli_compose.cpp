@@ -8,7 +8,7 @@
 
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "test_support.h"
 
 using namespace ordelux;

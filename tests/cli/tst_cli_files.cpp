@@ -16,7 +16,7 @@
 #include "cli/batch.h"
 #include "cli/cli_parser.h"
 #include "cli/plan_error.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "imageio/picture_header.h"
 #include "test_support.h"
 

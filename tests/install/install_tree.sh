@@ -167,6 +167,8 @@ complete_words() {  # words... : the last word is the one being completed
 [ "$(complete_words ordelux-cli "")" = "a.jpg|b.PNG|folder|my photo.webp|" ] ||
   fail "pictures and folders are not offered alone: $(complete_words ordelux-cli "")"
 [ "$(complete_words ordelux-cli -o my)" = "my photo.webp|" ] || fail "-o does not offer a name with a space whole"
+[ "$(complete_words ordelux-cli --slideshow "")" = "folder|status|stop|" ] ||
+  fail "--slideshow does not offer status, stop and folders: $(complete_words ordelux-cli --slideshow "")"
 for option in $options; do
   [[ "|$(complete_words ordelux-cli "$option")" == *"|$option|"* ]] || fail "the completion does not know $option"
 done

@@ -776,14 +776,180 @@ Exit status: 0 all written (and applied), 1 some failed, 2 a usage error.
         <translation>X サーバーがルートのピックスマップのプロパティを受け付けませんでした</translation>
     </message>
     <message>
+        <source>Slideshow</source>
+        <translation>スライドショー</translation>
+    </message>
+    <message>
+        <source>show the pictures of the folder in turn on the desktop, each made for each screen by the options above; status: what is shown and when the next change comes; stop: end it, the last wallpaper staying up</source>
+        <translation>フォルダーの画像を順にデスクトップに表示します。どの画像も上のオプションで画面ごとに作ります。status: 表示中の画像と次に替わる時刻、stop: 終了（最後の壁紙はそのまま）</translation>
+    </message>
+    <message>
+        <source>FOLDER|status|stop</source>
+        <translation>フォルダー|status|stop</translation>
+    </message>
+    <message>
+        <source>the time between changes (default 30m)</source>
+        <translation>替わる間隔（既定 30m）</translation>
+    </message>
+    <message>
+        <source>a shuffled order, every picture once before any twice</source>
+        <translation>順番をシャッフルします。すべての画像を 1 回ずつ表示してから繰り返します</translation>
+    </message>
+    <message>
+        <source>run the slideshow in this process (for an autostart entry or a compositor&apos;s exec line) rather than by a systemd user timer</source>
+        <translation>systemd のユーザータイマーではなく、このプロセスでスライドショーを動かします（自動起動エントリーやコンポジターの exec 行向け）</translation>
+    </message>
+    <message>
+        <source>the slideshow&apos;s next picture now</source>
+        <translation>スライドショーの次の画像を今すぐ表示します</translation>
+    </message>
+    <message>
+        <source>the slideshow&apos;s previous picture again</source>
+        <translation>スライドショーの前の画像をもう一度表示します</translation>
+    </message>
+    <message>
+        <source>with --apply a picture, with --slideshow a folder, for the dark style&apos;s own wallpaper (GNOME)</source>
+        <translation>ダークスタイル専用の壁紙（GNOME）: --apply では画像、--slideshow ではフォルダー</translation>
+    </message>
+    <message>
+        <source>PICTURE|FOLDER</source>
+        <translation>画像|フォルダー</translation>
+    </message>
+    <message>
         <source>usage: ordelux-cli [options] PICTURE... -o OUTPUT
        ordelux-cli [options] PICTURE --apply
+       ordelux-cli [options] --slideshow FOLDER [--every 30m] [--shuffle]
 Makes a wallpaper of an exact screen size from each picture (GIF, BMP, JPEG, PNG, WebP, HEIC/HEIF, AVIF, JPEG XL, TIFF).
 </source>
         <translation>使い方: ordelux-cli [オプション] 画像... -o 出力先
         ordelux-cli [オプション] 画像 --apply
+        ordelux-cli [オプション] --slideshow フォルダー [--every 30m] [--shuffle]
 画像（GIF、BMP、JPEG、PNG、WebP、HEIC/HEIF、AVIF、JPEG XL、TIFF）1 枚ごとに、画面の大きさちょうどの壁紙を作ります。
 </translation>
+    </message>
+    <message>
+        <source>give one of --slideshow, --next, --previous</source>
+        <translation>--slideshow、--next、--previous のうち 1 つだけを指定してください</translation>
+    </message>
+    <message>
+        <source>--every, --shuffle and --foreground go with --slideshow FOLDER</source>
+        <translation>--every、--shuffle、--foreground は --slideshow フォルダー と一緒に指定します</translation>
+    </message>
+    <message>
+        <source>--every takes a time such as 90s, 15m or 2h (1s to 366d), not %1</source>
+        <translation>--every には 90s、15m、2h のような時間（1s から 366d）を指定します。%1 は使えません</translation>
+    </message>
+    <message>
+        <source>--dark goes with --apply or --slideshow FOLDER</source>
+        <translation>--dark は --apply または --slideshow フォルダー と一緒に指定します</translation>
+    </message>
+    <message>
+        <source>a slideshow takes its pictures from its folder: give no pictures, -o, --apply, --overwrite or --skip-existing</source>
+        <translation>スライドショーは画像をフォルダーから取ります。画像、-o、--apply、--overwrite、--skip-existing は指定しないでください</translation>
+    </message>
+    <message>
+        <source>the folder %1 holds no pictures</source>
+        <translation>フォルダー %1 に画像がありません</translation>
+    </message>
+    <message>
+        <source>no picture of the folder %1 loads: each is missing or damaged</source>
+        <translation>フォルダー %1 の画像はどれも読み込めません。すべてなくなったか壊れています</translation>
+    </message>
+    <message>
+        <source>%1 is no folder</source>
+        <translation>%1 はフォルダーではありません</translation>
+    </message>
+    <message>
+        <source>a slideshow of %1 is running already; end it first with ordelux-cli --slideshow stop</source>
+        <translation>%1 のスライドショーがすでに動いています。先に ordelux-cli --slideshow stop で終了してください</translation>
+    </message>
+    <message>
+        <source>no slideshow is running</source>
+        <translation>動いているスライドショーはありません</translation>
+    </message>
+    <message>
+        <source>%1 is no slideshow state of this program; not used (remove it to begin again)</source>
+        <translation>%1 はこのプログラムのスライドショーの状態ではありません。使いません（削除すると最初から始められます）</translation>
+    </message>
+    <message>
+        <source>the slideshow has shown no picture before this one</source>
+        <translation>スライドショーはこの画像より前の画像をまだ表示していません</translation>
+    </message>
+    <message>
+        <source>systemctl --user reaches no user manager here (%1); run the slideshow in the foreground instead, from an autostart entry or the compositor&apos;s exec line: ordelux-cli --slideshow FOLDER --foreground</source>
+        <translation>ここでは systemctl --user がユーザーマネージャーに接続できません（%1）。代わりに自動起動エントリーやコンポジターの exec 行からスライドショーをフォアグラウンドで動かしてください: ordelux-cli --slideshow FOLDER --foreground</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>応答なし</translation>
+    </message>
+    <message>
+        <source>%1 has no wallpaper of its own for the dark style</source>
+        <translation>%1 にはダークスタイル専用の壁紙がありません</translation>
+    </message>
+    <message>
+        <source>the wallpapers of this change were not made</source>
+        <translation>この切り替えの壁紙を作れませんでした</translation>
+    </message>
+    <message>
+        <source>the desktop did not take the wallpapers of this change</source>
+        <translation>デスクトップがこの切り替えの壁紙を受け付けませんでした</translation>
+    </message>
+    <message>
+        <source>the slideshow has ended; the last wallpaper stays up</source>
+        <translation>スライドショーを終了しました。最後の壁紙はそのまま表示されます</translation>
+    </message>
+    <message>
+        <source>slideshow of %1: a new wallpaper every %2, the next at %3</source>
+        <translation>%1 のスライドショー: %2 ごとに新しい壁紙、次は %3</translation>
+    </message>
+    <message>
+        <source>slideshow of %1, every %2%3</source>
+        <translation>%1 のスライドショー、%2 ごと%3</translation>
+    </message>
+    <message>
+        <source>, shuffled</source>
+        <translation>、シャッフル</translation>
+    </message>
+    <message>
+        <source>shown: %1</source>
+        <translation>表示中: %1</translation>
+    </message>
+    <message>
+        <source>dark style: %1</source>
+        <translation>ダークスタイル: %1</translation>
+    </message>
+    <message>
+        <source>next change: %1 (in %2 s)</source>
+        <translation>次の切り替え: %1（あと %2 秒）</translation>
+    </message>
+    <message>
+        <source>run by the systemd user timer %1</source>
+        <translation>systemd のユーザータイマー %1 が動かしています</translation>
+    </message>
+    <message>
+        <source>run by ordelux-cli --slideshow --foreground</source>
+        <translation>ordelux-cli --slideshow --foreground が動かしています</translation>
+    </message>
+    <message>
+        <source>nothing runs it now: ordelux-cli --slideshow %1 --foreground takes it up where it stands</source>
+        <translation>今は何も動かしていません: ordelux-cli --slideshow %1 --foreground で今の位置から再開します</translation>
+    </message>
+    <message>
+        <source>slideshow stopped; the wallpaper shown stays up</source>
+        <translation>スライドショーを終了しました。表示中の壁紙はそのままです</translation>
+    </message>
+    <message>
+        <source>cannot set the dark style&apos;s wallpaper: %1 (written to %2)</source>
+        <translation>ダークスタイルの壁紙を設定できません: %1（%2 に書き出しました）</translation>
+    </message>
+    <message>
+        <source>set the dark style&apos;s wallpaper: %1</source>
+        <translation>ダークスタイルの壁紙を設定しました: %1</translation>
+    </message>
+    <message>
+        <source>%1 is missing or damaged; passed over</source>
+        <translation>%1 はなくなったか壊れています。飛ばします</translation>
     </message>
 </context>
 </TS>

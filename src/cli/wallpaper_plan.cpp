@@ -1,5 +1,5 @@
 // The plan of an ordelux-cli run: its tasks, their outputs, the folders they go into.
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 
 #include <QDir>
 #include <QFileInfo>
