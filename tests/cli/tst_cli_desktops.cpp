@@ -9,7 +9,7 @@
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
 #include "cli/plan_error.h"
-#include "cli/wallpaper_job.h"
+#include "cli/wallpaper_plan.h"
 #include "desktops/desktop_error.h"
 #include "imageio/picture_errors.h"
 #include "test_support.h"
