@@ -71,7 +71,7 @@ shown() {  # picture what
   for _ in $(seq 100); do shows "$1" && return; sleep 0.1; done
   fail "Plasma does not show $2 ($(compare -metric AE "$work/root.png" "$work/want.png" null: 2>&1) pixels differ)"
 }
-run() { echo "step: ordelux-cli $*"; timeout 60 "$cli" "$@" >>"$work/program.log" 2>&1 || fail "ordelux-cli $* failed: $(tail -n 3 "$work/program.log")"; }
+run() { echo "step: ordelux-cli $*"; timeout 150 "$cli" "$@" >>"$work/program.log" 2>&1 || fail "ordelux-cli $* failed: $(tail -n 3 "$work/program.log")"; }
 
 run "$work/a.png" --apply
 shown "$work/a.png" "the first --apply"
@@ -112,7 +112,9 @@ set -e
 echo "ok: without the shell: $(cat "$work/none.txt")"
 SESSION
 set +e
-timeout 100 dbus-run-session -- bash "$work/session.sh" "$cli" "$work" >"$work/session.log" 2>&1
+# The shell's first change of wallpaper loads its image plugin, which takes a while under
+# llvmpipe on a busy machine: the deadlines leave room for it.
+timeout 400 dbus-run-session -- bash "$work/session.sh" "$cli" "$work" >"$work/session.log" 2>&1
 status=$?
 set -e
 grep -E '^(ok|skipped)' "$work/session.log" || true
