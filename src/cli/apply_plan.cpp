@@ -12,16 +12,6 @@
 
 namespace ordelux {
 
-namespace {
-
-Failure aboutPath(PlanError error, const QString& path) {
-    Failure failure(error);
-    failure.path = path;
-    return failure;
-}
-
-}  // namespace
-
 Result<AppliedPlan> planAppliedWallpapers(CliOptions options, const QList<ScreenArea>& screens,
                                           DesktopKind desktop) {
     using R = Result<AppliedPlan>;

@@ -57,9 +57,6 @@ struct CliOptions {
 };
 
 
-// The file name extension of a format: "bmp", "png", "jpg", "webp".
-QString formatExtension(const QByteArray& format);
-
 // Whether the frame's size comes from the screens of a display (and so needs a connection).
 bool needsScreens(const CliOptions& options);
 

@@ -24,6 +24,7 @@
 #include "desktops/desktop_wallpaper.h"
 #include "desktops/slideshow_state.h"
 #include "desktops/slideshow_timer.h"
+#include "imageio/encoders/written_format.h"
 #include "imageio/file_path.h"
 
 namespace ordelux {
@@ -64,12 +65,6 @@ qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 int failed(const Failure& failure) {
     sayFailure(failure);
     return kFailed;
-}
-
-Failure aboutPath(SlideshowError error, const QString& path) {
-    Failure failure(error);
-    failure.path = path;
-    return failure;
 }
 
 QString durationText(qint64 seconds) {
@@ -359,7 +354,7 @@ int applyDarkPicture(const CliOptions& options, const RunPlace& place) {
     dark.inputs = {options.dark};
     if (options.output.isEmpty()) {
         dark.output = QFileInfo(appliedWallpaperPath(options.format)).path() +
-                      QStringLiteral("/wallpaper-dark.") + formatExtension(options.format);
+                      QStringLiteral("/wallpaper-dark.") + usualExtensionOf(options.format);
         dark.overwrite = true;
         dark.replaceOwnFileOnly = true;
     } else {

@@ -15,6 +15,7 @@
 #include "desktops/dark_wallpaper.h"
 #include "desktops/data_folder.h"
 #include "desktops/desktop_traits.h"
+#include "imageio/encoders/written_format.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_errors.h"
 #include "imageio/picture_header.h"
@@ -28,7 +29,7 @@ QString dataFolder() { return QFileInfo(appliedWallpaperPath("bmp")).path(); }
 
 QString turnFile(const char* kind, qint64 id, const QByteArray& format) {
     return dataFolder() + QStringLiteral("/slideshow-") + QLatin1String(kind) +
-           QString::number(id) + QLatin1Char('.') + formatExtension(format);
+           QString::number(id) + QLatin1Char('.') + usualExtensionOf(format);
 }
 
 const QRegularExpression& turnFileName() {
@@ -39,12 +40,6 @@ const QRegularExpression& turnFileName() {
 
 QString inFolder(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
-}
-
-Failure aboutPath(SlideshowError error, const QString& path) {
-    Failure failure(error);
-    failure.path = path;
-    return failure;
 }
 
 // The next usable picture of a sequence, by its path; a failure when the folder has none.

@@ -9,6 +9,7 @@
 #include "cli/plan_error.h"
 #include "desktops/applied_files.h"
 #include "desktops/data_folder.h"
+#include "imageio/encoders/written_format.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_limits.h"
 
@@ -19,12 +20,6 @@ namespace {
 AtTheName atTheName(const CliOptions& options) {
     if (options.replaceOwnFileOnly) return AtTheName::ReplaceOwnOnly;
     return options.overwrite ? AtTheName::Replace : AtTheName::Keep;
-}
-
-Failure aboutPath(PlanError error, const QString& path) {
-    Failure failure(error);
-    failure.path = path;
-    return failure;
 }
 
 }  // namespace
@@ -44,7 +39,7 @@ Result<QStringList> outputPaths(const CliOptions& options) {
     QSet<QString> taken;
     for (const QString& input : options.inputs) {
         const QString name = QFileInfo(input).completeBaseName() + QLatin1Char('.') +
-                             formatExtension(options.format);
+                             usualExtensionOf(options.format);
         const QString path = QDir(options.output).filePath(name);
         if (taken.contains(path))
             return R::failure(aboutPath(PlanError::SharedOutput, path));

@@ -70,6 +70,14 @@ struct Failure {
     }
 };
 
+// A failure of this code about the file (or folder) at `path`.
+template <typename Code>
+Failure aboutPath(Code error, QString path) {
+    Failure failure(error);
+    failure.path = std::move(path);
+    return failure;
+}
+
 // An operation that gives nothing but may fail.
 struct Status {
     Failure error;  // none when the operation succeeded

@@ -73,12 +73,6 @@ QList<SlideshowTurn> turnsFromJson(const QJsonValue& value) {
     return turns;
 }
 
-Failure aboutPath(SlideshowError error, const QString& path) {
-    Failure failure(error);
-    failure.path = path;
-    return failure;
-}
-
 }  // namespace
 
 QString slideshowStateFolder() {

@@ -51,12 +51,6 @@ namespace {
 
 using Written = Result<WrittenWallpaper>;
 
-Failure aboutPath(WallpaperError error, const QString& path) {
-    Failure failure(error);
-    failure.path = path;
-    return failure;
-}
-
 // Why an input cannot be read, before its load says it as a load's failure; none when
 // something is there.
 std::optional<LoadError> missingInput(const QString& input) {
