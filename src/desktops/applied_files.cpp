@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 
 #include "desktops/data_folder.h"
@@ -55,15 +56,40 @@ void replaceNativeFile(const QString& path, const QByteArray& bytes) {
     ::unlink(temporary.constData());
 }
 
-QString stampNow() {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+QString stampOf(qint64 msecsSinceEpoch) {
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC)
+        .toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+// The moment a stamped name is named after, never one given before in this folder: racing runs
+// that start in the same millisecond would otherwise write the same name and replace each
+// other's wallpaper before either applies it. The last moment given is kept in the folder's
+// applied.stamp, read and written under that file's lock; each new one is later.
+QString uniqueStamp(const QString& folder) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!prepareDataFolder(folder).ok()) return stampOf(now);
+    const QByteArray path = nativePath(folder + QStringLiteral("/applied.stamp"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return stampOf(now);
+    int locked = 0;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    char text[32] = {};
+    const ssize_t n = locked == 0 ? ::pread(fd, text, sizeof text - 1, 0) : -1;
+    const qint64 last = n > 0 ? QByteArray(text, int(n)).trimmed().toLongLong() : 0;
+    const qint64 stamp = std::max(now, last + 1);
+    const QByteArray written = QByteArray::number(stamp) + '\n';
+    if (locked == 0 && ::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, written.constData(), size_t(written.size()), 0);
+    ::close(fd);  // and with it the lock
+    return stampOf(stamp);
 }
 
 // An applied file named after the moment: a desktop that caches pictures by name sees a new one.
 QString stampedPath(const QString& path) {
     const QFileInfo file(path);
     return file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('-') +
-           stampNow() + QLatin1Char('.') + file.suffix();
+           uniqueStamp(file.path()) + QLatin1Char('.') + file.suffix();
 }
 
 const QRegularExpression& stampedName() {
@@ -108,9 +134,10 @@ Result<QString> freshAppliedName(const QString& file) {
     if (!plain.match(extension).hasMatch()) extension = QStringLiteral("img");
     const QByteArray from = nativePath(file);
     int error = 0;
-    // A name already taken in this millisecond gets a counter: each change a name of its own.
+    // A name taken all the same (a file put there by hand) gets a counter.
+    const QString stamp = uniqueStamp(folder);
     for (int n = 0; n < 100; ++n) {
-        const QString name = folder + QStringLiteral("/wallpaper-") + stampNow() +
+        const QString name = folder + QStringLiteral("/wallpaper-") + stamp +
                              (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') +
                              extension;
         if (QFileInfo::exists(name)) continue;

@@ -39,6 +39,9 @@ screens.sort(function (a, b) {
 });
 if (files.length > 1 && files.length != screens.length)
     throw new Error("Plasma shows " + screens.length + " screens, not " + files.length);
+// A shell that has not loaded its desktops yet (its activity manager still starting) would
+// take the script and set nothing: that is refused, not told as done.
+if (screens.length == 0) throw new Error("Plasma shows no desktop on a screen yet");
 for (var i = 0; i < all.length; ++i) {
     var k = screens.indexOf(all[i].screen);
     if (k < 0) continue;

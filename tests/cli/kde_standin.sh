@@ -100,6 +100,17 @@ set -e
 echo "ok: $(cat "$work/three.txt")"
 stop_shell
 
+# A shell still loading its desktops (only the one without a screen): refused, not told as set.
+start_shell ""
+set +e
+kde "$work/a.png" --apply 2>"$work/loading.txt"
+status=$?
+set -e
+[ $status = 1 ] && grep -q 'refused the wallpaper: .*no desktop on a screen yet' "$work/loading.txt" ||
+  fail "a shell without desktops: exit $status, $(cat "$work/loading.txt")"
+echo "ok: $(cat "$work/loading.txt")"
+stop_shell
+
 # No shell on the bus: one picture through plasma-apply-wallpaperimage, two refused.
 kde "$work/a.png" --apply -o "$work/fallback.png"
 given=$(cat "$work/plasma-apply-wallpaperimage.log")

@@ -53,13 +53,16 @@ on_bus() {
 }
 for _ in $(seq 150); do on_bus && break; sleep 0.2; done
 on_bus || { echo "skipped: plasmashell did not start"; exit 77; }
-# On the bus before its desktops are loaded: ready once it answers a script.
+# On the bus before its desktops are loaded, and it loads none until its activity manager has
+# started: ready once a script finds a desktop on a screen.
 answers() {
   timeout 10 gdbus call --session -d org.kde.plasmashell -o /PlasmaShell \
-    -m org.kde.PlasmaShell.evaluateScript 'var ready = desktops().length;' >/dev/null 2>&1
+    -m org.kde.PlasmaShell.evaluateScript \
+    'if (!desktops().some(function (d) { return d.screen >= 0; })) throw new Error("loading");' \
+    >/dev/null 2>&1
 }
-for _ in $(seq 30); do answers && break; sleep 0.5; done
-answers || { echo "skipped: plasmashell does not answer its scripts"; exit 77; }
+for _ in $(seq 120); do answers && break; sleep 0.5; done
+answers || { echo "skipped: plasmashell shows no desktop"; exit 77; }
 applied="$XDG_DATA_HOME/ordelux"
 # The root window above the panel shows the picture above it, pixel for pixel.
 shows() {  # picture

@@ -3,7 +3,7 @@
 // a small imitation of the shell's scripting API (desktops(), screenGeometry(), a desktop's
 // screen, wallpaperPlugin, currentConfigGroup and writeConfig), recording what was written.
 //   plasma_shell_standin RECORD SCREENS      SCREENS: x,y,w,h;x,y,w,h;... (Plasma's screens 0, 1,
-//   ...)
+//   ...; empty: a shell that has loaded no desktop on a screen yet)
 // Each screen has a desktop; screen 1 has a second one (another activity), and one desktop
 // has no screen. Like the real shell, anything printed or thrown is answered as an error.
 #include <QCoreApplication>
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QList<QRect> screens;
-    for (const QString& part : QString::fromLocal8Bit(argv[2]).split(QLatin1Char(';'))) {
+    for (const QString& part : QString::fromLocal8Bit(argv[2]).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList n = part.split(QLatin1Char(','));
         if (n.size() != 4) return 2;
         screens << QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());

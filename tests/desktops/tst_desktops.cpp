@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <cerrno>
+#include <thread>
+#include <vector>
 
 #include "desktops/applied_files.h"
 #include "desktops/background_programs.h"
@@ -385,6 +387,29 @@ class TestDesktops : public QObject {
             const QString name = QFileInfo(appliedWallpaperFile("png", desktop)).fileName();
             QVERIFY2(QRegularExpression("^wallpaper-\\d{17}\\.png$").match(name).hasMatch(),
                      qPrintable(name));
+        }
+        // Runs that start in the same millisecond each get a name of their own, also from
+        // threads that each open the folder's record of the last name given.
+        {
+            QList<QStringList> names(4);
+            std::vector<std::thread> racing;
+            for (QStringList& mine : names)
+                racing.emplace_back([&mine] {
+                    for (int i = 0; i < 50; ++i)
+                        mine << appliedWallpaperFile("png", DesktopKind::Gnome);
+                });
+            for (std::thread& thread : racing) thread.join();
+            QSet<QString> distinct;
+            for (const QStringList& mine : names) distinct.unite(QSet<QString>(mine.begin(), mine.end()));
+            QCOMPARE(distinct.size(), 200);
+            // A file linked in under the apply lock takes its moment from the same record.
+            const QString linked = folder.path("linked.png");
+            writeBytes(linked, "x");
+            const Result<QString> fresh = freshAppliedName(linked);
+            QVERIFY(fresh.ok());
+            QVERIFY(!distinct.contains(fresh.value));
+            QVERIFY(QFileInfo(fresh.value).fileName() > QFileInfo(names[0].last()).fileName());
+            QFile::remove(fresh.value);
         }
         // Earlier stamped files go (those given before, and those left over from long ago); the
         // current ones, the plain name, others' files and a racing apply's fresh one stay.
