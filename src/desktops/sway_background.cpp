@@ -130,7 +130,8 @@ QStringList swayBackgroundCommands(const QStringList& swaybgArguments, const QSt
 }
 
 std::optional<QStringList> swaysOwnSwaybgArguments() {
-    const std::optional<uid_t> user = serverUserOf(qgetenv("SWAYSOCK"));
+    const QByteArray socket = qgetenv("SWAYSOCK");
+    const std::optional<uid_t> user = serverUserOf(socket);
     if (!user) return std::nullopt;
     DIR* processes = ::opendir("/proc");
     if (!processes) return std::nullopt;
@@ -152,13 +153,15 @@ std::optional<QStringList> swaysOwnSwaybgArguments() {
         if (stat.mid(open + 1, close - open - 1) != "swaybg" || after.size() < 20 ||
             after[0] == "Z" || after[19].toLongLong() < newest)
             continue;
-        // sway hands its swaybg the connection itself (WAYLAND_SOCKET), and leaves it to run
-        // on its own: other swaybgs (ours among them) connect by the display's name.
+        // sway hands its swaybg the connection itself (WAYLAND_SOCKET) and its own SWAYSOCK,
+        // and leaves it to run on its own: other swaybgs (ours among them) connect by the
+        // display's name, another sway's name another socket.
         const QList<QByteArray> environment = procFile(pid, "environ").split('\0');
-        if (std::none_of(environment.begin(), environment.end(), [](const QByteArray& v) {
-                return v.startsWith("WAYLAND_SOCKET=");
-            }))
-            continue;
+        const auto has = [&environment](const QByteArray& variable) {
+            return std::any_of(environment.begin(), environment.end(),
+                               [&](const QByteArray& v) { return v.startsWith(variable); });
+        };
+        if (!has("WAYLAND_SOCKET=") || !environment.contains("SWAYSOCK=" + socket)) continue;
         newest = after[19].toLongLong();
         arguments.clear();
         const QList<QByteArray> words = procFile(pid, "cmdline").split('\0');

@@ -21,7 +21,7 @@ QStringList swayBackgroundCommands(const QStringList& swaybgArguments, const QSt
 
 // The arguments of the swaybg that the sway behind $SWAYSOCK runs (an empty list where it runs
 // none): the newest swaybg of sway's user handed its connection by the compositor
-// (WAYLAND_SOCKET). Nothing where that sway cannot be asked.
+// (WAYLAND_SOCKET) with this SWAYSOCK. Nothing where that sway cannot be asked.
 std::optional<QStringList> swaysOwnSwaybgArguments();
 
 }  // namespace ordelux

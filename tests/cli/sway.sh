@@ -187,7 +187,8 @@ stop_swaybgs
 colour_at() { grim -o "$1" - | convert - -format '%[pixel:p{10,10}]' info:; }
 for want in "HEADLESS-1 srgb(192,48,48)" "HEADLESS-2 srgb(32,80,160)"; do
   set -- $want
-  wait_for "$1 to show sway's own background again" 10 bash -c "[ \"\$(grim -o $1 - | convert - -format '%[pixel:p{10,10}]' info:)\" = '$2' ]" ||
-    fail "$1 shows $(colour_at "$1"), not sway's own $2"
+  for _ in $(seq 100); do [ "$(colour_at "$1")" = "$2" ] && break; sleep 0.1; done
+  [ "$(colour_at "$1")" = "$2" ] ||
+    fail "$1 shows $(colour_at "$1"), not sway's own $2; swaybgs: $(pgrep -a swaybg | tr '\n' ';')"
 done
 echo "ok: once ours end, sway shows its own backgrounds again (the config's picture, a colour set later)"
