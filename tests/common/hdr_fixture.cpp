@@ -143,6 +143,10 @@ int makeHeic(const QStringList& args) {
 
 }  // namespace
 
+// libx265 3.5's 10- and 12-bit encoders keep one allocation to the end (Debian's heif-enc -b 10
+// leaks it too): a leak of the library's, let through when this program runs under the sanitizers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
