@@ -12,6 +12,7 @@ std::unique_ptr<QObject> makeTestPictureLoader();
 std::unique_ptr<QObject> makeTestPictureWriter();
 std::unique_ptr<QObject> makeTestPictureHeader();
 std::unique_ptr<QObject> makeTestColourFormats();
+std::unique_ptr<QObject> makeTestExifColour();
 std::unique_ptr<QObject> makeTestPngEncoder();
 std::unique_ptr<QObject> makeTestBmpDecoder();
 }  // namespace ordelux::test
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     suites.push_back(ordelux::test::makeTestPictureWriter());
     suites.push_back(ordelux::test::makeTestPictureHeader());
     suites.push_back(ordelux::test::makeTestColourFormats());
+    suites.push_back(ordelux::test::makeTestExifColour());
     suites.push_back(ordelux::test::makeTestPngEncoder());
     suites.push_back(ordelux::test::makeTestBmpDecoder());
 
