@@ -73,21 +73,6 @@ QImage readPng(const QString& path) { return QImage(path).convertToFormat(QImage
 // sRGB's curve.
 QString displayP3Profile(const TempFolder& folder);
 
-// A PNG chunk, its CRC computed.
-QByteArray pngChunk(const QByteArray& type, const QByteArray& body) {
-    QByteArray chunk;
-    chunk.resize(4);
-    qToBigEndian<quint32>(quint32(body.size()), chunk.data());
-    chunk += type + body;
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : type + body) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    QByteArray tail(4, 0);
-    qToBigEndian<quint32>(~crc, tail.data());
-    return chunk + tail;
-}
 // Chunks put just after a PNG's header chunk.
 QByteArray withChunksAfterHeader(QByteArray png, const QByteArray& chunks) {
     png.insert(8 + 25, chunks);
