@@ -16,6 +16,7 @@
 #include "crafted_pictures.h"
 #include "hdr_scene.h"
 #include "imageio/colour_profile.h"
+#include "imageio/decoders/heif_decoder.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_reasons.h"
@@ -409,6 +410,103 @@ class TestColourFormats : public QObject {
         const double db = psnr(ours.value, source.convertToFormat(QImage::Format_RGB32));
         // A misplaced crop scores below 15; x265 on a picture this small varies between 24 and 30.
         QVERIFY2(db > 20, qPrintable(QString::number(db)));
+    }
+
+    // A phone's tile grid: its tiles decoded side by side give the very pixels of libheif's
+    // whole decode, over grids with a part-filled last row and column (down to 2 pixels), one
+    // tile alone, and a turned grid (decoded whole, as its turn is libheif's to apply).
+    void heifGridTilesGiveTheWholePicture_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("4 x 3 tiles, the last row and column in part")
+            << QSize(200, 136) << 64 << 0 << true;
+        QTest::newRow("2 x 2 tiles, exactly") << QSize(128, 128) << 64 << 0 << true;
+        QTest::newRow("a last column of 2 pixels") << QSize(130, 70) << 64 << 0 << true;
+        QTest::newRow("one tile") << QSize(48, 40) << 64 << 0 << true;
+        QTest::newRow("turned a quarter") << QSize(200, 136) << 64 << 90 << false;
+    }
+    void heifGridTilesGiveTheWholePicture() {
+        QFETCH(QSize, size);
+        QFETCH(int, tile);
+        QFETCH(int, rotation);
+        QFETCH(bool, sideBySide);
+        TempFolder folder;
+        QVERIFY(photoLike(size.width(), size.height()).save(folder.path("src.png")));
+        RUN(folder.root(), ORDELUX_HEIF_GRID_FIXTURE, "src.png", QString::number(tile), "92",
+            "grid.heic", QString::number(rotation));
+        const QByteArray data = fileBytes(folder.path("grid.heic"));
+        bool tiled = !sideBySide;
+        const Result<SrgbPicture> ours = decodeHeif(data, 0, HeifTiles::SideBySide, &tiled);
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
+        QCOMPARE(tiled, sideBySide);
+        QCOMPARE(ours.value.image.size(), rotation % 180 ? size.transposed() : size);
+        // Again: the tiles land where they belong however the threads take them.
+        for (int round = 0; round < 3; ++round) {
+            const Result<SrgbPicture> whole = decodeHeif(data, 0, HeifTiles::Whole);
+            const Result<SrgbPicture> again = decodeHeif(data, 0, HeifTiles::SideBySide);
+            QVERIFY2(whole.ok() && again.ok(), qPrintable(describe(whole.error)));
+            QString difference = pictureDifference(ours.value.image, whole.value.image);
+            QVERIFY2(difference.isEmpty(), qPrintable("whole: " + difference));
+            difference = pictureDifference(again.value.image, ours.value.image);
+            QVERIFY2(difference.isEmpty(), qPrintable("side by side again: " + difference));
+        }
+        // Against the picture it was made of: the tiles stand where they belong.
+        const double db = psnr(ours.value.image.convertToFormat(QImage::Format_RGB32),
+                               photoLike(size.width(), size.height())
+                                   .convertToFormat(QImage::Format_RGB32)
+                                   .transformed(QTransform().rotate(-rotation)));
+        QVERIFY2(db > 20, qPrintable(QString::number(db)));
+    }
+
+    // A damaged grid (its tile count, sizes or references lying, its boxes running past their
+    // ends): every byte of its 'meta' box changed in turn, the tiles are decoded side by side
+    // only where that gives libheif's whole picture, and never written outside the picture
+    // (this test runs under the address sanitizer too). The coded
+    // parameter sets (hvcC) are left whole: libde265 decodes damaged ones into pixels that
+    // differ from one decode to the next, whichever way the tiles are decoded.
+    void heifGridDamagedEndsAsTheWholeDecode() {
+        TempFolder folder;
+        QVERIFY(photoLike(150, 72).save(folder.path("src.png")));
+        RUN(folder.root(), ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "60", "grid.heic");
+        const QByteArray data = fileBytes(folder.path("grid.heic"));
+        const qsizetype meta = data.indexOf("meta") - 4;
+        QVERIFY(meta > 0);
+        const qsizetype metaEnd = meta + qFromBigEndian<quint32>(data.constData() + meta);
+        QList<std::pair<qsizetype, qsizetype>> parameterSets;
+        for (qsizetype at = data.indexOf("hvcC"); at > 0 && at < metaEnd;
+             at = data.indexOf("hvcC", at + 4))
+            parameterSets.append({at - 4, at - 4 + qFromBigEndian<quint32>(data.constData() + at - 4)});
+        QVERIFY(!parameterSets.isEmpty());
+        int sideBySide = 0;
+        for (qsizetype at = meta; at < metaEnd; ++at) {
+            if (std::any_of(parameterSets.begin(), parameterSets.end(),
+                            [at](auto range) { return at >= range.first && at < range.second; }))
+                continue;
+            for (const int change : {1, 0x80}) {
+                QByteArray damaged = data;
+                damaged[at] = char(damaged[at] ^ change);
+                bool tiled = false;
+                const Result<SrgbPicture> ours =
+                    decodeHeif(damaged, 0, HeifTiles::SideBySide, &tiled);
+                // Not tiled, it was libheif's own decode of the whole grid, as before: for a grid
+                // whose tiles overlap (coded larger than their place) that gives other pixels
+                // from one decode to the next, as its threads take the tiles.
+                if (!tiled) continue;
+                ++sideBySide;
+                const QString where = QString("byte %1 ^ %2").arg(at).arg(change);
+                for (int round = 0; round < 2; ++round) {
+                    const Result<SrgbPicture> whole = decodeHeif(damaged, 0, HeifTiles::Whole);
+                    QVERIFY2(ours.ok() && whole.ok(), qPrintable(where));
+                    const QString difference =
+                        pictureDifference(ours.value.image, whole.value.image);
+                    QVERIFY2(difference.isEmpty(), qPrintable(where + ": " + difference));
+                }
+            }
+        }
+        // Most changes leave a grid that is still read (names, unused bits): those were tiled.
+        QVERIFY2(sideBySide > 0, qPrintable(QString::number(sideBySide)));
     }
 
     // Orientation in PNG's eXIf and WebP's EXIF chunks, the TIFF structure alone or after

@@ -3,11 +3,17 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/row_bands.h"
-#include "imageio/decoders/codec_library.h"
 #include "imageio/byte_order.h"
+#include "imageio/decoders/codec_library.h"
+#include "imageio/decoders/heif_grid.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
@@ -19,37 +25,38 @@ namespace {
 using Decoded = Result<SrgbPicture>;
 
 // Every libheif function this decoder calls, named once: the table's members and their binding.
-#define ORDELUX_LIBHEIF_FUNCTIONS(X)                \
-    X(heif_context_alloc)                           \
-    X(heif_context_free)                            \
-    X(heif_context_get_primary_image_handle)        \
-    X(heif_context_read_from_memory_without_copy)   \
-    X(heif_context_set_max_decoding_threads)        \
-    X(heif_context_set_maximum_image_size_limit)    \
-    X(heif_decode_image)                            \
-    X(heif_decoding_options_alloc)                  \
-    X(heif_decoding_options_free)                   \
-    X(heif_image_get_bits_per_pixel_range)          \
-    X(heif_image_get_height)                        \
-    X(heif_image_get_plane_readonly)                \
-    X(heif_image_get_width)                         \
-    X(heif_image_get_content_light_level)           \
+#define ORDELUX_LIBHEIF_FUNCTIONS(X)                  \
+    X(heif_context_alloc)                             \
+    X(heif_context_free)                              \
+    X(heif_context_get_image_handle)                  \
+    X(heif_context_get_primary_image_handle)          \
+    X(heif_context_read_from_memory_without_copy)     \
+    X(heif_context_set_max_decoding_threads)          \
+    X(heif_context_set_maximum_image_size_limit)      \
+    X(heif_decode_image)                              \
+    X(heif_decoding_options_alloc)                    \
+    X(heif_decoding_options_free)                     \
+    X(heif_image_get_bits_per_pixel_range)            \
+    X(heif_image_get_height)                          \
+    X(heif_image_get_plane_readonly)                  \
+    X(heif_image_get_width)                           \
+    X(heif_image_get_content_light_level)             \
     X(heif_image_get_mastering_display_colour_volume) \
-    X(heif_image_has_content_light_level)           \
+    X(heif_image_has_content_light_level)             \
     X(heif_image_has_mastering_display_colour_volume) \
-    X(heif_mastering_display_colour_volume_decode)  \
-    X(heif_image_handle_get_height)                 \
-    X(heif_image_handle_get_ispe_height)            \
-    X(heif_image_handle_get_ispe_width)             \
-    X(heif_image_handle_get_luma_bits_per_pixel)    \
-    X(heif_image_handle_get_nclx_color_profile)     \
-    X(heif_image_handle_get_raw_color_profile)      \
-    X(heif_image_handle_get_raw_color_profile_size) \
-    X(heif_image_handle_get_width)                  \
-    X(heif_image_handle_has_alpha_channel)          \
-    X(heif_image_handle_is_premultiplied_alpha)     \
-    X(heif_image_handle_release)                    \
-    X(heif_image_release)                           \
+    X(heif_mastering_display_colour_volume_decode)    \
+    X(heif_image_handle_get_height)                   \
+    X(heif_image_handle_get_ispe_height)              \
+    X(heif_image_handle_get_ispe_width)               \
+    X(heif_image_handle_get_luma_bits_per_pixel)      \
+    X(heif_image_handle_get_nclx_color_profile)       \
+    X(heif_image_handle_get_raw_color_profile)        \
+    X(heif_image_handle_get_raw_color_profile_size)   \
+    X(heif_image_handle_get_width)                    \
+    X(heif_image_handle_has_alpha_channel)            \
+    X(heif_image_handle_is_premultiplied_alpha)       \
+    X(heif_image_handle_release)                      \
+    X(heif_image_release)                             \
     X(heif_nclx_color_profile_free)
 
 struct HeifFunctions {
@@ -79,8 +86,7 @@ bool isHeifBrand(const QByteArray& brand) {
 Failure reasonOf(const heif_error& error, QSize size, bool decoding = false) {
     // Past the sizes checked before decoding, libheif's limit is a picture larger than its
     // file declares, whatever code it reports that with.
-    if (error.subcode == heif_suberror_Security_limit_exceeded && decoding)
-        return reason::kCorrupt;
+    if (error.subcode == heif_suberror_Security_limit_exceeded && decoding) return reason::kCorrupt;
     switch (error.code) {
         case heif_error_Memory_allocation_error:
             return reason::outOfMemory(size);
@@ -197,6 +203,139 @@ bool cutShort(const QByteArray& d) {
     return !meta || at != d.size();
 }
 
+// The nclx values that decide how libheif turns a picture's YCbCr into RGB (none: its defaults).
+struct YcbcrDescription {
+    bool given = false;
+    int matrix = 0, range = 0, primaries = 0, transfer = 0;
+    bool operator==(const YcbcrDescription&) const = default;
+};
+YcbcrDescription ycbcrOf(const heif_image_handle* handle) {
+    heif_color_profile_nclx* nclx = nullptr;
+    const heif_error error = libheif().heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    const Owned<heif_color_profile_nclx, releaseNclx> owned(nclx);
+    if (error.code != heif_error_Ok || !nclx) return {};
+    return {true, int(nclx->matrix_coefficients), int(nclx->full_range_flag),
+            int(nclx->color_primaries), int(nclx->transfer_characteristics)};
+}
+
+// A context over a file whose tiles are shown: null when libheif cannot read it.
+struct ShownTiles {
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context{nullptr, nullptr};
+};
+ShownTiles openShownTiles(const QByteArray& shown) {
+    ShownTiles opened{{libheif().heif_context_alloc(), libheif().heif_context_free}};
+    if (!opened.context) return opened;
+    libheif().heif_context_set_maximum_image_size_limit(opened.context.get(), kMaxPictureLongSide);
+    if (libheif()
+            .heif_context_read_from_memory_without_copy(opened.context.get(), shown.constData(),
+                                                        std::size_t(shown.size()), nullptr)
+            .code != heif_error_Ok)
+        opened.context.reset();
+    return opened;
+}
+
+// An 8-bit grid without alpha, each of its tiles decoded on its own, side by side on the band
+// threads, into interleaved RGB samples of the whole picture: the same samples libheif puts
+// together, without its single thread turning the whole picture's YCbCr into RGB at the end.
+// Nothing (and the whole picture is decoded as one) for a grid whose tiles are not all alike
+// or do not cover it, whose tiles' YCbCr is described otherwise than the grid's, or whose
+// tiles do not decode as their boxes say: libheif then judges the file as it always has.
+std::unique_ptr<PictureMemory> decodeTilesSideBySide(const QByteArray& data,
+                                                     const heif_image_handle* grid, QSize size,
+                                                     std::int64_t memoryCeiling) {
+    const std::optional<HeifGridLayout> layout = heifGridLayoutOf(data);
+    if (!layout || layout->transformed || layout->size != size) return nullptr;
+    // The copy of the file with its tiles shown, the picture's samples and ours after them.
+    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    if (memoryCeiling > 0 && data.size() + pixels * 3 + pixels * 4 > memoryCeiling) return nullptr;
+    const QByteArray shown = withTilesShown(data, *layout);
+    const ShownTiles checked = openShownTiles(shown);
+    if (!checked.context) return nullptr;
+    heif_context* const context = checked.context.get();
+    const YcbcrDescription gridYcbcr = ycbcrOf(grid);
+    std::vector<Owned<heif_image_handle, releaseHandle>> tiles;
+    QSize tileSize;
+    for (const std::uint32_t id : layout->tiles) {
+        heif_image_handle* raw = nullptr;
+        if (libheif().heif_context_get_image_handle(context, id, &raw).code != heif_error_Ok)
+            return nullptr;
+        tiles.emplace_back(raw);
+        const QSize side(libheif().heif_image_handle_get_width(raw),
+                         libheif().heif_image_handle_get_height(raw));
+        if (tileSize.isEmpty()) tileSize = side;
+        if (side.isEmpty() || side != tileSize ||
+            libheif().heif_image_handle_has_alpha_channel(raw) ||
+            libheif().heif_image_handle_get_luma_bits_per_pixel(raw) > 8 ||
+            ycbcrOf(raw) != gridYcbcr)
+            return nullptr;
+    }
+    if (std::int64_t(tileSize.width()) * layout->columns < size.width() ||
+        std::int64_t(tileSize.height()) * layout->rows < size.height())
+        return nullptr;
+
+    auto samples = std::make_unique<PictureMemory>(size, QImage::Format_RGB888);
+    if (!samples->ok()) return nullptr;
+    const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
+        libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
+    if (!options) return nullptr;
+    QImage& picture = samples->image();
+    uchar* const into = picture.bits();  // writable once, before the threads
+    const qsizetype intoStride = picture.bytesPerLine();
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    const int count = int(tiles.size());
+    runBands(std::clamp(bandThreads(), 1, count), [&](int) {
+        // A context of its own: libheif reads a tile's data through its context's one reader,
+        // which threads sharing it would move under each other.
+        const ShownTiles own = openShownTiles(shown);
+        if (!own.context) {
+            failed = true;
+            return;
+        }
+        for (int t = next++; t < count && !failed; t = next++) {
+            // Tiles wholly past the picture's edge are never seen: not decoded.
+            const int left = t % layout->columns * tileSize.width();
+            const int top = t / layout->columns * tileSize.height();
+            if (left >= size.width() || top >= size.height()) continue;
+            heif_image_handle* rawHandle = nullptr;
+            heif_image* raw = nullptr;
+            if (libheif()
+                    .heif_context_get_image_handle(own.context.get(), layout->tiles[std::size_t(t)],
+                                                   &rawHandle)
+                    .code != heif_error_Ok) {
+                failed = true;
+                return;
+            }
+            const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
+            if (libheif()
+                    .heif_decode_image(handle.get(), &raw, heif_colorspace_RGB,
+                                       heif_chroma_interleaved_RGB, options.get())
+                    .code != heif_error_Ok) {
+                failed = true;
+                return;
+            }
+            const Owned<heif_image, releaseImage> tile(raw);
+            int stride = 0;
+            const std::uint8_t* plane =
+                libheif().heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
+            if (!plane ||
+                libheif().heif_image_get_width(raw, heif_channel_interleaved) != tileSize.width() ||
+                libheif().heif_image_get_height(raw, heif_channel_interleaved) !=
+                    tileSize.height()) {
+                failed = true;
+                return;
+            }
+            const int width = std::min(tileSize.width(), size.width() - left);
+            const int height = std::min(tileSize.height(), size.height() - top);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(into + qsizetype(top + y) * intoStride + qsizetype(left) * 3,
+                            plane + qsizetype(y) * stride, std::size_t(width) * 3);
+        }
+    });
+    if (failed) return nullptr;
+    return samples;
+}
+
 }  // namespace
 
 bool isHeifFile(const QByteArray& d) {
@@ -229,7 +368,9 @@ HeifDeclared readHeifDeclared(const QByteArray& data) {
             libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
 }
 
-Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling) {
+Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling, HeifTiles tiles,
+                               bool* sideBySide) {
+    if (sideBySide) *sideBySide = false;
     if (!libheifTable().ok()) return Decoded::failure(codecLibraryMissing(libheifTable().failure));
     const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
         libheif().heif_context_alloc(), libheif().heif_context_free);
@@ -263,7 +404,8 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
                                  libheif().heif_image_handle_get_ispe_height(handle.get()),
                                  declared.width(), declared.height()});
     constexpr int kLargestCodingBlock = 128;
-    const int coded = (stored + kLargestCodingBlock - 1) / kLargestCodingBlock * kLargestCodingBlock;
+    const int coded =
+        (stored + kLargestCodingBlock - 1) / kLargestCodingBlock * kLargestCodingBlock;
     libheif().heif_context_set_maximum_image_size_limit(context.get(), coded + 1);
 
     const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
@@ -284,24 +426,36 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
         libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
     if (!options) return Decoded::failure(reason::outOfMemory(declared));
     options->convert_hdr_to_8bit = 0;  // we narrow, after the colours are converted
-    heif_image* rawImage = nullptr;
-    error = libheif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma,
-                                        options.get());
-    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared, true));
-    const Owned<heif_image, releaseImage> image(rawImage);
-
-    const QSize size(libheif().heif_image_get_width(image.get(), heif_channel_interleaved),
-                     libheif().heif_image_get_height(image.get(), heif_channel_interleaved));
-    int stride = 0;
-    const std::uint8_t* plane =
-        libheif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    // libheif shows the picture at the size the file declares, its turn and crop applied. Any
-    // other size is a file that contradicts itself (a crop reaching past its picture), and a
-    // picture larger than declared would take memory the checks above never allowed.
-    if (!plane || size != declared) return Decoded::failure(reason::kCorrupt);
-
     ColourDescription colour = colourOf(handle.get());
-    colour.peakNits = peakNitsOf(image.get());
+    // An HDR picture's light levels come with libheif's picture of the whole grid.
+    const bool hdr = colour.cicpTransfer == 16 || colour.cicpTransfer == 18;
+    std::unique_ptr<PictureMemory> tiled;
+    if (tiles == HeifTiles::SideBySide && !alpha && !deep && !hdr)
+        tiled = decodeTilesSideBySide(data, handle.get(), declared, memoryCeiling);
+    Owned<heif_image, releaseImage> image;
+    QSize size = declared;
+    int stride = 0;
+    const std::uint8_t* plane = nullptr;
+    if (tiled) {
+        if (sideBySide) *sideBySide = true;
+        plane = tiled->image().constBits();
+        stride = int(tiled->image().bytesPerLine());
+    } else {
+        heif_image* rawImage = nullptr;
+        error = libheif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma,
+                                            options.get());
+        if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared, true));
+        image.reset(rawImage);
+        size = QSize(libheif().heif_image_get_width(image.get(), heif_channel_interleaved),
+                     libheif().heif_image_get_height(image.get(), heif_channel_interleaved));
+        plane =
+            libheif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+        // libheif shows the picture at the size the file declares, its turn and crop applied.
+        // Any other size is a file that contradicts itself (a crop reaching past its picture),
+        // and a picture larger than declared would take memory the checks above never allowed.
+        if (!plane || size != declared) return Decoded::failure(reason::kCorrupt);
+        colour.peakNits = peakNitsOf(image.get());
+    }
     PictureMemory out(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!out.ok()) return Decoded::failure(reason::outOfMemory(size));
     ColourVerdict verdict;

@@ -29,6 +29,11 @@ HeifDeclared readHeifDeclared(const QByteArray& data);
 // any of its memory is taken) and one that cannot be had in memory, in the user's words.
 // A picture whose samples and picture would take more than `memoryCeiling` bytes (0: no
 // ceiling) is refused for want of memory before libheif decodes it.
-Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling = 0);
+// A grid of 8-bit tiles has them decoded side by side, each on its own, unless `tiles` says
+// Whole (libheif's own decode of the whole grid, which gives the same pixels); `sideBySide`,
+// when given, is told whether they were.
+enum class HeifTiles { SideBySide, Whole };
+Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling = 0,
+                               HeifTiles tiles = HeifTiles::SideBySide, bool* sideBySide = nullptr);
 
 }  // namespace ordelux
