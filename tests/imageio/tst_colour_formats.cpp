@@ -414,7 +414,7 @@ class TestColourFormats : public QObject {
 
     // A phone's tile grid: its tiles decoded side by side give the very pixels of libheif's
     // whole decode, over grids with a part-filled last row and column (down to 2 pixels), one
-    // tile alone, and a turned grid (decoded whole, as its turn is libheif's to apply).
+    // tile alone, and grids turned as a phone held upright turns them ('irot').
     void heifGridTilesGiveTheWholePicture_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("tile");
@@ -425,7 +425,9 @@ class TestColourFormats : public QObject {
         QTest::newRow("2 x 2 tiles, exactly") << QSize(128, 128) << 64 << 0 << true;
         QTest::newRow("a last column of 2 pixels") << QSize(130, 70) << 64 << 0 << true;
         QTest::newRow("one tile") << QSize(48, 40) << 64 << 0 << true;
-        QTest::newRow("turned a quarter") << QSize(200, 136) << 64 << 90 << false;
+        QTest::newRow("turned a quarter") << QSize(200, 136) << 64 << 90 << true;
+        QTest::newRow("turned a half") << QSize(130, 70) << 64 << 180 << true;
+        QTest::newRow("turned three quarters") << QSize(200, 136) << 64 << 270 << true;
     }
     void heifGridTilesGiveTheWholePicture() {
         QFETCH(QSize, size);
@@ -466,10 +468,17 @@ class TestColourFormats : public QObject {
     // (this test runs under the address sanitizer too). The coded
     // parameter sets (hvcC) are left whole: libde265 decodes damaged ones into pixels that
     // differ from one decode to the next, whichever way the tiles are decoded.
+    void heifGridDamagedEndsAsTheWholeDecode_data() {
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("upright") << 0;
+        QTest::newRow("turned a quarter") << 90;
+    }
     void heifGridDamagedEndsAsTheWholeDecode() {
+        QFETCH(int, rotation);
         TempFolder folder;
         QVERIFY(photoLike(150, 72).save(folder.path("src.png")));
-        RUN(folder.root(), ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "60", "grid.heic");
+        RUN(folder.root(), ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "60", "grid.heic",
+            QString::number(rotation));
         const QByteArray data = fileBytes(folder.path("grid.heic"));
         const qsizetype meta = data.indexOf("meta") - 4;
         QVERIFY(meta > 0);

@@ -3,6 +3,7 @@
 
 #include <libheif/heif.h>
 
+#include <QTransform>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -240,17 +241,21 @@ ShownTiles openShownTiles(const QByteArray& shown) {
 // Nothing (and the whole picture is decoded as one) for a grid whose tiles are not all alike
 // or do not cover it, whose tiles' YCbCr is described otherwise than the grid's, or whose
 // tiles do not decode as their boxes say: libheif then judges the file as it always has.
-std::unique_ptr<PictureMemory> decodeTilesSideBySide(const QByteArray& data,
-                                                     const heif_image_handle* grid, QSize size,
-                                                     std::int64_t memoryCeiling) {
+QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* grid, QSize declared,
+                             std::int64_t memoryCeiling) {
     const std::optional<HeifGridLayout> layout = heifGridLayoutOf(data);
-    if (!layout || layout->transformed || layout->size != size) return nullptr;
-    // The copy of the file with its tiles shown, the picture's samples and ours after them.
+    if (!layout || layout->transformed) return {};
+    const QSize size = layout->size;  // as the tiles are put together, before the grid's turn
+    if ((layout->quarterTurns % 2 ? size.transposed() : size) != declared) return {};
+    // The copy of the file with its tiles shown, the picture's samples (twice when turned) and
+    // ours after them.
     const std::int64_t pixels = std::int64_t(size.width()) * size.height();
-    if (memoryCeiling > 0 && data.size() + pixels * 3 + pixels * 4 > memoryCeiling) return nullptr;
+    if (memoryCeiling > 0 &&
+        data.size() + pixels * (layout->quarterTurns ? 6 : 3) + pixels * 4 > memoryCeiling)
+        return {};
     const QByteArray shown = withTilesShown(data, *layout);
     const ShownTiles checked = openShownTiles(shown);
-    if (!checked.context) return nullptr;
+    if (!checked.context) return {};
     heif_context* const context = checked.context.get();
     const YcbcrDescription gridYcbcr = ycbcrOf(grid);
     std::vector<Owned<heif_image_handle, releaseHandle>> tiles;
@@ -258,7 +263,7 @@ std::unique_ptr<PictureMemory> decodeTilesSideBySide(const QByteArray& data,
     for (const std::uint32_t id : layout->tiles) {
         heif_image_handle* raw = nullptr;
         if (libheif().heif_context_get_image_handle(context, id, &raw).code != heif_error_Ok)
-            return nullptr;
+            return {};
         tiles.emplace_back(raw);
         const QSize side(libheif().heif_image_handle_get_width(raw),
                          libheif().heif_image_handle_get_height(raw));
@@ -267,17 +272,17 @@ std::unique_ptr<PictureMemory> decodeTilesSideBySide(const QByteArray& data,
             libheif().heif_image_handle_has_alpha_channel(raw) ||
             libheif().heif_image_handle_get_luma_bits_per_pixel(raw) > 8 ||
             ycbcrOf(raw) != gridYcbcr)
-            return nullptr;
+            return {};
     }
     if (std::int64_t(tileSize.width()) * layout->columns < size.width() ||
         std::int64_t(tileSize.height()) * layout->rows < size.height())
-        return nullptr;
+        return {};
 
     auto samples = std::make_unique<PictureMemory>(size, QImage::Format_RGB888);
-    if (!samples->ok()) return nullptr;
+    if (!samples->ok()) return {};
     const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
         libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
-    if (!options) return nullptr;
+    if (!options) return {};
     QImage& picture = samples->image();
     uchar* const into = picture.bits();  // writable once, before the threads
     const qsizetype intoStride = picture.bytesPerLine();
@@ -332,8 +337,12 @@ std::unique_ptr<PictureMemory> decodeTilesSideBySide(const QByteArray& data,
                             plane + qsizetype(y) * stride, std::size_t(width) * 3);
         }
     });
-    if (failed) return nullptr;
-    return samples;
+    if (failed) return {};
+    QImage assembled = std::move(samples->image());
+    // libheif turns a grid anticlockwise, as its 'irot' says; the turn moves whole pixels.
+    if (layout->quarterTurns)
+        assembled = assembled.transformed(QTransform().rotate(-90 * layout->quarterTurns));
+    return assembled;
 }
 
 }  // namespace
@@ -429,17 +438,17 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
     ColourDescription colour = colourOf(handle.get());
     // An HDR picture's light levels come with libheif's picture of the whole grid.
     const bool hdr = colour.cicpTransfer == 16 || colour.cicpTransfer == 18;
-    std::unique_ptr<PictureMemory> tiled;
+    QImage tiled;
     if (tiles == HeifTiles::SideBySide && !alpha && !deep && !hdr)
         tiled = decodeTilesSideBySide(data, handle.get(), declared, memoryCeiling);
     Owned<heif_image, releaseImage> image;
     QSize size = declared;
     int stride = 0;
     const std::uint8_t* plane = nullptr;
-    if (tiled) {
+    if (!tiled.isNull()) {
         if (sideBySide) *sideBySide = true;
-        plane = tiled->image().constBits();
-        stride = int(tiled->image().bytesPerLine());
+        plane = tiled.constBits();
+        stride = int(tiled.bytesPerLine());
     } else {
         heif_image* rawImage = nullptr;
         error = libheif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma,

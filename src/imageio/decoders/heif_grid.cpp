@@ -170,9 +170,14 @@ std::optional<QByteArray> itemData(const QByteArray& d, const Box& iloc, const B
     return std::nullopt;
 }
 
-// Whether any of `ids` is associated with a property that turns, mirrors or crops it.
-std::optional<bool> anyTransformed(const QByteArray& d, const Box& iprp,
-                                   const std::vector<std::uint32_t>& ids) {
+// How the grid is turned (its 'irot') and whether it or a tile is otherwise transformed: a
+// tile turned at all, or a mirror or a crop on either.
+struct Transforms {
+    int quarterTurns = 0;
+    bool other = false;
+};
+std::optional<Transforms> transformsOf(const QByteArray& d, const Box& iprp, std::uint32_t grid,
+                                       const std::vector<std::uint32_t>& tiles) {
     const auto inside = boxesIn(d, iprp.body, iprp.end);
     if (!inside) return std::nullopt;
     const Box* ipco = find(*inside, "ipco");
@@ -184,21 +189,34 @@ std::optional<bool> anyTransformed(const QByteArray& d, const Box& iprp,
     const std::uint32_t version = r.u8();
     const auto flags = std::uint32_t(r.number(3));
     const std::uint32_t entries = r.u32();
-    bool transformed = false;
+    Transforms found;
+    int turns = 0;
+    std::vector<std::uint32_t> seen;
     for (std::uint32_t i = 0; i < entries && r.ok; ++i) {
         const auto item = std::uint32_t(r.number(version < 1 ? 2 : 4));
         const std::uint32_t count = r.u8();
-        const bool wanted = std::find(ids.begin(), ids.end(), item) != ids.end();
+        const bool isGrid = item == grid;
+        const bool wanted = isGrid || std::find(tiles.begin(), tiles.end(), item) != tiles.end();
+        // An item's properties listed twice: which list libheif heeds is not ours to guess.
+        if (wanted && std::find(seen.begin(), seen.end(), item) != seen.end()) return std::nullopt;
+        if (wanted) seen.push_back(item);
         for (std::uint32_t a = 0; a < count && r.ok; ++a) {
             const std::uint32_t index = (flags & 1) ? (r.u16() & 0x7FFF) : (r.u8() & 0x7F);
             if (!wanted || index == 0) continue;
             if (index > properties->size()) return std::nullopt;
-            const QByteArray& type = (*properties)[index - 1].type;
-            if (type == "irot" || type == "imir" || type == "clap") transformed = true;
+            const Box& property = (*properties)[index - 1];
+            if (property.type == "irot" && isGrid && ++turns == 1) {
+                if (property.end - property.body < 1) return std::nullopt;
+                found.quarterTurns = std::uint8_t(d[property.body]) & 3;
+            } else if (property.type == "irot" || property.type == "imir" ||
+                       property.type == "clap") {
+                found.other = true;
+            }
         }
     }
     if (!r.ok) return std::nullopt;
-    return transformed;
+    if (turns > 1) found.other = true;
+    return found;
 }
 
 }  // namespace
@@ -255,11 +273,10 @@ std::optional<HeifGridLayout> heifGridLayoutOf(const QByteArray& d) {
     if (std::size_t(layout.rows) * std::size_t(layout.columns) != layout.tiles.size())
         return std::nullopt;
 
-    std::vector<std::uint32_t> all = layout.tiles;
-    all.push_back(layout.grid);
-    const auto transformed = anyTransformed(d, *iprp, all);
-    if (!transformed) return std::nullopt;
-    layout.transformed = *transformed;
+    const auto transforms = transformsOf(d, *iprp, layout.grid, layout.tiles);
+    if (!transforms) return std::nullopt;
+    layout.quarterTurns = transforms->quarterTurns;
+    layout.transformed = transforms->other;
     return layout;
 }
 

@@ -19,7 +19,9 @@ struct HeifGridLayout {
     std::vector<std::uint32_t> tiles;  // the tiles' item IDs, row by row
     // Where a tile's 'infe' box holds its hidden flag (the low bit of the byte there).
     std::vector<qsizetype> hiddenFlagAt;
-    // The grid or one of its tiles is turned, mirrored or cropped by a property of its own.
+    // Quarter turns anticlockwise that the grid's 'irot' gives the picture put together.
+    int quarterTurns = 0;
+    // Beyond that turn, the grid or one of its tiles is turned, mirrored or cropped.
     bool transformed = false;
 };
 
