@@ -132,6 +132,10 @@ struct Writer {
 
 }  // namespace
 
+// libx265 keeps an allocation of each encoder to the end (as with hdr_fixture): a leak of the
+// library's, let through when this program runs under the sanitizers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
