@@ -83,7 +83,9 @@ first_round=$(printf '%s\n' "${seen[@]:0:3}" | sort | tr '\n' ' ')
 second_round=$(printf '%s\n' "${seen[@]:3:3}" | sort | tr '\n' ' ')
 [ "$first_round" = "a.png b.png c.jpg " ] || fail "the first round showed ${seen[*]:0:3}"
 [ "$second_round" = "a.png b.png c.jpg " ] || fail "the second round showed ${seen[*]:3:3}"
-grep -q "damaged.png is missing or damaged; passed over" "$work/foreground.log" || fail "no warning of the damaged picture"
+# The damaged picture is told of once, not at every round.
+[ "$(grep -c "damaged.png is missing or damaged; passed over" "$work/foreground.log")" = 1 ] ||
+  fail "the damaged picture's warnings: $(grep -c "damaged.png is missing" "$work/foreground.log")"
 echo "ok: every 2 s both outputs show the wallpaper made for them; shuffled rounds ${seen[*]}"
 
 # Made a turn ahead, old turns removed: the files of the shown and the coming turn only.
