@@ -5,7 +5,7 @@
 # --previous, status and stop; the systemd user timer form's units verified and their ExecStart
 # run tick by tick; the refusals, each with nothing written.
 set -euo pipefail
-# program (ordelux-cli), work, artifacts, fail, wait_for, same_picture
+# program (ordelux-cli), work, artifacts, fail, wait_for, same_picture, stop_swaybgs
 source "$(dirname "$0")/../e2e/e2e_support.sh"
 cli=$program
 command -v swaybg >/dev/null || { echo "skipped: swaybg is not installed"; exit 77; }
@@ -36,10 +36,7 @@ wait_for "two outputs" 20 outputs_ready
 foreground=
 stop_all() {
   [ -z "$foreground" ] || kill "$foreground" 2>/dev/null || true
-  local record
-  for record in "$XDG_RUNTIME_DIR"/ordelux/swaybg-*.pid; do
-    [ -f "$record" ] && kill "$(cut -d' ' -f1 "$record")" 2>/dev/null || true
-  done
+  stop_swaybgs
 }
 trap 'stop_all; cleanup' EXIT
 
