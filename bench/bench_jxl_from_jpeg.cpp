@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
         const auto* a = reinterpret_cast<const QRgb*>(jpeg.value.constScanLine(y));
         const auto* b = reinterpret_cast<const QRgb*>(jxl.value.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])),
-                                    std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                    std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            const int d =
+                std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                          std::abs(qBlue(a[x]) - qBlue(b[x]))});
             differing += d > 0;
             most = std::max(most, d);
         }

@@ -1,5 +1,5 @@
 // The picture-file wing's tests in one program: the loader's, the writer's, the header
-// reader's, the PNG encoder's and the BMP decoder's, each in a file of its own. A test function
+// reader's, the PNG encoder's, the BMP decoder's and the JPEG XL made from a JPEG's, each in a file of its own. A test function
 // named on the command line runs in the class that has it.
 #include <QCoreApplication>
 #include <QMetaMethod>
@@ -14,6 +14,7 @@ std::unique_ptr<QObject> makeTestPictureHeader();
 std::unique_ptr<QObject> makeTestColourFormats();
 std::unique_ptr<QObject> makeTestPngEncoder();
 std::unique_ptr<QObject> makeTestBmpDecoder();
+std::unique_ptr<QObject> makeTestJxlFromJpeg();
 }  // namespace ordelux::test
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     suites.push_back(ordelux::test::makeTestColourFormats());
     suites.push_back(ordelux::test::makeTestPngEncoder());
     suites.push_back(ordelux::test::makeTestBmpDecoder());
+    suites.push_back(ordelux::test::makeTestJxlFromJpeg());
 
     // Options (and their values) go to every suite; function names only to the suite that has them.
     QList<QByteArray> options, functions;
