@@ -137,8 +137,8 @@ class TestJxlFromJpeg : public QObject {
     }
 
     // Bytes flipped inside the reconstruction data, the codestream whole: the picture loads as
-    // the JPEG's, or as the codestream's own pixels (a few levels from libjpeg's), or is
-    // refused as damaged; never anything else.
+    // the JPEG's, or as the codestream's own pixels (djxl's decode, a few levels from
+    // libjpeg's), or is refused as damaged; never anything else.
     void damagedReconstructionDataLoadsOrIsRefused() {
         const QByteArray jpeg = withExifOrientation(jpegOf(gradientPicture(160, 120)), 6);
         QString failed;
@@ -148,6 +148,14 @@ class TestJxlFromJpeg : public QObject {
         QVERIFY(box >= 0 && length > 16);
         const Result<QImage> expected = decodePicture(jpeg);
         QVERIFY(expected.ok());
+        TempFolder folder;
+        writeBytes(folder.path("a.jxl"), jxl);
+        QProcess djxl;
+        djxl.start("djxl", {folder.path("a.jxl"), folder.path("a.png")});
+        QVERIFY(djxl.waitForFinished(120000) && djxl.exitCode() == 0);
+        const QImage codestream =
+            QImage(folder.path("a.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(codestream.size(), expected.value.size());
         int same = 0, close = 0, refused = 0;
         for (qsizetype at = box + 8; at < box + length; ++at) {
             for (const char flip : {'\x01', '\x80', '\xFF'}) {
@@ -163,15 +171,19 @@ class TestJxlFromJpeg : public QObject {
                     ++refused;
                     continue;
                 }
-                const int difference = largestDifference(loaded.value, expected.value);
-                QVERIFY2(difference <= 8, qPrintable(QStringLiteral("byte %1 ^ %2: %3 levels")
-                                                         .arg(at - box)
-                                                         .arg(int(quint8(flip)))
-                                                         .arg(difference)));
-                ++(difference == 0 ? same : close);
+                const bool asJpeg = largestDifference(loaded.value, expected.value) == 0;
+                const int fromCodestream = largestDifference(loaded.value, codestream);
+                QVERIFY2(asJpeg || fromCodestream <= 1,
+                         qPrintable(QStringLiteral("byte %1 ^ %2: %3 levels from djxl's")
+                                        .arg(at - box)
+                                        .arg(int(quint8(flip)))
+                                        .arg(fromCodestream)));
+                ++(asJpeg ? same : close);
             }
         }
-        // Most damage leaves a reconstruction libjxl refuses: then the codestream's pixels.
+        // Much damage leaves a reconstruction libjxl refuses, or another JPEG: then the
+        // codestream's pixels.
+        qInfo("as the JPEG %d, the codestream's pixels %d, refused %d", same, close, refused);
         QVERIFY2(
             close > 0,
             qPrintable(
