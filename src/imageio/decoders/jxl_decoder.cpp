@@ -5,11 +5,14 @@
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <variant>
 
 #include "core/row_bands.h"
@@ -558,32 +561,34 @@ bool sameSamples(const QImage& jpeg, SampleLayout layout, const QImage& jxl, int
     if (jpeg.size() != jxl.size() ||
         (layout != SampleLayout::Rgb32 && layout != SampleLayout::Rgb32Grey))
         return false;
-    for (int y = 0; y < jpeg.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(jpeg.constScanLine(y));
-        const uchar* q = jxl.constScanLine(y);
-        for (int x = 0; x < jpeg.width(); ++x, q += 4)
-            if (std::abs(qRed(p[x]) - q[0]) > levels || std::abs(qGreen(p[x]) - q[1]) > levels ||
-                std::abs(qBlue(p[x]) - q[2]) > levels)
-                return false;
-    }
-    return true;
+    std::atomic<bool> apart{false};
+    inRowBands(jpeg.height(), bandsFor(jpeg.height()), [&](int, int from, int to) {
+        for (int y = from; y < to && !apart.load(std::memory_order_relaxed); ++y) {
+            const auto* p = reinterpret_cast<const QRgb*>(jpeg.constScanLine(y));
+            const uchar* q = jxl.constScanLine(y);
+            int most = 0;
+            for (int x = 0; x < jpeg.width(); ++x, q += 4)
+                most = std::max({most, std::abs(qRed(p[x]) - q[0]), std::abs(qGreen(p[x]) - q[1]),
+                                 std::abs(qBlue(p[x]) - q[2])});
+            if (most > levels) apart = true;
+        }
+    });
+    return !apart;
 }
 
-// The picture of the JPEG a file was made from, decoded as that JPEG is (its colour profile
-// and its memory held to the load's ceiling alike), checked against the codestream's own
-// pixels. Those are the picture the file holds whatever its reconstruction data says, as any
-// JPEG XL decoder shows them (a few levels from libjpeg's): when the rebuilt JPEG is not that
-// picture, or damage stopped its rebuild, they are the picture, and no warning is told as the
-// picture is right. Nothing when the codestream's pixels are still to be decoded.
-std::optional<Decoded> decodeRebuiltJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
+// The JPEG a file was made from, rebuilt by libjxl and decoded as that JPEG is (its memory
+// held to the ceiling alike), turned upright, its samples in the file's colours; nothing when
+// damage stopped the rebuild or made no JPEG of the picture's size.
+std::optional<Result<JpegPicture>> rebuildJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
+    using Rebuilt = Result<JpegPicture>;
     RebuiltJpeg rebuilt;
     {
         JxlSession session(memoryCeiling, JxlSession::Purpose::RebuildJpeg);
         JxlOutcome outcome = session.run(data);
         if (std::holds_alternative<std::monostate>(outcome)) return std::nullopt;
-        if (Decoded* refused = std::get_if<Decoded>(&outcome)) {
+        if (const Decoded* refused = std::get_if<Decoded>(&outcome)) {
             if (damaged(refused->error)) return std::nullopt;
-            return std::move(*refused);
+            return Rebuilt::failure(refused->error);
         }
         rebuilt = std::move(std::get<RebuiltJpeg>(outcome));
     }  // libjxl's memory is let go before the JPEG's picture is taken
@@ -591,39 +596,74 @@ std::optional<Decoded> decodeRebuiltJpeg(const QByteArray& data, std::int64_t me
     options.fileColours = true;
     if (memoryCeiling > 0)
         options.memoryCeiling = std::max<std::int64_t>(1, memoryCeiling - rebuilt.bytes.size());
-    Result<JpegPicture> jpeg = decodeJpeg(rebuilt.bytes, options);
-    if (!jpeg.ok())
-        return jpeg.error.as<LoadError>() == LoadError::OutOfMemory
-                   ? std::optional<Decoded>(Decoded::failure(jpeg.error))
-                   : std::nullopt;
+    Rebuilt jpeg = decodeJpeg(rebuilt.bytes, options);
+    if (!jpeg.ok()) {
+        if (jpeg.error.as<LoadError>() == LoadError::OutOfMemory) return jpeg;
+        return std::nullopt;
+    }
     if (jpeg.value.image.size() != rebuilt.storedSize) return std::nullopt;
     rebuilt.bytes = QByteArray();
     Result<QImage> upright = applyOrientation(std::move(jpeg.value.image), rebuilt.orientation);
-    if (!upright.ok()) return Decoded::failure(upright.error);
-    const std::int64_t held = upright.value.sizeInBytes();
-    JxlSession session(memoryCeiling > 0 ? std::max<std::int64_t>(1, memoryCeiling - held) : 0,
-                       JxlSession::Purpose::SamplesToCheck);
-    Decoded own = std::get<Decoded>(session.run(data));
-    if (!own.ok() || !session.samplesHeld()) return own;  // deeper samples than a JPEG's
-    if (!sameSamples(upright.value, jpeg.value.layout, own.value.image, kDecodersApart)) {
-        own.value.colour = session.convertHeld(own.value.image);
-        return own;
+    if (!upright.ok()) return Rebuilt::failure(upright.error);
+    jpeg.value.image = std::move(upright.value);
+    jpeg.value.orientation = 1;
+    return jpeg;
+}
+
+// A file made from a JPEG: that JPEG's picture, checked against the codestream's own pixels
+// (decoded meanwhile on a thread of their own). Those are the picture the file holds whatever
+// its reconstruction data says, as any JPEG XL decoder shows them (a few levels from
+// libjpeg's): when the rebuilt JPEG is not that picture, or damage stopped its rebuild, they
+// are the picture, and no warning is told, as the picture is right. A rebuild refused for
+// want of memory refuses the load, as the JPEG's own decode would.
+Decoded decodeMadeFromJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
+    // The samples of each decode, 4 bytes a pixel, taken from the ceiling of the other: the
+    // JPEG's picture and its turned copy beside the codestream's samples, and back.
+    const QSize size = readJxlSize(data);
+    const std::int64_t samples =
+        size.isValid() ? std::int64_t(size.width()) * size.height() * 4 : 0;
+    const auto beside = [memoryCeiling](std::int64_t taken) {
+        return memoryCeiling > 0 ? std::max<std::int64_t>(1, memoryCeiling - taken) : 0;
+    };
+    JxlSession codestream(beside(2 * samples), JxlSession::Purpose::SamplesToCheck);
+    JxlOutcome own = Decoded::failure(reason::kCorrupt);
+    std::optional<Result<JpegPicture>> jpeg;
+    {
+        // The thread works within this load's share of the processors, as this one does.
+        const int share = bandThreads();
+        std::optional<std::jthread> decoding;
+        try {
+            decoding.emplace([&, share] {
+                const BandShare held(share);
+                own = codestream.run(data);
+            });
+        } catch (const std::system_error&) {  // no thread to be had: one after the other
+            own = codestream.run(data);
+        }
+        jpeg = rebuildJpeg(data, beside(samples));
+    }  // the codestream's decode is done
+    Decoded& pixels = std::get<Decoded>(own);
+    if (!pixels.ok()) return std::move(pixels);
+    if (jpeg && !jpeg->ok()) return Decoded::failure(jpeg->error);
+    if (!codestream.samplesHeld()) return std::move(pixels);  // deeper samples than a JPEG's
+    if (jpeg &&
+        sameSamples(jpeg->value.image, jpeg->value.layout, pixels.value.image, kDecodersApart)) {
+        pixels.value.image = QImage();
+        QImage& picture = jpeg->value.image;
+        const ColourVerdict colour =
+            convertToSrgb({picture.constBits(), picture.bytesPerLine(), jpeg->value.layout},
+                          jpeg->value.fileColours, picture);
+        return Decoded::success({std::move(picture), colour});
     }
-    own.value.image = QImage();
-    QImage& picture = upright.value;
-    const ColourVerdict colour =
-        convertToSrgb({picture.constBits(), picture.bytesPerLine(), jpeg.value.layout},
-                      jpeg.value.fileColours, picture);
-    return Decoded::success({std::move(picture), colour});
+    pixels.value.colour = codestream.convertHeld(pixels.value.image);
+    return std::move(pixels);
 }
 
 }  // namespace
 
 Result<SrgbPicture> decodeJxl(const QByteArray& data, std::int64_t memoryCeiling) {
     if (!libjxlTable().ok()) return Decoded::failure(codecLibraryMissing(libjxlTable().failure));
-    if (hasJpegReconstructionBox(data))
-        if (std::optional<Decoded> fromJpeg = decodeRebuiltJpeg(data, memoryCeiling))
-            return std::move(*fromJpeg);
+    if (hasJpegReconstructionBox(data)) return decodeMadeFromJpeg(data, memoryCeiling);
     JxlSession session(memoryCeiling, JxlSession::Purpose::Picture);
     return std::get<Decoded>(session.run(data));
 }
