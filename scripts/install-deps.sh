@@ -125,9 +125,11 @@ bench_packages=(
   imagemagick
   time
   linux-perf
-  # bench/differential.sh: the reference decoders that judge mutated pictures
+  # bench/differential.sh: the reference decoders that judge mutated pictures; webpmux and
+  # exiftool mark the EXIF of bench/photo_cases.sh
   pngcheck
   webp
+  libimage-exiftool-perl
 )
 
 for flag in "$@"; do

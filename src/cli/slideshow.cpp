@@ -146,13 +146,20 @@ Status moveOn(SlideshowState& state, TurnPlace& place, bool forward) {
     return Status::success();
 }
 
+// Who asks for a change: the timer's tick, the foreground form's own loop, or the user.
+enum class ChangeBy { Tick, Foreground, User };
+
+// A tick this soon after a change asked for by hand is the timer's countdown begun anew.
+constexpr qint64 kAskedChangeGraceMs = 60 * 1000;
+
 // A change of the running slideshow, its state read and written under the lock.
-int changeSlideshow(int& argc, char** argv, bool forward, RunPlace* running) {
+int changeSlideshow(int& argc, char** argv, bool forward, ChangeBy by, RunPlace* running) {
     const StateLock lock(kStateLock, true);
     const Result<std::optional<SlideshowState>> read = readSlideshowState(slideshowStateFile());
     if (!read.ok()) return failed(read.error);
     if (!read.value) return failed(SlideshowError::NotRunning);
     SlideshowState state = *read.value;
+    if (by == ChangeBy::Tick && nowMs() - state.askedChangeMs < kAskedChangeGraceMs) return 0;
     RunPlace own;
     RunPlace& place = running ? *running : own;
     if (running) {
@@ -176,8 +183,12 @@ int changeSlideshow(int& argc, char** argv, bool forward, RunPlace* running) {
         }
         return failed(moved.error);
     }
+    if (by == ChangeBy::User) state.askedChangeMs = nowMs();
     if (const Status written = writeSlideshowState(state, slideshowStateFile()); !written.ok())
         return failed(written.error);
+    // The timer form's next tick comes a whole interval after this change, as the foreground
+    // form's does.
+    if (by == ChangeBy::User && state.timer && slideshowTimerInstalled()) restartSlideshowCountdown();
     return 0;
 }
 
@@ -190,7 +201,7 @@ int runForeground(RunPlace& place, int& argc, char** argv, const QString& folder
         // Stopped (or another slideshow begun after a stop): this one is over.
         if (!read.value || read.value->pictures.folder != folder) return 0;
         if (nowMs() < read.value->nextChangeMs) continue;
-        const int changed = changeSlideshow(argc, argv, true, &place);
+        const int changed = changeSlideshow(argc, argv, true, ChangeBy::Foreground, &place);
         if (changed != 0 && !nothingAt(examinePath(slideshowStateFile()))) continue;
         if (changed != 0) return changed;
     }
@@ -330,8 +341,10 @@ int runSlideshowCommand(const CliOptions& options, int& argc, char** argv) {
         case SlideshowCommand::Previous: {
             if (const Status ready = prepareDataFolder(slideshowStateFolder()); !ready.ok())
                 return failed(ready.error);
-            return changeSlideshow(argc, argv,
-                                   options.slideshow.command != SlideshowCommand::Previous, nullptr);
+            const SlideshowCommand command = options.slideshow.command;
+            return changeSlideshow(argc, argv, command != SlideshowCommand::Previous,
+                                   command == SlideshowCommand::Tick ? ChangeBy::Tick : ChangeBy::User,
+                                   nullptr);
         }
         case SlideshowCommand::Status:
             return slideshowStatus();

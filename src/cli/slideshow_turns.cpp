@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include "cli/apply_plan.h"
 #include "cli/cli_parser.h"
@@ -15,6 +14,7 @@
 #include "desktops/dark_wallpaper.h"
 #include "desktops/data_folder.h"
 #include "desktops/desktop_traits.h"
+#include "desktops/desktop_wallpaper.h"
 #include "imageio/encoders/written_format.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_errors.h"
@@ -73,6 +73,15 @@ bool madeFor(const WallpaperTask& task) {
     return made.size == QSize(task.recipe.scr_w, task.recipe.scr_h);
 }
 
+// A plan whose screens' parts are composed into its one file (GNOME, Cinnamon, MATE), once that
+// file is made: shown as it is, spanned, its scratch folder of parts gone.
+void asComposed(AppliedPlan& plan) {
+    QDir(plan.scratchFolder).removeRecursively();
+    plan.scratchFolder.clear();
+    plan.request.screenFiles.clear();
+    plan.request.span = true;
+}
+
 // The plan of the pictures' wallpapers at this file, made unless they are there already. A
 // picture whose wallpaper could not be made is added to `failedPictures`.
 Result<AppliedPlan> planAndMake(const SlideshowState& state, const QStringList& pictures,
@@ -86,7 +95,13 @@ Result<AppliedPlan> planAndMake(const SlideshowState& state, const QStringList& 
     options.value.replaceOwnFileOnly = true;
     Result<AppliedPlan> plan = planAppliedWallpapers(options.value, run.screens, run.desktop);
     if (!plan.ok()) return plan;
-    bool ready = true;
+    // A composed turn is made whole a turn ahead too: its change is one apply of its file.
+    const bool composed = !plan.value.scratchFolder.isEmpty();
+    if (composed && readPictureHeader(file).size == boundingBox(plan.value.request.screens).size()) {
+        asComposed(plan.value);
+        return plan;
+    }
+    bool ready = !composed;
     for (const WallpaperTask& task : plan.value.tasks) ready = ready && madeFor(task);
     if (ready) return plan;
     if (const Status folder = prepareDataFolder(dataFolder()); !folder.ok())
@@ -105,6 +120,15 @@ Result<AppliedPlan> planAndMake(const SlideshowState& state, const QStringList& 
         }
         if (!plan.value.scratchFolder.isEmpty()) QDir(plan.value.scratchFolder).removeRecursively();
         return R::failure(SlideshowError::TurnNotMade);
+    }
+    if (composed) {
+        const Status joined = composeScreens(plan.value.request);
+        if (!joined.ok()) {
+            QDir(plan.value.scratchFolder).removeRecursively();
+            QFile::remove(file);
+            return R::failure(joined.error);
+        }
+        asComposed(plan.value);
     }
     return plan;
 }
@@ -200,8 +224,6 @@ Result<SlideshowTurn> drawTurn(SlideshowState& state, TurnPlace& place) {
 Status makeTurn(SlideshowState& state, SlideshowTurn& turn, TurnPlace& place) {
     const Result<AppliedPlan> light = makeLight(state, turn, place);
     if (!light.ok()) return Status::failure(light.error);
-    // Parts of a composed file live only until it is composed: made again when it is shown.
-    if (!light.value.scratchFolder.isEmpty()) QDir(light.value.scratchFolder).removeRecursively();
     makeDark(state, turn, place);
     return Status::success();
 }
@@ -209,9 +231,6 @@ Status makeTurn(SlideshowState& state, SlideshowTurn& turn, TurnPlace& place) {
 Status showTurn(SlideshowState& state, SlideshowTurn& turn, TurnPlace& place) {
     const Result<AppliedPlan> light = makeLight(state, turn, place);
     if (!light.ok()) return Status::failure(light.error);
-    const auto removeScratch = qScopeGuard([&] {
-        if (!light.value.scratchFolder.isEmpty()) QDir(light.value.scratchFolder).removeRecursively();
-    });
     const Result<CliOptions> options = turnOptions(state, turn.pictures);
     CliOptions shown = options.value;
     shown.output = light.value.request.file;

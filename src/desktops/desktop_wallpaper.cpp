@@ -14,9 +14,6 @@
 
 namespace ordelux {
 
-namespace {
-
-// The screens' pictures at their places in one picture of the screens' bounding box.
 Status composeScreens(const ApplyRequest& request) {
     const QRect box = boundingBox(request.screens);
     Surface canvas(box.width(), box.height());
@@ -47,8 +44,6 @@ Status composeScreens(const ApplyRequest& request) {
     }
     return Status::success();
 }
-
-}  // namespace
 
 Result<QList<ScreenArea>> screensOf(DesktopKind desktop) {
     if (traitsOf(desktop).wayland) return compositorOutputs(desktop);

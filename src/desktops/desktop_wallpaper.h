@@ -13,6 +13,11 @@ namespace ordelux {
 // outputs as it tells them, otherwise Qt's screens (which needs a QGuiApplication).
 Result<QList<ScreenArea>> screensOf(DesktopKind desktop);
 
+// The screens' files (request.screenFiles, in the order of request.screens) composed at their
+// places into request.file, one picture of the screens' bounding box, the gaps in
+// request.gapColour: what GNOME, Cinnamon and MATE are given.
+Status composeScreens(const ApplyRequest& request);
+
 // Puts the wallpaper on the desktop: request.file on every screen (or spanned), or one file
 // per screen (request.screenFiles, in the order of request.screens), and with
 // request.lockScreen the lock screen's picture too. GNOME, Cinnamon and MATE get the screens'

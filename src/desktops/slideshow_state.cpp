@@ -152,7 +152,8 @@ QByteArray stateToJson(const SlideshowState& state) {
                                                std::max<qsizetype>(0, state.past.size() - kPastKept)))},
                   {QStringLiteral("coming"), turnsToJson(state.coming)},
                   {QStringLiteral("nextTurnId"), state.nextTurnId},
-                  {QStringLiteral("nextChange"), state.nextChangeMs}};
+                  {QStringLiteral("nextChange"), state.nextChangeMs},
+                  {QStringLiteral("askedChange"), state.askedChangeMs}};
     if (state.dark) o.insert(QStringLiteral("dark"), sequenceToJson(*state.dark));
     if (state.shown) o.insert(QStringLiteral("shown"), turnToJson(*state.shown));
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -183,6 +184,7 @@ std::optional<SlideshowState> stateFromJson(const QByteArray& json) {
     state.coming = turnsFromJson(o.value(QStringLiteral("coming")));
     state.nextTurnId = std::max<qint64>(1, o.value(QStringLiteral("nextTurnId")).toInteger());
     state.nextChangeMs = o.value(QStringLiteral("nextChange")).toInteger();
+    state.askedChangeMs = o.value(QStringLiteral("askedChange")).toInteger();
     return state;
 }
 

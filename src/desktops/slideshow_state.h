@@ -59,6 +59,7 @@ struct SlideshowState {
     QList<SlideshowTurn> coming;  // to show next, the nearest last (its files made ahead)
     qint64 nextTurnId = 1;
     qint64 nextChangeMs = 0;      // when the next change comes, in ms since the epoch
+    qint64 askedChangeMs = 0;     // when --next or --previous last changed it, likewise
 };
 
 // The user's state folder of ORDELUX: $XDG_STATE_HOME/ordelux (else ~/.local/state/ordelux).

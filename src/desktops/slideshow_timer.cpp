@@ -111,6 +111,11 @@ void removeSlideshowTimer() {
     systemctl({QStringLiteral("daemon-reload")});
 }
 
+void restartSlideshowCountdown() {
+    systemctl({QStringLiteral("start"), QStringLiteral("--no-block"),
+               QString::fromLatin1(kSlideshowService)});
+}
+
 bool slideshowTimerInstalled() { return examinePath(unitPath(kSlideshowTimer)) == PathKind::File; }
 
 }  // namespace ordelux

@@ -29,6 +29,10 @@ QString slideshowTimerUnit(qint64 intervalSeconds);
 Status installSlideshowTimer(const QString& program, qint64 intervalSeconds);
 // Stops and disables the timer (as far as a manager is there) and removes both units.
 void removeSlideshowTimer();
+// Has the user manager run the service now, without waiting for it: the timer counts its
+// interval from each run, so a change asked for by hand begins a whole interval. Its tick, so
+// soon after that change, changes nothing.
+void restartSlideshowCountdown();
 // Whether the units are in the user's unit folder.
 bool slideshowTimerInstalled();
 

@@ -19,6 +19,7 @@
 #include "desktops/desktop_error.h"
 #include "desktops/desktop_programs.h"
 #include "desktops/file_uri.h"
+#include "desktops/sway_background.h"
 
 namespace ordelux {
 
@@ -172,13 +173,18 @@ Result<DesktopApplied> showWithSwaybg(const QList<OutputWallpaper>& wallpapers,
         }
     }
     if (compositor == DesktopKind::Sway) {
-        // sway's own background (its config's "output * bg") was drawn before ours, so it lies
-        // above: it is made a plain colour, which sway draws below what is there.
+        // sway's own background was drawn before ours, so it lies above: told to sway again, it
+        // is drawn anew, below ours, and shows again once ours ends. Where it cannot be read,
+        // it is made a plain black.
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._-]+$"));
-        QStringList commands;
+        QStringList outputs;
         for (const OutputWallpaper& w : wallpapers)
-            if (plainName.match(w.output).hasMatch())
-                commands << QStringLiteral("output %1 bg #000000 solid_color").arg(w.output);
+            if (plainName.match(w.output).hasMatch()) outputs << w.output;
+        const std::optional<QStringList> swaysOwn = swaysOwnSwaybgArguments();
+        const QStringList commands = swayBackgroundCommands(
+            swaysOwn ? *swaysOwn : QStringList{QStringLiteral("-o"), QStringLiteral("*"),
+                                               QStringLiteral("-c"), QStringLiteral("#000000")},
+            outputs, swaybgRecordFolder());
         const Result<QString> told =
             commands.isEmpty()
                 ? Result<QString>::success({})

@@ -92,6 +92,25 @@ grep -q "warning: GNOME's lock screen has no picture of its own" "$work/gnome.tx
   fail "GNOME lock screen: a key nobody reads was set"
 echo "ok: GNOME: one spanned 2304x800 file, its left half the first picture, its right part the second; the lock screen is told of"
 
+# A GNOME slideshow of a picture per monitor: the next turn's one spanned file is made a turn
+# ahead, its parts gone at once; the change shows that very file.
+mkdir -p "$work/show" "$work/standin"
+cp "$work/a.png" "$work/b.png" "$work/show/"
+printf '#!/bin/sh\n' >"$work/standin/systemctl" && chmod +x "$work/standin/systemctl"
+show() { XDG_CURRENT_DESKTOP=GNOME XDG_STATE_HOME="$work/state" PATH="$work/standin:$PATH" "$cli" "$@"; }
+show --slideshow "$work/show" --size screens --place center >/dev/null 2>"$work/show.txt" ||
+  fail "GNOME slideshow: $(cat "$work/show.txt")"
+ahead="$work/data/ordelux/slideshow-2.png"
+[ "$(identify -format %wx%h "$ahead" 2>/dev/null)" = 2304x800 ] || fail "GNOME slideshow: no composed turn ahead: $(ls "$work/data/ordelux")"
+[ -z "$(ls "$TMPDIR")" ] || fail "GNOME slideshow: the parts stay in $TMPDIR: $(ls "$TMPDIR")"
+cp "$ahead" "$work/ahead.png"
+show --next 2>"$work/show.txt" >/dev/null || fail "GNOME slideshow --next: $(cat "$work/show.txt")"
+uri=$(gsettings get org.gnome.desktop.background picture-uri | unquote)
+names "${uri#file://}" "$work/ahead.png" || fail "GNOME slideshow: --next shows $uri, not the turn made ahead"
+[ "$(gsettings get org.gnome.desktop.background picture-options)" = "'spanned'" ] || fail "GNOME slideshow: not spanned"
+show --slideshow stop >/dev/null
+echo "ok: GNOME slideshow: the next turn's spanned file made ahead, its parts gone; --next shows it"
+
 # Xfce: a backdrop per monitor, each with its own file.
 XDG_CURRENT_DESKTOP=XFCE "$cli" "$work/a.png" "$work/b.png" --place center --size screens --apply \
   -o "$work/xfce.png"

@@ -201,6 +201,15 @@ for tick in 1 2 3; do
   wait_for "tick $tick on HEADLESS-2" 10 shows_made HEADLESS-2 640x480 "${pair[1]}"
 done
 echo "ok: three ticks of ExecStart, each output its own next picture made for it"
+# --next by hand: the manager is asked to run the service now, so that its interval begins
+# anew; that tick, so soon after the change, changes nothing.
+PATH="$work/bin:$PATH" "$cli" --next >"$work/program.log" 2>&1 || fail "--next in the timer form"
+[ "$(tail -n 1 "$SYSTEMCTL_RECORD")" = "--user start --no-block ordelux-slideshow.service" ] ||
+  fail "--next did not begin the countdown anew: $(cat "$SYSTEMCTL_RECORD")"
+asked=$(field "s['shown']['id']")
+"${command[@]}" >"$work/program.log" 2>&1 || fail "the tick after --next"
+[ "$(field "s['shown']['id']")" = "$asked" ] || fail "the tick right after --next changed the wallpaper"
+echo "ok: --next in the timer form begins the timer's interval anew; its tick changes nothing"
 PATH="$work/bin:$PATH" "$cli" --slideshow stop >"$work/program.log" 2>&1 || fail "stop of the timer form"
 grep -qx -- "--user disable --now ordelux-slideshow.timer" "$SYSTEMCTL_RECORD" || fail "no disable: $(cat "$SYSTEMCTL_RECORD")"
 [ ! -e "$units/ordelux-slideshow.timer" ] && [ ! -e "$units/ordelux-slideshow.service" ] || fail "the units stay after stop"

@@ -2,7 +2,8 @@
 # ordelux-cli --apply on a real headless sway with two outputs (one at a scale of 200 %, and
 # sway's own background from its config): a picture per output through swaybg, each output read
 # back with grim and compared with the wallpaper made for it; a second --apply never shows the
-# bare desktop; the outputs' count against the pictures'; --lock-screen; --desktop.
+# bare desktop; the outputs' count against the pictures'; --lock-screen; --desktop; racing
+# applies; sway's own backgrounds shown again once ours end.
 set -euo pipefail
 # program (ordelux-cli), work, artifacts, fail, wait_for, same_picture
 source "$(dirname "$0")/../e2e/e2e_support.sh"
@@ -104,8 +105,9 @@ for look in "$work"/look-*.png; do
     { cp "$look" "$artifacts/flash.png"; fail "HEADLESS-1 showed something else during the change ($look)"; }
 done
 [ "$looks" -ge 5 ] || fail "only $looks looks during the change"
-shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png" || fail "HEADLESS-1 after the change"
-shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.png" || fail "HEADLESS-2 after the change"
+# The old swaybgs, ended as the apply returns, leave the outputs once sway has drawn again.
+wait_for "HEADLESS-1 to show the new wallpaper" 10 shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png"
+wait_for "HEADLESS-2 to show the new wallpaper" 10 shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.png"
 same_picture "$work/old-1.png" "$applied/wallpaper-HEADLESS-1.png" && fail "the second picture is the first"
 read -r second_1 _ <"$XDG_RUNTIME_DIR/ordelux/swaybg-HEADLESS-1.pid"
 [ "$second_1" != "$first_HEADLESS_1" ] || fail "no new swaybg for HEADLESS-1"
@@ -116,7 +118,7 @@ echo "ok: a second --apply swaps the pictures without a bare look in $looks look
 # --apply alone: each output's own size (no picture scaled by swaybg).
 "$cli" "$work/a.png" --fill --apply 2>"$work/program.log" || fail "--apply alone"
 wait_for "HEADLESS-2 to show the one picture" 10 shows HEADLESS-2 "$applied/wallpaper-HEADLESS-2.png"
-shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png" || fail "--apply alone on HEADLESS-1"
+wait_for "HEADLESS-1 to show the one picture" 10 shows HEADLESS-1 "$applied/wallpaper-HEADLESS-1.png"
 echo "ok: --apply alone makes the wallpaper at each output's own physical size"
 
 # Three pictures for two outputs: a usage error naming both counts, nothing changed.
@@ -157,6 +159,8 @@ grep -q "wallpaper-HEADLESS-1.webp" "$work/webp.txt" && grep -q "wallpaper-HEADL
 for i in 1 2 3 4 5; do
   convert -size 64x48 "xc:rgb($((i * 40)),$((200 - i * 30)),90)" -alpha off PNG24:"$work/race-$i.png"
 done
+# Another setter changes sway's own background of one output meanwhile (below ours, unseen).
+swaymsg "output HEADLESS-2 bg #2050a0 solid_color" >/dev/null
 for round in 1 2 3; do
   racers=()
   for i in 1 2 3 4 5; do
@@ -176,3 +180,15 @@ for output in HEADLESS-1 HEADLESS-2; do
   wait_for "$output to show the last apply" 10 shows "$output" "$given"
 done
 echo "ok: five racing applies leave one swaybg of ours per output, the recorded one, showing its picture"
+
+# Once ours end, each output shows sway's own background as sway last had it: the config's
+# picture, the colour set later; not a colour of ours.
+stop_swaybgs
+colour_at() { grim -o "$1" - | convert - -format '%[pixel:p{10,10}]' info:; }
+for want in "HEADLESS-1 srgb(192,48,48)" "HEADLESS-2 srgb(32,80,160)"; do
+  set -- $want
+  for _ in $(seq 100); do [ "$(colour_at "$1")" = "$2" ] && break; sleep 0.1; done
+  [ "$(colour_at "$1")" = "$2" ] ||
+    fail "$1 shows $(colour_at "$1"), not sway's own $2; swaybgs: $(pgrep -a swaybg | tr '\n' ';')"
+done
+echo "ok: once ours end, sway shows its own backgrounds again (the config's picture, a colour set later)"

@@ -27,6 +27,7 @@
 #include "desktops/desktop_wallpaper.h"
 #include "desktops/file_uri.h"
 #include "desktops/gsettings_desktop.h"
+#include "desktops/sway_background.h"
 #include "desktops/wlroots_desktop.h"
 #include "imageio/file_path.h"
 #include "imageio/picture_errors.h"
@@ -554,6 +555,57 @@ class TestDesktops : public QObject {
 
     // A file URI carries the path's bytes, percent-encoded: a name of other bytes than UTF-8
     // keeps them; MATE's plain path refuses such a name before any program runs.
+    // sway's own background told again from its swaybg's arguments, for the outputs given.
+    void swayBackgroundAgain_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("commands");
+        const QStringList outputs{"DP-1", "HDMI-A-1"};
+        QTest::newRow("a picture for all")
+            << QStringList{"-o", "*", "-i", "/usr/share/backgrounds/sway/blue.png", "-m", "fill"}
+            << QStringList{"output DP-1 bg /usr/share/backgrounds/sway/blue.png fill",
+                           "output HDMI-A-1 bg /usr/share/backgrounds/sway/blue.png fill"};
+        QTest::newRow("an output's own over all, a fallback colour kept")
+            << QStringList{"-o", "HDMI-A-1", "-i", "/w/a.jpg", "-m", "fit", "-c", "#102030",
+                           "-o", "*", "-c", "#aabbcc"}
+            << QStringList{"output DP-1 bg #aabbcc solid_color",
+                           "output HDMI-A-1 bg /w/a.jpg fit #102030"};
+        QTest::newRow("nothing drawn on one output")
+            << QStringList{"-o", "DP-1", "-c", "#336699"}
+            << QStringList{"output DP-1 bg #336699 solid_color"};
+        QTest::newRow("sway runs a swaybg with nothing to draw") << QStringList{} << QStringList{};
+        QTest::newRow("what cannot be told safely is black")
+            << QStringList{"-o", "*", "-c", "red; exec touch ran", "-o", "DP-1", "-i", "/w/a.png",
+                           "-m", "fill; exec x"}
+            << QStringList{"output DP-1 bg #000000 solid_color",
+                           "output HDMI-A-1 bg #000000 solid_color"};
+        QTest::newRow("not swaybg's shape") << QStringList{"-i", "/w/a.png", "-o", "*"}
+                                            << QStringList{};
+    }
+    void swayBackgroundAgain() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, commands);
+        const TempFolder folder;
+        QCOMPARE(swayBackgroundCommands(arguments, {"DP-1", "HDMI-A-1"}, folder.root()), commands);
+    }
+
+    // A picture whose path sway would read as other words reaches it through a plain link.
+    void swayBackgroundThroughALink() {
+        const TempFolder folder;
+        const QString links = folder.path("links");
+        QDir().mkpath(links);
+        const QString odd = folder.path("own dir/it's $(touch ran) *.png");
+        const QStringList commands =
+            swayBackgroundCommands({"-o", "*", "-i", odd, "-m", "fill"}, {"DP-1"}, links);
+        QCOMPARE(commands, QStringList{"output DP-1 bg " + links + "/sway-background-DP-1 fill"});
+        QCOMPARE(QFileInfo(links + "/sway-background-DP-1").symLinkTarget(), odd);
+        // A folder of links whose own name is not plain: black, no link.
+        const QString unplain = folder.path("link dir");
+        QDir().mkpath(unplain);
+        QCOMPARE(swayBackgroundCommands({"-o", "*", "-i", odd, "-m", "fill"}, {"DP-1"}, unplain),
+                 QStringList{"output DP-1 bg #000000 solid_color"});
+        QVERIFY(QDir(unplain).isEmpty());
+    }
+
     void fileUris_data() {
         QTest::addColumn<QByteArray>("native");
         QTest::addColumn<QString>("uri");

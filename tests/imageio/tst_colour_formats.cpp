@@ -14,6 +14,7 @@
 
 #include "core/row_bands.h"
 #include "crafted_pictures.h"
+#include "hdr_scene.h"
 #include "imageio/colour_profile.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
@@ -48,30 +49,6 @@ QString runTool(QStringList command, const QString& folder) {
         const QString failed_ = runTool(QStringList{__VA_ARGS__}, folder); \
         QVERIFY2(failed_.isEmpty(), qPrintable(failed_));                  \
     } while (false)
-
-// A photo-like picture: smooth ramps of every hue, saturated patches at the gamut's edge and
-// a grey ramp, so that a wrong gamut or curve shows everywhere.
-QImage photoLike(int width, int height) {
-    QImage picture(width, height, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient hues(0, 0, width, 0);
-    const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta};
-    for (int i = 0; i < 6; ++i) hues.setColorAt(i / 5.0, stops[i]);
-    painter.fillRect(0, 0, width, height / 2, hues);
-    QLinearGradient shade(0, 0, 0, height / 2);
-    shade.setColorAt(0, QColor(255, 255, 255, 150));
-    shade.setColorAt(1, QColor(0, 0, 0, 150));
-    painter.fillRect(0, 0, width, height / 2, shade);
-    QLinearGradient grey(0, 0, width, 0);
-    grey.setColorAt(0, Qt::black);
-    grey.setColorAt(1, Qt::white);
-    painter.fillRect(0, height / 2, width, height / 4, grey);
-    const QColor patches[] = {QColor(230, 40, 30),  QColor(40, 200, 60),  QColor(30, 60, 220),
-                              QColor(240, 200, 40), QColor(200, 120, 90), QColor(90, 140, 200)};
-    for (int i = 0; i < 6; ++i)
-        painter.fillRect(i * width / 6, height * 3 / 4, width / 6, height / 4, patches[i]);
-    return picture;
-}
 
 // Peak signal-to-noise ratio over R, G and B, in dB.
 double psnr(const QImage& a, const QImage& b) {
@@ -120,107 +97,6 @@ QByteArray be32Bytes(quint32 v) {
     QByteArray b(4, 0);
     qToBigEndian<quint32>(v, b.data());
     return b;
-}
-
-// sRGB's curve, written out here as the standard gives it.
-double linearToSrgb(double v) {
-    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-}
-
-// HDR fixtures. The curves are written out here from SMPTE ST 2084 and ITU-R BT.2100, apart from
-// the decoder's own.
-double srgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double pqSignal(double nits) {
-    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 32, c1 = 3424.0 / 4096, c2 = 2413.0 / 128,
-                 c3 = 2392.0 / 128;
-    const double y = std::pow(std::clamp(nits / 10000, 0.0, 1.0), m1);
-    return std::pow((c1 + c2 * y) / (1 + c3 * y), m2);
-}
-double hlgSignal(double scene) {
-    const double a = 0.17883277, b = 0.28466892, c = 0.55991073;
-    return scene <= 1.0 / 12 ? std::sqrt(3 * scene) : a * std::log(12 * scene - b) + c;
-}
-
-// The grey patches of the HDR scene, in nits: 18 % grey of a 203-nit diffuse white is the fourth.
-constexpr double kPatchNits[] = {0.5, 5, 20, 0.18 * 203, 100, 203, 300, 500, 1000};
-constexpr int kPatches = 9;
-constexpr int kGreyPatch = 3;
-
-// A photo-like scene as an SDR picture and as HDR samples of the same light (diffuse white at
-// 203 nits, BT.2020 primaries, PQ or HLG at 1000 nits' peak), 16 bits a sample, with a row of
-// grey patches below from 0.5 to 1000 nits (the SDR picture clips them at its white).
-struct HdrScene {
-    QImage sdr;  // RGB32
-    QImage hdr;  // RGBX64
-};
-QRect patchRect(const QSize& size, int i) {
-    const int top = size.height() * 7 / 8;
-    return QRect(i * size.width() / kPatches, top, size.width() / kPatches,
-                 size.height() - top);
-}
-HdrScene hdrScene(bool hlg, QSize size = QSize(288, 192)) {
-    HdrScene scene;
-    scene.sdr = QImage(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&scene.sdr);
-        // Mostly the middle tones of a photo, with some highlights near white.
-        painter.drawImage(0, 0, photoLike(size.width(), size.height() * 7 / 8));
-        painter.fillRect(0, 0, size.width(), size.height() * 7 / 8, QColor(40, 30, 20, 60));
-        for (int i = 0; i < kPatches; ++i) {
-            const int v = int(std::lround(255 * linearToSrgb(std::min(kPatchNits[i] / 203, 1.0))));
-            painter.fillRect(patchRect(size, i), QColor(v, v, v));
-        }
-    }
-    // BT.709 to BT.2020 primaries, linear light (ITU-R BT.2087).
-    const double m[9] = {0.6274, 0.3293, 0.0433, 0.0691, 0.9195, 0.0114, 0.0164, 0.0880, 0.8956};
-    const auto signal = [hlg](const double nits[3], double out[3]) {
-        if (!hlg) {
-            for (int c = 0; c < 3; ++c) out[c] = pqSignal(nits[c]);
-            return;
-        }
-        // HLG's inverse OOTF at 1000 nits (gamma 1.2), then its OETF.
-        const double yd = 0.2627 * nits[0] + 0.6780 * nits[1] + 0.0593 * nits[2];
-        const double ys = std::pow(yd / 1000, 1 / 1.2);
-        for (int c = 0; c < 3; ++c)
-            out[c] = hlgSignal(ys > 0 ? nits[c] / 1000 * std::pow(ys, -0.2) : 0);
-    };
-    scene.hdr = QImage(size, QImage::Format_RGBX64);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgba64*>(scene.hdr.scanLine(y));
-        const auto* sdr = reinterpret_cast<const QRgb*>(scene.sdr.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            double nits[3];
-            int patch = -1;
-            for (int i = 0; i < kPatches; ++i)
-                if (patchRect(size, i).contains(x, y)) patch = i;
-            if (patch >= 0) {
-                nits[0] = nits[1] = nits[2] = kPatchNits[patch];
-            } else {
-                const double lin[3] = {srgbToLinear(qRed(sdr[x]) / 255.0),
-                                       srgbToLinear(qGreen(sdr[x]) / 255.0),
-                                       srgbToLinear(qBlue(sdr[x]) / 255.0)};
-                for (int c = 0; c < 3; ++c)
-                    nits[c] = 203 * (m[3 * c] * lin[0] + m[3 * c + 1] * lin[1] + m[3 * c + 2] * lin[2]);
-            }
-            double e[3];
-            signal(nits, e);
-            const auto word = [](double v) { return quint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
-            line[x] = QRgba64::fromRgba64(word(e[0]), word(e[1]), word(e[2]), 65535);
-        }
-    }
-    return scene;
-}
-
-// The mean of a patch's middle, as one grey level.
-double patchLevel(const QImage& picture, int i) {
-    const QRect r = patchRect(picture.size(), i).adjusted(4, 3, -4, -3);
-    double sum = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            sum += (qRed(p) + qGreen(p) + qBlue(p)) / 3.0;
-        }
-    return sum / (r.width() * r.height());
 }
 
 // A PQ or HLG profile with BT.2020's primaries, made with lcms2: by its H.273 tag, or by its
@@ -426,6 +302,15 @@ class TestColourFormats : public QObject {
         QTest::newRow("AVIF 10-bit PQ") << false << QByteArray() << avif("9/16/9", "10") << "a.avif";
         QTest::newRow("AVIF 12-bit PQ") << false << QByteArray() << avif("9/16/9", "12") << "a.avif";
         QTest::newRow("AVIF 10-bit HLG") << true << QByteArray() << avif("9/18/9", "10") << "a.avif";
+        // heif-enc writes no colr box: the HEIC is made through libheif's encoder API.
+        const auto heic = [](const char* cicpCodes, const char* depth) {
+            return QStringList{ORDELUX_HDR_FIXTURE, "heic", cicpCodes, depth, "samples.png",
+                               "a.heic"};
+        };
+        QTest::newRow("HEIC 10-bit PQ") << false << QByteArray() << heic("9/16/9", "10") << "a.heic";
+        QTest::newRow("HEIC 10-bit HLG") << true << QByteArray() << heic("9/18/9", "10") << "a.heic";
+        QTest::newRow("HEIC 12-bit PQ, 4:4:4")
+            << false << QByteArray() << heic("9/16/9", "12:444") << "a.heic";
         QTest::newRow("JPEG XL lossy PQ")
             << false << QByteArray() << jxl("RGB_D65_202_Rel_PeQ", "0.3") << "a.jxl";
         QTest::newRow("JPEG XL lossless PQ")
