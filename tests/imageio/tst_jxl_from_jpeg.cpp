@@ -102,6 +102,9 @@ class TestJxlFromJpeg : public QObject {
         const QImage picture = gradientPicture(301, 203);  // partial blocks at both edges
         QTest::newRow("4:2:0") << jpegOf(picture) << false;
         QTest::newRow("4:4:4") << jpegOf(picture, {.lumaAcross = 1, .lumaDown = 1}) << false;
+        // Sharp detail that libjxl's own decode renders tens of levels from libjpeg's.
+        QTest::newRow("4:4:4, sharp pattern")
+            << jpegOf(patternPicture(301, 203), {.lumaAcross = 1, .lumaDown = 1}) << false;
         QTest::newRow("4:2:2") << jpegOf(picture, {.lumaAcross = 2, .lumaDown = 1}) << false;
         QTest::newRow("progressive") << jpegOf(picture, {.progressive = true}) << false;
         QTest::newRow("restart markers") << jpegOf(picture, {.restartRows = 2}) << false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "core/row_bands.h"
 #include "core/saturating.h"
@@ -548,32 +550,40 @@ bool damaged(const Failure& failure) {
     return code == LoadError::Corrupt || code == LoadError::Incomplete;
 }
 
-// libjpeg and libjxl decode the same coefficients a few levels apart (8 at most on the photos
-// measured). A rebuilt JPEG further than this from the codestream's pixels was rebuilt from
-// damaged data: the reconstruction data has no check of its own, and a flipped bit in it (a
-// component's quantisation table, a scan's bit position) can make a sound JPEG of other pixels.
-constexpr int kDecodersApart = 16;
+// libjpeg and libjxl decode the same coefficients apart by what their IDCTs, dequantisation
+// and chroma upsampling make of them: 40 to 53 dB on the photos and drawn scenes measured
+// (JPEG quality 10 to 90, 4:2:0 and 4:4:4), single samples up to 66 levels apart at quality 10.
+// The reconstruction data has no check of its own, and a flipped bit in it (a component's
+// quantisation table, a scan's bit position) can make a sound JPEG of other pixels: 7 dB from
+// the codestream's for most such damage measured. A rebuilt JPEG further than this from the
+// codestream's pixels is not their picture.
+constexpr double kDecodersApartDb = 34;
 
-// Whether a JPEG's samples (RGB32 words, of colour or grey) and libjxl's (R, G, B, A bytes)
-// are the same picture within `levels`, compared before either is converted: a conversion to
-// sRGB would part them further where it is steep (in the darks of a wide gamut).
-bool sameSamples(const QImage& jpeg, SampleLayout layout, const QImage& jxl, int levels) {
-    if (jpeg.size() != jxl.size() ||
+// Whether a JPEG's samples (RGB32 words, of colour or grey) and libjxl's (R, G, B, A bytes) are
+// the same picture, by their PSNR over R, G and B: compared before either is converted, as a
+// conversion to sRGB would part them further where it is steep (in the darks of a wide gamut).
+bool sameSamples(const QImage& jpeg, SampleLayout layout, const QImage& jxl) {
+    if (jpeg.size() != jxl.size() || jpeg.isNull() ||
         (layout != SampleLayout::Rgb32 && layout != SampleLayout::Rgb32Grey))
         return false;
-    std::atomic<bool> apart{false};
-    inRowBands(jpeg.height(), bandsFor(jpeg.height()), [&](int, int from, int to) {
-        for (int y = from; y < to && !apart.load(std::memory_order_relaxed); ++y) {
+    const int bands = bandsFor(jpeg.height());
+    std::vector<std::int64_t> squares(std::size_t(bands), 0);
+    inRowBands(jpeg.height(), bands, [&](int band, int from, int to) {
+        std::int64_t sum = 0;
+        for (int y = from; y < to; ++y) {
             const auto* p = reinterpret_cast<const QRgb*>(jpeg.constScanLine(y));
             const uchar* q = jxl.constScanLine(y);
-            int most = 0;
-            for (int x = 0; x < jpeg.width(); ++x, q += 4)
-                most = std::max({most, std::abs(qRed(p[x]) - q[0]), std::abs(qGreen(p[x]) - q[1]),
-                                 std::abs(qBlue(p[x]) - q[2])});
-            if (most > levels) apart = true;
+            for (int x = 0; x < jpeg.width(); ++x, q += 4) {
+                const int r = qRed(p[x]) - q[0], g = qGreen(p[x]) - q[1], b = qBlue(p[x]) - q[2];
+                sum += r * r + g * g + b * b;
+            }
         }
+        squares[std::size_t(band)] = sum;
     });
-    return !apart;
+    double total = 0;
+    for (const std::int64_t sum : squares) total += double(sum);
+    const double samples = 3.0 * jpeg.width() * jpeg.height();
+    return total <= samples * 255.0 * 255.0 / std::pow(10.0, kDecodersApartDb / 10);
 }
 
 // The JPEG a file was made from, rebuilt by libjxl and decoded as that JPEG is (its memory
@@ -646,8 +656,7 @@ Decoded decodeMadeFromJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
     if (!pixels.ok()) return std::move(pixels);
     if (jpeg && !jpeg->ok()) return Decoded::failure(jpeg->error);
     if (!codestream.samplesHeld()) return std::move(pixels);  // deeper samples than a JPEG's
-    if (jpeg &&
-        sameSamples(jpeg->value.image, jpeg->value.layout, pixels.value.image, kDecodersApart)) {
+    if (jpeg && sameSamples(jpeg->value.image, jpeg->value.layout, pixels.value.image)) {
         pixels.value.image = QImage();
         QImage& picture = jpeg->value.image;
         const ColourVerdict colour =
