@@ -551,12 +551,12 @@ bool damaged(const Failure& failure) {
 }
 
 // libjpeg and libjxl decode the same coefficients apart by what their IDCTs, dequantisation
-// and chroma upsampling make of them: 40 to 53 dB on the photos and drawn scenes measured
-// (JPEG quality 10 to 90, 4:2:0 and 4:4:4), single samples up to 66 levels apart at quality 10.
-// The reconstruction data has no check of its own, and a flipped bit in it (a component's
-// quantisation table, a scan's bit position) can make a sound JPEG of other pixels: 7 dB from
-// the codestream's for most such damage measured. A rebuilt JPEG further than this from the
-// codestream's pixels is not their picture.
+// and chroma upsampling make of them: 40 to 53 dB on the photos measured (JPEG quality 10 to
+// 90, 4:2:0 and 4:4:4; single samples up to 66 levels apart at quality 10), 36.5 dB on a drawn
+// pattern of the sharpest 4:4:4 detail. The reconstruction data has no check of its own, and a
+// flipped bit in it (a component's quantisation table, a scan's bit position) can make a sound
+// JPEG of other pixels: 15.6 and 30.7 dB from the codestream's for such damage measured. A
+// rebuilt JPEG further than this from the codestream's pixels is not their picture.
 constexpr double kDecodersApartDb = 34;
 
 // Whether a JPEG's samples (RGB32 words, of colour or grey) and libjxl's (R, G, B, A bytes) are
