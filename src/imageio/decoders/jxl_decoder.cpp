@@ -627,8 +627,8 @@ std::optional<Result<JpegPicture>> rebuildJpeg(const QByteArray& data, std::int6
 // are the picture, and no warning is told, as the picture is right. A rebuild refused for
 // want of memory refuses the load, as the JPEG's own decode would.
 Decoded decodeMadeFromJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
-    // The samples of each decode, 4 bytes a pixel, taken from the ceiling of the other: the
-    // JPEG's picture and its turned copy beside the codestream's samples, and back.
+    // Both decodes are held at once, each to the ceiling less the other's pictures (4 bytes a
+    // pixel each): the codestream's samples beside the JPEG's picture and its turned copy.
     const QSize size = readJxlSize(data);
     const std::int64_t samples =
         size.isValid() ? std::int64_t(size.width()) * size.height() * 4 : 0;
