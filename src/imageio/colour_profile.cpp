@@ -104,6 +104,10 @@ struct Chromaticities {
     double wx, wy, rx, ry, gx, gy, bx, by;
 };
 constexpr Chromaticities kSrgbChromaticities{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+// Adobe RGB (1998): its primaries over D65, and its curve, a pure power of 563/256.
+constexpr Chromaticities kAdobeRgbChromaticities{0.3127, 0.3290, 0.64, 0.33,
+                                                 0.21,   0.71,   0.15, 0.06};
+constexpr double kAdobeRgbGamma = 563.0 / 256.0;
 
 std::optional<Chromaticities> cicpChromaticities(int primaries) {
     constexpr double d65x = 0.3127, d65y = 0.3290;
@@ -194,8 +198,10 @@ bool cicpIsSrgb(const ColourDescription& c) {
 
 bool saysNothing(const ColourDescription& c) {
     return c.icc.isEmpty() && !c.unreadable && c.gamma <= 0 && c.cicpPrimaries == 0 &&
-           c.cicpTransfer == 0;
+           c.cicpTransfer == 0 && !c.exifAdobeRgb;
 }
+
+bool cicpGiven(const ColourDescription& c) { return c.cicpPrimaries != 0 || c.cicpTransfer != 0; }
 
 Profile builtProfile(const MadeProfile& made) {
     const Chromaticities& c = made.chromaticities;
@@ -239,6 +245,13 @@ SourceProfile sourceProfile(const ColourDescription& c) {
                                          .arg(p.bx, 0, 'g', 9)
                                          .arg(p.by, 0, 'g', 9)
                                          .toLatin1()};
+    }
+    if (!cicpGiven(c)) {
+        // Only EXIF's mark is left: the samples are taken through the profile an Adobe RGB
+        // photo would carry, on the same road as an embedded one.
+        if (!c.exifAdobeRgb) return {};
+        return {builtProfile({kAdobeRgbChromaticities, kAdobeRgbGamma}),
+                QByteArrayLiteral("exif:adobe-rgb")};
     }
     const std::optional<Chromaticities> primaries = cicpChromaticities(c.cicpPrimaries);
     const std::optional<double> gamma = cicpGamma(c.cicpTransfer);
@@ -577,7 +590,8 @@ bool describesSrgb(const ColourDescription& colour) {
     if (saysNothing(colour)) return true;
     if (!colour.icc.isEmpty() || colour.unreadable) return false;
     if (colour.gamma > 0) return !pngProfile(colour);
-    return cicpIsSrgb(colour);
+    if (cicpGiven(colour)) return cicpIsSrgb(colour);
+    return false;  // EXIF's mark of Adobe RGB alone
 }
 
 bool describesHdr(const ColourDescription& colour) { return hdrOf(colour).has_value(); }

@@ -25,6 +25,9 @@ struct ColourDescription {
     // An HDR picture's brightest light in nits, where its file says it (its content light
     // level, or its mastering display's peak); 0 = not said.
     double peakNits = 0;
+    // EXIF's mark of Adobe RGB (1998), which cameras write instead of a profile (ExifFacts in
+    // picture_orientation.h); used only when nothing above is said.
+    bool exifAdobeRgb = false;
 };
 
 enum class ColourVerdict {

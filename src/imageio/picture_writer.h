@@ -22,4 +22,10 @@ Status SavePicture(const QImage& picture, const QString& path, const char* forma
                    int quality = -1, AtTheName atTheName = AtTheName::Replace,
                    bool* nameTaken = nullptr);
 
+// The same file as SavePicture of the frame made whole with the picture on it, byte for byte,
+// for a format that writes such a frame row by row (writesOnColour); the frame is never made.
+// Any other format, or a picture not lying as PictureOnColour says, fails as SaveError::Encoder.
+Status SavePicture(const PictureOnColour& framed, const QString& path, const char* format = "bmp",
+                   AtTheName atTheName = AtTheName::Replace, bool* nameTaken = nullptr);
+
 }  // namespace ordelux

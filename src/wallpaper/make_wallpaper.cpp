@@ -1,6 +1,7 @@
 // The wallpaper of a picture: trim, scale, place, crop, compose.
 #include "wallpaper/make_wallpaper.h"
 
+#include "imageio/picture_memory.h"
 #include "picture_ops/auto_cut.h"
 #include "picture_ops/compose.h"
 #include "picture_ops/composition.h"
@@ -72,10 +73,36 @@ QImage composed(const WorkState& state, const QImage& trimmed, const WallpaperRe
     return composeWallpaperSharing(state.img, state.scr_w, state.scr_h, state.pos_x, state.pos_y);
 }
 
+// The picture placed on the frame's plain colour, the part of it inside the frame kept (shared
+// where it is RGB32, as the canvas would take it otherwise); none for a composition that is not
+// on a plain colour, or without the memory for the part.
+std::optional<PictureOnColour> onPlainColour(const WorkState& state, const WallpaperRecipe& recipe,
+                                             bool& noMemory) {
+    if (recipe.tile || recipe.backdrop == Backdrop::Blur) return std::nullopt;
+    PictureOnColour framed;
+    framed.frame = QSize(state.scr_w, state.scr_h);
+    framed.colour = recipe.backgroundColour | 0xff000000u;  // as the canvas is filled
+    if (state.img.isNull()) return framed;
+    const QRect inside = clippedRect(state.pos_x, state.pos_y, state.img.width(),
+                                     state.img.height(), state.scr_w, state.scr_h);
+    if (inside.isEmpty()) return framed;
+    const QRect part = inside.translated(-state.pos_x, -state.pos_y);
+    framed.picture = state.img.format() == QImage::Format_RGB32
+                         ? sharedPart(state.img, part)
+                         : state.img.copy(part).convertToFormat(QImage::Format_RGB32);
+    if (framed.picture.isNull()) {
+        noMemory = true;
+        return std::nullopt;
+    }
+    framed.at = inside.topLeft();
+    return framed;
+}
+
 // The steps after the auto cut, for one frame of the recipe's size; nothing made on failure.
 // A picture `alreadyScaled` comes out of the scaling: its step is skipped.
 Result<Wallpaper> makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe, int threads,
-                    QSize fullSize, QList<WallpaperWarning>& warnings, bool alreadyScaled = false) {
+                    QSize fullSize, QList<WallpaperWarning>& warnings, bool alreadyScaled = false,
+                    FlatFrame flat = FlatFrame::Made) {
     WorkState state;
     setPicture(state, trimmed);
     state.scr_w = recipe.scr_w;
@@ -96,6 +123,12 @@ Result<Wallpaper> makeFrame(const QImage& trimmed, const WallpaperRecipe& recipe
     if (recipe.crop && !cropToFrame(state))
         warnOnce(warnings, WallpaperWarning::NothingInsideFrame);
     Wallpaper out;
+    if (flat == FlatFrame::LeftUnmade) {
+        bool noMemory = false;
+        out.onColour = onPlainColour(state, recipe, noMemory);
+        if (noMemory) return failed(WallpaperError::NoMemory, frame);
+        if (out.onColour) return Result<Wallpaper>::success(std::move(out));
+    }
     out.picture = composed(state, trimmed, recipe, threads);
     if (out.picture.isNull()) return failed(WallpaperError::NoMemory, frame);
     return Result<Wallpaper>::success(std::move(out));
@@ -126,19 +159,19 @@ Result<Wallpaper> makeSpanned(const QImage& trimmed, const WallpaperRecipe& reci
 }  // namespace
 
 Result<Wallpaper> makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe,
-                                          int threads) {
+                                          int threads, FlatFrame flat) {
     QList<WallpaperWarning> warnings;
-    Result<Wallpaper> made = makeFrame(scaled, recipe, threads, QSize(), warnings, true);
+    Result<Wallpaper> made = makeFrame(scaled, recipe, threads, QSize(), warnings, true, flat);
     made.value.warnings = warnings;
     return made;
 }
 
 Result<Wallpaper> makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
-                                QSize fullSize) {
+                                QSize fullSize, FlatFrame flat) {
     QList<WallpaperWarning> warnings;
     const QImage trimmed = trimmedPicture(picture, recipe, threads, warnings);
     Result<Wallpaper> made = recipe.spanParts.isEmpty()
-                         ? makeFrame(trimmed, recipe, threads, fullSize, warnings)
+                         ? makeFrame(trimmed, recipe, threads, fullSize, warnings, false, flat)
                          : makeSpanned(trimmed, recipe, threads, fullSize, warnings);
     made.value.warnings = warnings;  // a failed wallpaper still tells what its steps found
     return made;

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <optional>
 
 #include "core/result.h"
+#include "imageio/encoders/picture_on_colour.h"
 #include "wallpaper/wallpaper_error.h"
 #include "wallpaper/wallpaper_recipe.h"
 
@@ -19,10 +21,18 @@ enum class WallpaperWarning {
     HdrPrimariesAssumed,   // the load: HDR naming no known primaries, tone-mapped from BT.2020's
 };
 
+// How a wallpaper of the picture on black or on a colour comes: made whole, or left as the
+// picture and its colour for a writer that goes row by row (SavePicture of a PictureOnColour),
+// so that no frame of the screen's size is cleared, filled and read back only to be written.
+enum class FlatFrame { Made, LeftUnmade };
+
 struct Wallpaper {
-    // scr_w x scr_h; null on failure. It may share the given picture's pixels (holding them):
-    // it is made to be written and let go.
+    // scr_w x scr_h; null on failure and when left as `onColour`. It may share the given
+    // picture's pixels (holding them): it is made to be written and let go.
     QImage picture;
+    // With FlatFrame::LeftUnmade, the same wallpaper when it is the picture on a plain colour
+    // (not tiled, no blurred backdrop, one frame); its picture may share the given one's pixels.
+    std::optional<PictureOnColour> onColour;
     // What the steps found to warn of, each at most once, in their order; on failure too.
     QList<WallpaperWarning> warnings;
 };
@@ -36,11 +46,12 @@ struct Wallpaper {
 // auto cut of this one picture may use. A failure is WallpaperError::NoMemory (the frame) or
 // ScaledTooLarge (the size the scaling would give); its value still holds the warnings.
 Result<Wallpaper> makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
-                        QSize fullSize = QSize());
+                        QSize fullSize = QSize(), FlatFrame flat = FlatFrame::Made);
 
 // The steps after the scaling (place, crop, compose) for a picture already scaled as the recipe
 // asks, of one frame without an auto cut or a blurred backdrop: what makeWallpaper makes of the
 // picture before its scaling.
-Result<Wallpaper> makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe, int threads);
+Result<Wallpaper> makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe, int threads,
+                                          FlatFrame flat = FlatFrame::Made);
 
 }  // namespace ordelux

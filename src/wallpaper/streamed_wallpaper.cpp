@@ -62,7 +62,8 @@ bool streamsWallpaper(const PictureHeader& header, const WallpaperRecipe& recipe
 
 std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
                                                    const PictureHeader& header,
-                                                   const WallpaperRecipe& recipe, int threads) {
+                                                   const WallpaperRecipe& recipe, int threads,
+                                                   FlatFrame flat) {
     if (!streamsWallpaper(header, recipe)) return std::nullopt;
     const StreamPlan plan = planOf(header, recipe);
     ResamplingSink sink(plan, threads);
@@ -70,7 +71,7 @@ std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
     if (!streamed.ok() || !streamed.value) return std::nullopt;
     const QImage scaled = sink.finish();
     if (scaled.isNull()) return std::nullopt;
-    return makeWallpaperFromScaled(scaled, recipe, threads);
+    return makeWallpaperFromScaled(scaled, recipe, threads, flat);
 }
 
 }  // namespace ordelux

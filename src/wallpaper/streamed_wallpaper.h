@@ -23,6 +23,7 @@ bool streamsWallpaper(const PictureHeader& header, const WallpaperRecipe& recipe
 // memory): the caller then loads the whole picture, which tells the reason of a failure.
 std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
                                                    const PictureHeader& header,
-                                                   const WallpaperRecipe& recipe, int threads);
+                                                   const WallpaperRecipe& recipe, int threads,
+                                                   FlatFrame flat = FlatFrame::Made);
 
 }  // namespace ordelux

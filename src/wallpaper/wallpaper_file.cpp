@@ -112,7 +112,11 @@ Result<WrittenWallpaper> writeWallpaperFile(const QString& input, const PictureH
     const BandShare share(threads);
     // Where the steps allow, the photo is decoded in bands straight into the scaling and never
     // held whole; otherwise (and for every failure, told as the whole load's) it is.
-    std::optional<Result<Wallpaper>> streamed = streamedWallpaper(input, header, recipe, threads);
+    // A BMP is written row by row: the picture on black or on a colour needs no frame made.
+    const FlatFrame flat =
+        writesOnColour(output.format) ? FlatFrame::LeftUnmade : FlatFrame::Made;
+    std::optional<Result<Wallpaper>> streamed =
+        streamedWallpaper(input, header, recipe, threads, flat);
     Result<PictureForWallpaper> loaded = Result<PictureForWallpaper>::success({});
     if (!streamed) {
         loaded = loadForWallpaper(input, decodeShrink(header, recipe), header.size, threads);
@@ -122,7 +126,7 @@ Result<WrittenWallpaper> writeWallpaperFile(const QString& input, const PictureH
     }
     Result<Wallpaper> wallpaper =
         streamed ? std::move(*streamed)
-                 : makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize);
+                 : makeWallpaper(loaded.value.picture, recipe, threads, loaded.value.fullSize, flat);
     // The decoded photo is let go while the file is written, unless the wallpaper is a part of
     // it (then only that is written: the photo's memory was needed for the steps anyway).
     loaded.value.picture = QImage();
@@ -130,9 +134,13 @@ Result<WrittenWallpaper> writeWallpaperFile(const QString& input, const PictureH
     written.warnings = loaded.value.warnings + wallpaper.value.warnings;
     if (!wallpaper.ok()) return {std::move(written), std::move(wallpaper.error)};
     bool nameTaken = false;
-    const Status saved = SavePicture(wallpaper.value.picture, output.path,
-                                     output.format.constData(), output.quality, output.atTheName,
-                                     &nameTaken);
+    const char* format = output.format.constData();
+    const Status saved =
+        wallpaper.value.onColour
+            ? SavePicture(*wallpaper.value.onColour, output.path, format, output.atTheName,
+                          &nameTaken)
+            : SavePicture(wallpaper.value.picture, output.path, format, output.quality,
+                          output.atTheName, &nameTaken);
     if (nameTaken) {
         // Another run put its file there while this one worked.
         if (!output.skipExisting)

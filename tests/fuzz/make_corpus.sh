@@ -73,6 +73,24 @@ convert base.png -profile "$icc" -quality 80 "$out/icc.jpg"
 convert base.png -profile "$icc" "$out/icc.png"
 convert base.png -depth 16 -profile "$icc" PNG48:"$out/icc16.png"
 convert base.png -profile "$icc" -define webp:lossless=true "$out/icc.webp"
+# Adobe RGB marked by EXIF alone, with a turn: the Exif and interoperability directories.
+python3 - "$out/baseline.jpg" "$out/rgb.png" "$out/adobe-exif.jpg" "$out/adobe-exif.png" <<'PY'
+import struct, sys, zlib
+def entry(tag, kind, count, value):
+    return struct.pack('>HHI', tag, kind, count) + value
+ifd0 = struct.pack('>H', 2) + entry(0x0112, 3, 1, struct.pack('>HH', 6, 0)) \
+    + entry(0x8769, 4, 1, struct.pack('>I', 38)) + struct.pack('>I', 0)
+exif = struct.pack('>H', 2) + entry(0xA001, 3, 1, struct.pack('>HH', 0xFFFF, 0)) \
+    + entry(0xA005, 4, 1, struct.pack('>I', 68)) + struct.pack('>I', 0)
+interop = struct.pack('>H', 1) + entry(0x0001, 2, 4, b'R03\0') + struct.pack('>I', 0)
+tiff = b'MM\0*' + struct.pack('>I', 8) + ifd0 + exif + interop
+jpeg = open(sys.argv[1], 'rb').read()
+block = b'Exif\0\0' + tiff
+open(sys.argv[3], 'wb').write(jpeg[:2] + b'\xff\xe1' + struct.pack('>H', len(block) + 2) + block + jpeg[2:])
+png = open(sys.argv[2], 'rb').read()
+chunk = struct.pack('>I', len(tiff)) + b'eXIf' + tiff + struct.pack('>I', zlib.crc32(b'eXIf' + tiff))
+open(sys.argv[4], 'wb').write(png[:33] + chunk + png[33:])
+PY
 convert base.png -depth 16 PNG48:base16.png
 convert base.png -alpha set -channel A -evaluate set 50% +channel rgba.png
 heif-enc -q 40 base.png -o "$out/small.heic" >/dev/null

@@ -73,21 +73,6 @@ QImage readPng(const QString& path) { return QImage(path).convertToFormat(QImage
 // sRGB's curve.
 QString displayP3Profile(const TempFolder& folder);
 
-// A PNG chunk, its CRC computed.
-QByteArray pngChunk(const QByteArray& type, const QByteArray& body) {
-    QByteArray chunk;
-    chunk.resize(4);
-    qToBigEndian<quint32>(quint32(body.size()), chunk.data());
-    chunk += type + body;
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : type + body) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    QByteArray tail(4, 0);
-    qToBigEndian<quint32>(~crc, tail.data());
-    return chunk + tail;
-}
 // Chunks put just after a PNG's header chunk.
 QByteArray withChunksAfterHeader(QByteArray png, const QByteArray& chunks) {
     png.insert(8 + 25, chunks);
@@ -714,8 +699,8 @@ class TestColourFormats : public QObject {
         }
     }
 
-    // CIELab TIFF (a and b signed, D50 white) converted through lcms2: neutral greys stay
-    // neutral (libtiff's own conversion casts them yellow), and colours match ImageMagick's.
+    // CIELab TIFF (a and b signed, no white named: D50) converted through lcms2: neutral greys
+    // stay neutral (libtiff's own conversion casts them yellow), colours as lcms2 has them.
     void cielabTiffIsConverted() {
         TempFolder folder;
         const int width = 32, height = 3;
@@ -740,9 +725,63 @@ class TestColourFormats : public QObject {
         }
         QVERIFY(qBlue(loaded.value.pixel(width - 1, 0)) >= 254);
         QVERIFY(qRed(loaded.value.pixel(0, 0)) <= 1);
-        RUN(folder.root(), "convert", "lab.tif", "magick.png");
-        const int difference = largestDifference(loaded.value, readPng(folder.path("magick.png")));
-        QVERIFY2(difference <= 8, qPrintable(QStringLiteral("differs by %1").arg(difference)));
+        // Each colour as lcms2 takes that Lab value (D50, a TIFF's white when none is named)
+        // to sRGB, one pixel at a time in double precision.
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM exact = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_8,
+                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+        const auto closeAll = qScopeGuard([&] {
+            cmsDeleteTransform(exact);
+            cmsCloseProfile(lab);
+            cmsCloseProfile(srgb);
+        });
+        for (int y = 1; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(pixels.constData()) +
+                                3 * (y * width + x);
+                const double value[3] = {p[0] * 100.0 / 255, double(std::int8_t(p[1])),
+                                         double(std::int8_t(p[2]))};
+                std::uint8_t rgb[3];
+                cmsDoTransform(exact, value, rgb, 1);
+                const QRgb got = loaded.value.pixel(x, y);
+                QVERIFY2(std::abs(qRed(got) - rgb[0]) <= 1 && std::abs(qGreen(got) - rgb[1]) <= 1 &&
+                             std::abs(qBlue(got) - rgb[2]) <= 1,
+                         qPrintable(QStringLiteral("(%1, %2): %3 %4 %5, not %6 %7 %8")
+                                        .arg(x).arg(y).arg(qRed(got)).arg(qGreen(got))
+                                        .arg(qBlue(got)).arg(rgb[0]).arg(rgb[1]).arg(rgb[2])));
+            }
+    }
+
+    // ImageMagick's 16-bit CIELab TIFFs, relative to the D65 white it names in the WhitePoint
+    // tag: back to the picture that went in, within two levels. (Its 8-bit ones do not come back
+    // even in ImageMagick itself; the 8-bit reading is checked above.)
+    void labTiffOfImageMagick_data() {
+        QTest::addColumn<QStringList>("make");
+        QTest::newRow("16-bit") << QStringList{"convert", "src.png", "-colorspace", "Lab",
+                                               "-depth", "16", "lab.tif"};
+        QTest::newRow("16-bit with alpha")
+            << QStringList{"convert", "src.png", "-alpha", "on", "-channel", "A", "-evaluate",
+                           "set", "50%", "+channel", "-colorspace", "Lab", "-depth", "16", "lab.tif"};
+    }
+    void labTiffOfImageMagick() {
+        QFETCH(QStringList, make);
+        TempFolder folder;
+        const QImage original = photoLike(96, 64);
+        QVERIFY(original.save(folder.path("src.png")));
+        RUN(folder.root(), make);
+        const Result<QImage> loaded = LoadPicture(folder.path("lab.tif"));
+        QVERIFY2(loaded.ok(), qPrintable(describe(loaded.error)));
+        // A half alpha comes as the picture over black at half its strength.
+        QImage expected = original;
+        if (QTest::currentDataTag() == QByteArray("16-bit with alpha"))
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb p = original.pixel(x, y);
+                    expected.setPixel(x, y, qRgb(qRed(p) / 2, qGreen(p) / 2, qBlue(p) / 2));
+                }
+        const int difference = largestDifference(loaded.value, expected);
+        QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
     }
 
     // The new formats, lossless where the format allows, against the picture that went in or

@@ -117,6 +117,82 @@ class TestPictureWriter : public QObject {
         QCOMPARE(fileBytes(folder.path("w.bmp")), encoded(picture, "bmp"));
     }
 
+    // A picture on a plain frame, written row by row, is the file of the frame made whole (here
+    // by Qt's writer), byte for byte: wherever the picture lies, whatever the padding and the
+    // split of a row into pixels packed four at once and the rest, on black or a colour.
+    void bmpOnColourIsTheFrameMadeWhole_data() {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRgb>("colour");
+        const QRgb black = qRgb(0, 0, 0);
+        QTest::newRow("16 x 16 centred on 1920 x 1080")
+            << QSize(1920, 1080) << QSize(16, 16) << QPoint(952, 532) << black;
+        QTest::newRow("top-left corner") << QSize(101, 70) << QSize(9, 5) << QPoint(0, 0) << black;
+        QTest::newRow("bottom-right corner")
+            << QSize(101, 70) << QSize(9, 5) << QPoint(92, 65) << black;
+        for (const int width : {1, 2, 5, 6, 7, 10})
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide in 13").arg(width)))
+                << QSize(13, 4) << QSize(width, 2) << QPoint(1, 1) << qRgb(0x12, 0x34, 0x56);
+        QTest::newRow("covering the frame")
+            << QSize(33, 7) << QSize(33, 7) << QPoint(0, 0) << qRgb(200, 0, 0);
+        QTest::newRow("the colour alone") << QSize(31, 9) << QSize() << QPoint() << qRgb(1, 2, 3);
+        QTest::newRow("taller than a written piece")
+            << QSize(1001, 1300) << QSize(400, 1000) << QPoint(300, 150) << qRgb(9, 200, 90);
+    }
+    void bmpOnColourIsTheFrameMadeWhole() {
+        QFETCH(QSize, frame);
+        QFETCH(QSize, picture);
+        QFETCH(QPoint, at);
+        QFETCH(QRgb, colour);
+        TempFolder folder;
+        PictureOnColour framed;
+        framed.frame = frame;
+        framed.colour = colour;
+        if (picture.isValid()) framed.picture = patternPicture(picture.width(), picture.height());
+        framed.at = at;
+        QImage whole = picture.isValid() ? placedOn(framed.picture, frame.width(), frame.height(),
+                                                    at.x(), at.y(), colour)
+                                         : solidPicture(frame.width(), frame.height(), colour);
+        whole.setDotsPerMeterX(kDotsPerMeter);
+        whole.setDotsPerMeterY(kDotsPerMeter);
+        QVERIFY(writesOnColour("bmp"));
+        const Status saved = SavePicture(framed, folder.path("w.bmp"));
+        QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
+        QCOMPARE(fileBytes(folder.path("w.bmp")), encoded(whole, "bmp"));
+    }
+
+    // A picture reaching out of its frame, or a format that needs the frame made, is refused
+    // before anything is written; the file there stays.
+    void onColourRefusedWithoutWriting_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("rgb32");
+        QTest::newRow("out on the right") << QByteArray("bmp") << QPoint(8, 0) << true;
+        QTest::newRow("out above") << QByteArray("bmp") << QPoint(0, -1) << true;
+        QTest::newRow("not RGB32") << QByteArray("bmp") << QPoint(0, 0) << false;
+        QTest::newRow("PNG") << QByteArray("png") << QPoint(0, 0) << true;
+    }
+    void onColourRefusedWithoutWriting() {
+        QFETCH(QByteArray, format);
+        QFETCH(QPoint, at);
+        QFETCH(bool, rgb32);
+        TempFolder folder;
+        const QByteArray old = encoded(patternPicture(3, 3), "bmp");
+        writeBytes(folder.path("w.bmp"), old);
+        PictureOnColour framed;
+        framed.frame = QSize(10, 10);
+        framed.picture = patternPicture(4, 4);
+        if (!rgb32) framed.picture = framed.picture.convertToFormat(QImage::Format_ARGB32);
+        framed.at = at;
+        QCOMPARE(writesOnColour(format), format == "bmp");
+        const Status saved = SavePicture(framed, folder.path("w.bmp"), format.constData());
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error.is(SaveError::Encoder), qPrintable(describe(saved.error)));
+        QCOMPARE(fileBytes(folder.path("w.bmp")), old);
+        QCOMPARE(entriesOf(folder.root()), QStringList{"w.bmp"});
+    }
+
     // A wallpaper that is mostly black takes little of the disk: its blocks of zeros are holes.
     void blackIsLeftAsHoles() {
         TempFolder folder;

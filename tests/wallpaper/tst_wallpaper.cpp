@@ -138,7 +138,27 @@ class TestWallpaper : public QObject {
         const Result<Wallpaper> made = makeWallpaper(picture, recipe, 2);
         QVERIFY(made.ok());
         QVERIFY(made.value.warnings.isEmpty());
+        QVERIFY(!made.value.onColour);
         QCOMPARE_PICTURES(made.value.picture, expected);
+        // Left unmade for a writer that goes row by row, a picture on a plain colour is that
+        // picture and colour, the same wallpaper once laid out; anything else is made whole.
+        const Result<Wallpaper> unmade =
+            makeWallpaper(picture, recipe, 2, QSize(), FlatFrame::LeftUnmade);
+        QVERIFY(unmade.ok());
+        const bool flat =
+            !recipe.tile && recipe.spanParts.isEmpty() && recipe.backdrop != Backdrop::Blur;
+        QCOMPARE(bool(unmade.value.onColour), flat);
+        if (!flat) {
+            QCOMPARE_PICTURES(unmade.value.picture, expected);
+            return;
+        }
+        QVERIFY(unmade.value.picture.isNull());
+        const PictureOnColour& framed = *unmade.value.onColour;
+        QVERIFY(liesInsideFrame(framed));
+        QCOMPARE(framed.frame, expected.size());
+        QCOMPARE_PICTURES(placedOn(framed.picture, framed.frame.width(), framed.frame.height(),
+                                   framed.at.x(), framed.at.y(), framed.colour),
+                          expected);
     }
 
     // Steps with nothing to do leave the picture as it was and say so, each once, in the order
@@ -344,22 +364,29 @@ class TestWallpaper : public QObject {
     // The rows of a picture fed to the resampler in any batches make resampled()'s picture,
     // wherever it streams; where resampled() would go down first, it does not stream.
     // The file job writes what makeWallpaper makes of the loaded picture, streamed or whole.
+    // A BMP, written row by row from the picture on black, is the file of the wallpaper made
+    // whole, byte for byte (the fit leaves bars on both sides).
     void fileJobWritesTheWallpaper_data() {
         QTest::addColumn<bool>("streams");
-        QTest::newRow("streamed JPEG") << true;
-        QTest::newRow("whole picture") << false;
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("streamed JPEG") << true << QByteArray("png");
+        QTest::newRow("whole picture") << false << QByteArray("png");
+        QTest::newRow("streamed JPEG to BMP") << true << QByteArray("bmp");
+        QTest::newRow("whole picture to BMP") << false << QByteArray("bmp");
     }
     void fileJobWritesTheWallpaper() {
         QFETCH(bool, streams);
+        QFETCH(QByteArray, format);
         TempFolder folder;
         const QString input = folder.path("p.jpg");
         QVERIFY(QImageWriter(input, "jpeg").write(patternPicture(1600, 1200)));
-        WallpaperRecipe recipe = frameOf(400, 300);
+        WallpaperRecipe recipe = frameOf(500, 300);
         recipe.scaling = Scaling::Fit;
         if (!streams) recipe.autoCutValue = 1;  // the cut needs every pixel
         const PictureHeader header = readPictureHeader(input);
         QCOMPARE(streamsWallpaper(header, recipe), streams);
-        const WallpaperOutput output{folder.path("w.png"), "png", -1, AtTheName::Keep, false};
+        const WallpaperOutput output{folder.path("w." + format), format, -1, AtTheName::Keep,
+                                     false};
         const Result<WrittenWallpaper> written =
             writeWallpaperFile(input, header, recipe, output, 2);
         QVERIFY(written.ok());
@@ -374,9 +401,13 @@ class TestWallpaper : public QObject {
         QVERIFY(made.ok());
         QCOMPARE_PICTURES(QImage(output.path).convertToFormat(QImage::Format_RGB32),
                           made.value.picture.convertToFormat(QImage::Format_RGB32));
+        if (format == "bmp") {
+            QVERIFY(SavePicture(made.value.picture, folder.path("made.bmp")).ok());
+            QCOMPARE(fileBytes(output.path), fileBytes(folder.path("made.bmp")));
+        }
         // The cost counts the decoded picture at its shrink and the wallpaper of the frame.
         QCOMPARE(wallpaperCost(header, recipe).bytes,
-                 pictureCost(header, QSize(400, 300), denominator).bytes);
+                 pictureCost(header, QSize(500, 300), denominator).bytes);
     }
 
     // What fails says so by its code, with the values and the cause its words need, and a name

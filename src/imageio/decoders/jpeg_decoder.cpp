@@ -259,15 +259,14 @@ class JpegSession {
         jpeg_read_header(&cinfo_, TRUE);
         scanning_ = true;  // the header reading stops at the first scan
         if (!pictureSizeAllowed(cinfo_.image_width, cinfo_.image_height)) stop(Verdict::TooLarge);
-        readOrientation();
+        readExifMarkers();
         readProfile();
         const bool cmyk =
             cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
         cmyk_ = cmyk;
         // Rows for a sink only where they are the loaded picture's as decoded: no turn, no
         // colours to convert.
-        if (options_.rows &&
-            (orientation_ != 1 || !colour_.icc.isEmpty() || colour_.unreadable || cmyk)) {
+        if (options_.rows && (orientation_ != 1 || !describesSrgb(colour_) || cmyk)) {
             declined_ = true;
             return true;
         }
@@ -477,14 +476,14 @@ class JpegSession {
     void toSink(int at, int count) {
         options_.rows->rows(at, reinterpret_cast<const QRgb* const*>(rows_.data()), count);
     }
-    void readOrientation() {
+    // The first turn an EXIF block names, and EXIF's mark of Adobe RGB (which only counts
+    // when no ICC profile is found beside it).
+    void readExifMarkers() {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker; marker = marker->next) {
             if (marker->marker != JPEG_APP0 + 1) continue;
-            const int found = exifOrientation(marker->data, marker->data_length);
-            if (found != 1) {
-                orientation_ = found;
-                return;
-            }
+            const ExifFacts facts = readExif(marker->data, marker->data_length);
+            if (orientation_ == 1) orientation_ = facts.orientation;
+            if (facts.adobeRgb) colour_.exifAdobeRgb = true;
         }
     }
 

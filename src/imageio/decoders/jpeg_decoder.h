@@ -16,8 +16,8 @@ struct JpegPicture {
     QImage image;  // Format_RGB32, in sRGB
     int orientation = 1;
     ColourVerdict colour = ColourVerdict::Srgb;  // what became of its ICC profile
-    // Rows were asked for, but the file names a turn or carries a colour profile: nothing was
-    // decoded, as the rows would not be the loaded picture's.
+    // Rows were asked for, but the file names a turn or colours other than sRGB (a profile,
+    // EXIF's Adobe RGB): nothing was decoded, as the rows would not be the loaded picture's.
     bool declined = false;
     // With options.fileColours, the image holds the samples unconverted, laid out so, and
     // these are their colours (convertToSrgb finishes them).

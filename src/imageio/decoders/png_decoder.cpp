@@ -118,6 +118,7 @@ class PngSession {
             (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
         grey_ = !(colourType & PNG_COLOR_MASK_COLOR);
         readColour();
+        readExifChunk();
         // 16-bit samples with colours to convert keep their 16 bits until they are converted.
         deep_ = png_get_bit_depth(png_, info_) == 16 && !describesSrgb(colour_);
         png_set_expand(png_);  // palettes, small greys and transparency keys to full channels
@@ -144,12 +145,21 @@ class PngSession {
         png_read_image(png_, rows_.data());
         png_read_end(png_, info_);  // an eXIf chunk may come after the pixels
         if (imageDataDamaged_) stop(Verdict::Damaged);
+        readExifChunk();
+        return true;
+    }
+    // The orientation and EXIF's mark of Adobe RGB; the mark yields to every colour chunk,
+    // sRGB's among them. Read before the pixels too, so that a 16-bit picture to convert keeps
+    // its 16 bits when its eXIf comes first.
+    void readExifChunk() {
         png_unknown_chunkp chunks = nullptr;
         const int count = png_get_unknown_chunks(png_, info_, &chunks);
-        for (int i = 0; i < count; ++i)
-            if (std::memcmp(chunks[i].name, "eXIf", 4) == 0)
-                orientation_ = exifOrientation(chunks[i].data, chunks[i].size);
-        return true;
+        for (int i = 0; i < count; ++i) {
+            if (std::memcmp(chunks[i].name, "eXIf", 4) != 0) continue;
+            const ExifFacts facts = readExif(chunks[i].data, chunks[i].size);
+            orientation_ = facts.orientation;
+            colour_.exifAdobeRgb = facts.adobeRgb && !srgbSaid_;
+        }
     }
     // The samples and, when they are deeper, the picture they are converted into: within the
     // load's ceiling before either is taken.
@@ -191,7 +201,10 @@ class PngSession {
             return;
         }
         int intent = 0;
-        if (png_get_sRGB(png_, info_, &intent)) return;
+        if (png_get_sRGB(png_, info_, &intent)) {
+            srgbSaid_ = true;
+            return;
+        }
         double gamma = 0;
         if (!png_get_gAMA(png_, info_, &gamma)) return;
         colour_.gamma = gamma;
@@ -256,6 +269,7 @@ class PngSession {
     bool deep_ = false;
     int orientation_ = 1;
     ColourDescription colour_;
+    bool srgbSaid_ = false;  // an sRGB chunk
     png_uint_32 width_ = 0;
     png_uint_32 height_ = 0;
     std::optional<PictureMemory> memory_;

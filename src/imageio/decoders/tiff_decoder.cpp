@@ -139,6 +139,46 @@ void quietLibtiff() {
     });
 }
 
+// Lab relative to one white taken to Lab relative to D50: through XYZ, with Bradford's
+// adaptation of the white (lcms2's), a matrix made once.
+class LabWhiteAdaptation {
+  public:
+    static std::optional<LabWhiteAdaptation> from(const cmsCIExyY& white) {
+        cmsCIEXYZ source{};
+        cmsxyY2XYZ(&source, &white);
+        const cmsCIEXYZ& d50 = *cmsD50_XYZ();
+        if (std::abs(source.X - d50.X) < 1e-4 && std::abs(source.Z - d50.Z) < 1e-4)
+            return std::nullopt;
+        LabWhiteAdaptation adaptation;
+        adaptation.white_ = source;
+        // The adaptation is linear: its matrix's columns are the adapted unit vectors.
+        const cmsCIEXYZ units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int c = 0; c < 3; ++c) {
+            cmsCIEXYZ adapted{};
+            cmsAdaptToIlluminant(&adapted, &source, &d50, &units[c]);
+            adaptation.m_[0][c] = adapted.X;
+            adaptation.m_[1][c] = adapted.Y;
+            adaptation.m_[2][c] = adapted.Z;
+        }
+        return adaptation;
+    }
+
+    cmsCIELab convert(const cmsCIELab& lab) const {
+        cmsCIEXYZ xyz{};
+        cmsLab2XYZ(&white_, &xyz, &lab);
+        const cmsCIEXYZ adapted{m_[0][0] * xyz.X + m_[0][1] * xyz.Y + m_[0][2] * xyz.Z,
+                                m_[1][0] * xyz.X + m_[1][1] * xyz.Y + m_[1][2] * xyz.Z,
+                                m_[2][0] * xyz.X + m_[2][1] * xyz.Y + m_[2][2] * xyz.Z};
+        cmsCIELab out{};
+        cmsXYZ2Lab(cmsD50_XYZ(), &out, &adapted);
+        return out;
+    }
+
+  private:
+    cmsCIEXYZ white_{};
+    double m_[3][3] = {};
+};
+
 class TiffSession {
   public:
     TiffSession(const QByteArray& data, std::int64_t memoryCeiling)
@@ -375,18 +415,29 @@ class TiffSession {
         return h & 0x8000 ? -magnitude : magnitude;
     }
 
-    // 8-bit CIELab (a and b signed) and ICCLab (a and b offset by 128), interleaved: libtiff's
-    // RGBA reader takes their white as D65 and casts them yellow; lcms2 converts them exactly.
+    // 8- and 16-bit CIELab (a and b signed) and ICCLab (a and b offset by half the range),
+    // interleaved: libtiff's RGBA reader casts them yellow and takes 8 bits; lcms2 converts
+    // them exactly.
     bool labSamples() const {
         return (photometric_ == PHOTOMETRIC_CIELAB || photometric_ == PHOTOMETRIC_ICCLAB) &&
                planar_ == PLANARCONFIG_CONTIG && sampleFormat_ == SAMPLEFORMAT_UINT &&
-               bits_ == 8 && samples_ >= 3 && compression_ != COMPRESSION_OJPEG;
+               (bits_ == 8 || bits_ == 16) && samples_ >= 3 && compression_ != COMPRESSION_OJPEG;
+    }
+
+    // The white the Lab values are relative to: the file's WhitePoint (ImageMagick writes
+    // D65's), else D50, ICC's own.
+    cmsCIExyY labWhite() const {
+        float* point = nullptr;
+        if (libtiff().TIFFGetField(tiff_, TIFFTAG_WHITEPOINT, &point) && point &&
+            point[0] > 0 && point[1] > 0 && point[0] + point[1] < 1)
+            return {point[0], point[1], 1.0};
+        return *cmsD50_xyY();
     }
 
     // --- decoding -------------------------------------------------------------------------
 
-    // Lab (D50, as ICC's connection space) through lcms2 to sRGB, row by row. An alpha sample
-    // after L, a and b is kept.
+    // Lab relative to its white, through lcms2 to sRGB, row by row. An alpha sample after L,
+    // a and b is kept.
     Decoded decodeLab() {
         PictureMemory out(size_, outFormat());
         if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
@@ -395,29 +446,48 @@ class TiffSession {
         const Profile srgb(cmsCreate_sRGBProfile(), &cmsCloseProfile);
         if (!lab || !srgb) return Decoded::failure(reason::outOfMemory(size_));
         const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
-            cmsCreateTransform(lab.get(), TYPE_Lab_8, srgb.get(), TYPE_RGB_8,
+            cmsCreateTransform(lab.get(), TYPE_Lab_FLT, srgb.get(), TYPE_RGB_8,
                                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
             &cmsDeleteTransform);
         if (!transform) return Decoded::failure(reason::outOfMemory(size_));
         const int width = size_.width();
-        const int stride = samples_;
+        const std::size_t stride = std::size_t(samples_);
         const bool signedAb = photometric_ == PHOTOMETRIC_CIELAB;
+        const bool wide = bits_ == 16;
+        // L over its range to 0..100; a and b signed, or offset by half their range, in units
+        // of one (8 bits) or of 1/256 (16 bits).
+        const float lScale = wide ? 100.0f / 65535 : 100.0f / 255;
+        const auto ab = [signedAb, wide](unsigned v) {
+            if (wide) return signedAb ? float(std::int16_t(v)) / 256 : float(v) / 256 - 128;
+            return signedAb ? float(std::int8_t(v)) : float(v) - 128;
+        };
+        // lcms2 takes Lab relative to D50 alone; Lab of another white is adapted to it first.
+        const std::optional<LabWhiteAdaptation> toD50 = LabWhiteAdaptation::from(labWhite());
         bool ok = false;
         try {
-            std::vector<std::uint8_t> labRow(std::size_t(width) * 3), rgbRow(labRow.size());
+            std::vector<float> labRow(std::size_t(width) * 3);
+            std::vector<std::uint8_t> rgbRow(labRow.size());
             ok = forEachRow([&](int y, const std::uint8_t* row) {
+                const auto* row16 = reinterpret_cast<const std::uint16_t*>(row);
+                const auto sample = [&](std::size_t i) -> unsigned {
+                    return wide ? row16[i] : row[i];
+                };
                 for (int x = 0; x < width; ++x) {
-                    const std::uint8_t* p = row + std::size_t(x) * stride;
-                    labRow[3 * x] = p[0];
-                    labRow[3 * x + 1] = signedAb ? std::uint8_t(p[1] ^ 0x80) : p[1];
-                    labRow[3 * x + 2] = signedAb ? std::uint8_t(p[2] ^ 0x80) : p[2];
+                    const std::size_t at = std::size_t(x) * stride;
+                    cmsCIELab value{sample(at) * lScale, ab(sample(at + 1)), ab(sample(at + 2))};
+                    if (toD50) value = toD50->convert(value);
+                    labRow[3 * x] = float(value.L);
+                    labRow[3 * x + 1] = float(value.a);
+                    labRow[3 * x + 2] = float(value.b);
                 }
                 cmsDoTransform(transform.get(), labRow.data(), rgbRow.data(),
                                cmsUInt32Number(width));
                 auto* line = reinterpret_cast<QRgb*>(out.image().scanLine(y));
-                for (int x = 0; x < width; ++x)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned a = alpha_ ? sample(std::size_t(x) * stride + 3) : 0xFFFF;
                     line[x] = qRgba(rgbRow[3 * x], rgbRow[3 * x + 1], rgbRow[3 * x + 2],
-                                    alpha_ ? row[std::size_t(x) * stride + 3] : 255);
+                                    alpha_ ? int(wide ? a >> 8 : a) : 255);
+                }
             });
         } catch (const std::bad_alloc&) {
             return Decoded::failure(reason::outOfMemory(size_));

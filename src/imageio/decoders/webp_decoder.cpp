@@ -80,38 +80,36 @@ Result<QImage> firstFrame(const QByteArray& d, QSize size, std::int64_t memoryCe
     return Result<QImage>::success(std::move(image));
 }
 
-// The ICCP chunk of an extended file; none in a simple one.
-ColourDescription colourOf(const QByteArray& d) {
+// What an extended file says in its ICCP and EXIF chunks; a simple one says nothing.
+struct WebPMetadata {
     ColourDescription colour;
+    int orientation = 1;
+};
+WebPMetadata metadataOf(const QByteArray& d) {
+    WebPMetadata metadata;
     const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
                          std::size_t(d.size())};
     const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
                                                                        WebPDemuxDelete);
-    if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
-        return colour;
+    if (!demuxer) return metadata;
+    const std::uint32_t flags = WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS);
     WebPChunkIterator chunk{};
-    if (WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) {
-        colour.icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes),
-                                qsizetype(chunk.chunk.size));
-        WebPDemuxReleaseChunkIterator(&chunk);
-    } else {
-        colour.unreadable = true;  // flagged, but not there
+    if (flags & ICCP_FLAG) {
+        if (WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) {
+            metadata.colour.icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes),
+                                             qsizetype(chunk.chunk.size));
+            WebPDemuxReleaseChunkIterator(&chunk);
+        } else {
+            metadata.colour.unreadable = true;  // flagged, but not there
+        }
     }
-    return colour;
-}
-
-// The orientation in the EXIF chunk of an extended file; 1 without one.
-int orientationOf(const QByteArray& d) {
-    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
-                         std::size_t(d.size())};
-    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
-                                                                       WebPDemuxDelete);
-    if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG)) return 1;
-    WebPChunkIterator chunk{};
-    if (!WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) return 1;
-    const int orientation = exifOrientation(chunk.chunk.bytes, chunk.chunk.size);
-    WebPDemuxReleaseChunkIterator(&chunk);
-    return orientation;
+    if ((flags & EXIF_FLAG) && WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) {
+        const ExifFacts facts = readExif(chunk.chunk.bytes, chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+        metadata.orientation = facts.orientation;
+        metadata.colour.exifAdobeRgb = facts.adobeRgb;
+    }
+    return metadata;
 }
 
 Result<QImage> decodePixels(const QByteArray& d, std::int64_t memoryCeiling) {
@@ -144,9 +142,10 @@ Result<SrgbPicture> decodeWebP(const QByteArray& d, std::int64_t memoryCeiling) 
     Result<QImage> decoded = decodePixels(d, memoryCeiling);
     if (!decoded.ok()) return Result<SrgbPicture>::failure(decoded.error);
     QImage& image = decoded.value;
+    const WebPMetadata metadata = metadataOf(d);
     const ColourVerdict verdict = convertToSrgb(
-        {image.constBits(), image.bytesPerLine(), SampleLayout::Rgb32}, colourOf(d), image);
-    return Result<SrgbPicture>::success({std::move(image), verdict, orientationOf(d)});
+        {image.constBits(), image.bytesPerLine(), SampleLayout::Rgb32}, metadata.colour, image);
+    return Result<SrgbPicture>::success({std::move(image), verdict, metadata.orientation});
 }
 
 }  // namespace ordelux

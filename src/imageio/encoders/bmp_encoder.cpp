@@ -62,15 +62,16 @@ bool fitsInBmp(int width, int height) {
     return bmpFileBytes(width, height) <= qint64(INT32_MAX);
 }
 
-// The whole file is never held in memory. A piece of 128 KB stays in the processor's cache on
-// its way to the file and is taken from the heap, not from fresh pages the kernel must clear;
-// the syscalls cost less than that.
-Failure encodeBmp(const QImage& opaque, QIODevice& device, const EncodeSettings& settings) {
-    const int width = opaque.width();
-    const int height = opaque.height();
+namespace {
+
+// The header, then the rows from the bottom up, each packed by `packRowAt(row, out)` (a row of
+// `rowBytes`, its padding included). The whole file is never held in memory: a piece of 128 KB
+// stays in the processor's cache on its way to the file and is taken from the heap, not from
+// fresh pages the kernel must clear; the syscalls cost less than that.
+template <typename PackRowAt>
+Failure writeBmp(int width, int height, int dotsPerMeter, QIODevice& device,
+                 PackRowAt packRowAt) {
     const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
-    const int dotsPerMeter =
-        settings.dotsPerMeter > 0 ? settings.dotsPerMeter : opaque.dotsPerMeterX();
     char header[54] = {};
     header[0] = 'B';
     header[1] = 'M';
@@ -92,17 +93,60 @@ Failure encodeBmp(const QImage& opaque, QIODevice& device, const EncodeSettings&
     for (int row = height - 1; row >= 0;) {
         char* to = piece.data();
         const int rows = std::min(rowsPerPiece, row + 1);
-        for (int i = 0; i < rows; ++i, --row) {
-            auto* out = reinterpret_cast<uchar*>(to);
-            packRow(reinterpret_cast<const QRgb*>(opaque.constScanLine(row)), out, width);
-            std::memset(out + 3 * qsizetype(width), 0,
-                        std::size_t(rowBytes - 3 * qsizetype(width)));
-            to += rowBytes;
-        }
+        for (int i = 0; i < rows; ++i, --row, to += rowBytes)
+            packRowAt(row, reinterpret_cast<uchar*>(to), rowBytes);
         const qint64 bytes = qint64(rows) * rowBytes;
-        if (device.write(piece.constData(), bytes) != bytes) return SaveError::Io;
+        if (device.write(piece.constData(), bytes) != qint64(bytes)) return SaveError::Io;
     }
     return {};
+}
+
+int dotsPerMeterOf(const EncodeSettings& settings, const QImage& picture) {
+    return settings.dotsPerMeter > 0 ? settings.dotsPerMeter : picture.dotsPerMeterX();
+}
+
+}  // namespace
+
+Failure encodeBmp(const QImage& opaque, QIODevice& device, const EncodeSettings& settings) {
+    const int width = opaque.width();
+    return writeBmp(width, opaque.height(), dotsPerMeterOf(settings, opaque), device,
+                    [&](int row, uchar* out, qsizetype rowBytes) {
+                        packRow(reinterpret_cast<const QRgb*>(opaque.constScanLine(row)), out,
+                                width);
+                        std::memset(out + 3 * qsizetype(width), 0,
+                                    std::size_t(rowBytes - 3 * qsizetype(width)));
+                    });
+}
+
+Failure encodeBmpOnColour(const PictureOnColour& framed, QIODevice& device,
+                          const EncodeSettings& settings) {
+    if (!liesInsideFrame(framed)) return SaveError::Encoder;
+    const int width = framed.frame.width();
+    const int height = framed.frame.height();
+    const qsizetype rowBytes = (qsizetype(width) * 24 + 31) / 32 * 4;
+    // A row of the colour alone, packed once: the rows above and below the picture and the
+    // sides of the rows it lies in are copies of it.
+    QByteArray colourRow(rowBytes, '\0');
+    {
+        const QRgb colour = framed.colour;
+        auto* out = reinterpret_cast<uchar*>(colourRow.data());
+        for (int x = 0; x < width; ++x, out += 3) {
+            out[0] = uchar(qBlue(colour));
+            out[1] = uchar(qGreen(colour));
+            out[2] = uchar(qRed(colour));
+        }
+    }
+    const QImage& picture = framed.picture;
+    const int top = picture.isNull() ? height : framed.at.y();
+    const int bottom = picture.isNull() ? height : top + picture.height();  // past its last row
+    const qsizetype left = 3 * qsizetype(framed.at.x());
+    return writeBmp(width, height, dotsPerMeterOf(settings, picture), device,
+                    [&](int row, uchar* out, qsizetype) {
+                        std::memcpy(out, colourRow.constData(), std::size_t(rowBytes));
+                        if (row < top || row >= bottom) return;
+                        packRow(reinterpret_cast<const QRgb*>(picture.constScanLine(row - top)),
+                                out + left, picture.width());
+                    });
 }
 
 }  // namespace ordelux

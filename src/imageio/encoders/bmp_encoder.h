@@ -17,4 +17,9 @@ bool fitsInBmp(int width, int height);
 // own BMP writer makes. The picture must fit (fitsInBmp).
 Failure encodeBmp(const QImage& opaque, QIODevice& device, const EncodeSettings& settings);
 
+// The same file of the frame with the picture on it (liesInsideFrame), made row by row: the rows
+// of colour alone are packed once, and no frame of 4 bytes a pixel is filled only to be packed.
+Failure encodeBmpOnColour(const PictureOnColour& framed, QIODevice& device,
+                          const EncodeSettings& settings);
+
 }  // namespace ordelux

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "core/result.h"
+#include "imageio/encoders/picture_on_colour.h"
 
 namespace ordelux {
 
@@ -18,5 +19,10 @@ struct EncodeSettings {
 // is the reason as far as the encoder knows it.
 using EncodeFunction = Failure (*)(const QImage& opaque, QIODevice& device,
                                    const EncodeSettings& settings);
+
+// Writes a picture on a frame of one colour (liesInsideFrame) as the encoder would write the
+// frame made whole, byte for byte, without making it.
+using FrameEncodeFunction = Failure (*)(const PictureOnColour& framed, QIODevice& device,
+                                        const EncodeSettings& settings);
 
 }  // namespace ordelux

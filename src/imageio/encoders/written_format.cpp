@@ -22,11 +22,11 @@ Failure encodePngFile(const QImage& opaque, QIODevice& device, const EncodeSetti
 }
 
 constexpr std::array<WrittenFormat, 4> kWrittenFormats{{
-    {"bmp", {"bmp", nullptr}, false, -1, -1, false, fitsInBmp, encodeBmp},
-    {"png", {"png", nullptr}, false, -1, -1, false, nullptr, encodePngFile},
-    {"jpeg", {"jpg", "jpeg"}, true, 90, -1, true, nullptr, encodeJpeg},
+    {"bmp", {"bmp", nullptr}, false, -1, -1, false, fitsInBmp, encodeBmp, encodeBmpOnColour},
+    {"png", {"png", nullptr}, false, -1, -1, false, nullptr, encodePngFile, nullptr},
+    {"jpeg", {"jpg", "jpeg"}, true, 90, -1, true, nullptr, encodeJpeg, nullptr},
     // Qt's WebP writer is lossless exactly at quality 100.
-    {"webp", {"webp", nullptr}, true, 90, 100, true, nullptr, encodeWebP},
+    {"webp", {"webp", nullptr}, true, 90, 100, true, nullptr, encodeWebP, nullptr},
 }};
 
 }  // namespace
@@ -37,6 +37,11 @@ const WrittenFormat* writtenFormatCalled(QByteArrayView name) {
     for (const WrittenFormat& format : kWrittenFormats)
         if (name == format.name) return &format;
     return nullptr;
+}
+
+bool writesOnColour(QByteArrayView name) {
+    const WrittenFormat* format = writtenFormatCalled(name);
+    return format && format->encodeOnColour;
 }
 
 std::optional<QByteArray> writtenFormatNamed(const QString& name) {

@@ -24,6 +24,9 @@ struct WrittenFormat {
     bool byQtPlugin;  // written by one of Qt's image format plugins, which may be missing
     bool (*fits)(int width, int height);  // whether a picture of this size can be held; null: any
     EncodeFunction encode;
+    // Writes a picture on a plain frame row by row, the frame never held; null: the frame is
+    // made whole and given to `encode`.
+    FrameEncodeFunction encodeOnColour;
 };
 
 // Every written format, BMP (the window's own) first.
@@ -31,6 +34,9 @@ std::span<const WrittenFormat> writtenFormats();
 
 // The format of this name ("bmp", "png", "jpeg", "webp"), or none.
 const WrittenFormat* writtenFormatCalled(QByteArrayView name);
+
+// Whether the format of this name writes a picture on a plain frame without the frame made.
+bool writesOnColour(QByteArrayView name);
 
 // The format an extension (or a format's name) stands for, whatever its case: "bmp", "png",
 // "jpeg" (jpg, jpeg) or "webp"; none for any other.

@@ -117,9 +117,9 @@ void readJpegHeader(QIODevice& file, const QByteArray&, PictureHeader& header) {
                 if (b < 0) break;
                 exif += char(b);
             }
-            header.orientation =
-                exifOrientation(reinterpret_cast<const unsigned char*>(exif.constData()),
-                                std::size_t(exif.size()));
+            header.orientation = readExif(reinterpret_cast<const unsigned char*>(exif.constData()),
+                                          std::size_t(exif.size()))
+                                     .orientation;
             continue;
         }
         cursor.skip(rest);
