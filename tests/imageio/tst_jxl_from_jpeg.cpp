@@ -49,6 +49,37 @@ QByteArray withIccProfile(const QByteArray& jpeg, const QByteArray& profile) {
     return jpeg.left(2) + segment + body + jpeg.mid(2);
 }
 
+// A JPEG marked Adobe RGB by its EXIF alone, as cameras do: ColorSpace "uncalibrated" and the
+// interoperability index "R03", in a little-endian TIFF structure after "Exif\0\0".
+QByteArray withExifAdobeRgb(const QByteArray& jpeg) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto entry = [&tiff](quint16 tag, quint16 type, quint32 value) {
+        QByteArray e(12, '\0');
+        qToLittleEndian<quint16>(tag, e.data());
+        qToLittleEndian<quint16>(type, e.data() + 2);
+        qToLittleEndian<quint32>(type == 2 ? 4 : 1, e.data() + 4);
+        qToLittleEndian<quint32>(value, e.data() + 8);
+        tiff += e;
+    };
+    const auto count = [&tiff](quint16 n) { tiff += char(n), tiff += '\0'; };
+    const QByteArray next(4, '\0');
+    count(1);
+    entry(0x8769, 4, 26);  // the Exif directory, after this one's 18 bytes
+    tiff += next;
+    count(2);
+    entry(0xA001, 3, 0xFFFF);  // ColorSpace: uncalibrated
+    entry(0xA005, 4, 56);      // the interoperability directory
+    tiff += next;
+    count(1);
+    entry(0x0001, 2, qFromLittleEndian<quint32>("R03"));  // the four bytes "R03\0", in place
+    tiff += next;
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1");
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
 // A JPEG with `count` APP9 segments of zeros, each as long as a segment can be.
 QByteArray withZeroSegments(const QByteArray& jpeg, int count) {
     QByteArray segments;
@@ -115,6 +146,7 @@ class TestJxlFromJpeg : public QObject {
             << withIccProfile(jpegOf(picture),
                               fileBytes("/usr/share/color/icc/colord/AdobeRGB1998.icc"))
             << false;
+        QTest::newRow("EXIF's Adobe RGB, no profile") << withExifAdobeRgb(jpegOf(picture)) << false;
         // Far smaller as JPEG XL than as JPEG (60 times for a wallpaper of one colour).
         QTest::newRow("one colour, large")
             << jpegOf(solidPicture(2400, 1600, QColor(40, 90, 160))) << false;
