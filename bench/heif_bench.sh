@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A phone's photo as a wallpaper: a 12 MP HEIC into a 1920 x 1080 fill JPEG, ordelux-cli against
 # vipsthumbnail (which decodes HEIC through the same libheif), side by side in one run. The
-# HEICs: as a phone writes them, a grid of 512 x 512 HEVC tiles (4032 x 3024, and 3024 x 4032 held
-# upright, which the fill cuts to its middle), made by the tests' heif_grid_fixture as no Debian
-# tool writes grids; and one 4032 x 3024 HEVC image as heif-enc writes it. Each ratio is the median
+# HEICs: as a phone writes them, a grid of 512 x 512 HEVC tiles (4032 x 3024; the same turned a
+# quarter by its irot, as a phone held upright writes it; and 3024 x 4032 tiled upright, which the
+# fill cuts to its middle), made by the tests' heif_grid_fixture as no Debian tool writes grids;
+# and one 4032 x 3024 HEVC image as heif-enc writes it. Each ratio is the median
 # of rounds in which ours and the peer alternate, of the wall time and of the processor time
 # (user + system). Goal for the grids: wall at most 0.6.
 # Usage: bash bench/heif_bench.sh [path/to/ordelux-cli]   (builds it when not given)
@@ -21,20 +22,21 @@ cd "$work"
 fetch_mate
 largest=$(largest_photo)
 single=$cache/photo-4032x3024.heic grid=$cache/photo-4032x3024-grid512.heic
-upright=$cache/photo-3024x4032-grid512.heic
-if [ ! -s "$single" ] || [ ! -s "$grid" ] || [ ! -s "$upright" ]; then
+upright=$cache/photo-3024x4032-grid512.heic turned=$cache/photo-4032x3024-grid512-irot90.heic
+if [ ! -s "$single" ] || [ ! -s "$grid" ] || [ ! -s "$upright" ] || [ ! -s "$turned" ]; then
   convert "$largest" -resize 4032x3024^ -gravity center -extent 4032x3024 photo.png
   convert "$largest" -resize 3024x4032^ -gravity center -extent 3024x4032 upright.png
   [ -s "$single" ] || heif-enc -q 85 photo.png -o "$single" >/dev/null
   [ -s "$grid" ] || "$fixture" photo.png 512 85 "$grid"
   [ -s "$upright" ] || "$fixture" upright.png 512 85 "$upright"
+  [ -s "$turned" ] || "$fixture" photo.png 512 85 "$turned" 90
 fi
 echo "machine: $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds; $(basename "$largest")"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # hyperfine's CSV: command,mean,stddev,median,user,system,min,max
-for heic in "$grid" "$upright" "$single"; do
+for heic in "$grid" "$turned" "$upright" "$single"; do
   ours="$cli $heic --fill --size 1920x1080 -o $work/ours.jpg --overwrite --quiet"
   peer="vipsthumbnail $heic --size 1920x1080 --crop -o $work/vips.jpg[Q=90]"
   ta=() tb=() tr=() cr=()
