@@ -223,10 +223,10 @@ YcbcrDescription ycbcrOf(const heif_image_handle* handle) {
 struct ShownTiles {
     std::unique_ptr<heif_context, void (*)(heif_context*)> context{nullptr, nullptr};
 };
-ShownTiles openShownTiles(const QByteArray& shown) {
+ShownTiles openShownTiles(const QByteArray& shown, int sizeLimit) {
     ShownTiles opened{{libheif().heif_context_alloc(), libheif().heif_context_free}};
     if (!opened.context) return opened;
-    libheif().heif_context_set_maximum_image_size_limit(opened.context.get(), kMaxPictureLongSide);
+    libheif().heif_context_set_maximum_image_size_limit(opened.context.get(), sizeLimit);
     if (libheif()
             .heif_context_read_from_memory_without_copy(opened.context.get(), shown.constData(),
                                                         std::size_t(shown.size()), nullptr)
@@ -235,26 +235,21 @@ ShownTiles openShownTiles(const QByteArray& shown) {
     return opened;
 }
 
-// An 8-bit grid without alpha, each of its tiles decoded on its own, side by side on the band
-// threads, into interleaved RGB samples of the whole picture: the same samples libheif puts
-// together, without its single thread turning the whole picture's YCbCr into RGB at the end.
-// Nothing (and the whole picture is decoded as one) for a grid whose tiles are not all alike
-// or do not cover it, whose tiles' YCbCr is described otherwise than the grid's, or whose
-// tiles do not decode as their boxes say: libheif then judges the file as it always has.
+// An 8-bit grid without alpha, each of its tiles decoded on its own (none larger than
+// `sizeLimit` on a side, as for the whole picture), side by side on the band threads, into
+// interleaved RGB samples of the whole picture: the same samples libheif puts together, without its
+// single thread turning the whole picture's YCbCr into RGB at the end. Nothing (and the whole
+// picture is decoded as one) for a grid whose tiles are not all alike or do not cover it, whose
+// tiles' YCbCr is described otherwise than the grid's, or whose tiles do not decode as their boxes
+// say: libheif then judges the file as it always has.
 QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* grid, QSize declared,
-                             std::int64_t memoryCeiling) {
+                             int sizeLimit, std::int64_t memoryCeiling) {
     const std::optional<HeifGridLayout> layout = heifGridLayoutOf(data);
     if (!layout || layout->transformed) return {};
     const QSize size = layout->size;  // as the tiles are put together, before the grid's turn
     if ((layout->quarterTurns % 2 ? size.transposed() : size) != declared) return {};
-    // The copy of the file with its tiles shown, the picture's samples (twice when turned) and
-    // ours after them.
-    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
-    if (memoryCeiling > 0 &&
-        data.size() + pixels * (layout->quarterTurns ? 6 : 3) + pixels * 4 > memoryCeiling)
-        return {};
     const QByteArray shown = withTilesShown(data, *layout);
-    const ShownTiles checked = openShownTiles(shown);
+    const ShownTiles checked = openShownTiles(shown, sizeLimit);
     if (!checked.context) return {};
     heif_context* const context = checked.context.get();
     const YcbcrDescription gridYcbcr = ycbcrOf(grid);
@@ -278,6 +273,15 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
         std::int64_t(tileSize.height()) * layout->rows < size.height())
         return {};
 
+    // The copy of the file with its tiles shown, the picture's samples (twice when turned) and
+    // ours after them, and on each thread a tile's YCbCr, its RGB and libde265's own picture.
+    const int workers = std::clamp(bandThreads(), 1, int(tiles.size()));
+    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    const std::int64_t tilePixels = std::int64_t(tileSize.width()) * tileSize.height();
+    if (memoryCeiling > 0 && data.size() + pixels * (layout->quarterTurns ? 6 : 3) + pixels * 4 +
+                                     workers * tilePixels * 8 >
+                                 memoryCeiling)
+        return {};
     auto samples = std::make_unique<PictureMemory>(size, QImage::Format_RGB888);
     if (!samples->ok()) return {};
     const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
@@ -289,10 +293,10 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     const int count = int(tiles.size());
-    runBands(std::clamp(bandThreads(), 1, count), [&](int) {
+    runBands(workers, [&](int) {
         // A context of its own: libheif reads a tile's data through its context's one reader,
         // which threads sharing it would move under each other.
-        const ShownTiles own = openShownTiles(shown);
+        const ShownTiles own = openShownTiles(shown, sizeLimit);
         if (!own.context) {
             failed = true;
             return;
@@ -440,7 +444,7 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
     const bool hdr = colour.cicpTransfer == 16 || colour.cicpTransfer == 18;
     QImage tiled;
     if (tiles == HeifTiles::SideBySide && !alpha && !deep && !hdr)
-        tiled = decodeTilesSideBySide(data, handle.get(), declared, memoryCeiling);
+        tiled = decodeTilesSideBySide(data, handle.get(), declared, coded + 1, memoryCeiling);
     Owned<heif_image, releaseImage> image;
     QSize size = declared;
     int stride = 0;
