@@ -273,16 +273,28 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
         std::int64_t(tileSize.height()) * layout->rows < size.height())
         return {};
 
-    // The copy of the file with its tiles shown, the picture's samples (twice when turned) and
-    // ours after them, and on each thread a tile's YCbCr, its RGB and libde265's own picture.
+    // The copy of the file with its tiles shown, the picture's samples and ours after them, and on
+    // each thread a tile's YCbCr, its RGB and libde265's own picture.
     const int workers = std::clamp(bandThreads(), 1, int(tiles.size()));
     const std::int64_t pixels = std::int64_t(size.width()) * size.height();
     const std::int64_t tilePixels = std::int64_t(tileSize.width()) * tileSize.height();
-    if (memoryCeiling > 0 && data.size() + pixels * (layout->quarterTurns ? 6 : 3) + pixels * 4 +
-                                     workers * tilePixels * 8 >
-                                 memoryCeiling)
+    if (memoryCeiling > 0 &&
+        data.size() + pixels * 3 + pixels * 4 + workers * tilePixels * 8 > memoryCeiling)
         return {};
-    auto samples = std::make_unique<PictureMemory>(size, QImage::Format_RGB888);
+    // libheif turns a grid anticlockwise by its 'irot': where a pixel of the tiles put
+    // together lands in the picture shown.
+    const int turns = layout->quarterTurns;
+    const auto turned = [&](int x, int y) {
+        switch (turns) {
+            case 1:
+                return QPoint(y, size.width() - 1 - x);
+            case 2:
+                return QPoint(size.width() - 1 - x, size.height() - 1 - y);
+            default:
+                return QPoint(size.height() - 1 - y, x);
+        }
+    };
+    auto samples = std::make_unique<PictureMemory>(declared, QImage::Format_RGB888);
     if (!samples->ok()) return {};
     const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
         libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
@@ -336,17 +348,25 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
             }
             const int width = std::min(tileSize.width(), size.width() - left);
             const int height = std::min(tileSize.height(), size.height() - top);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(into + qsizetype(top + y) * intoStride + qsizetype(left) * 3,
-                            plane + qsizetype(y) * stride, std::size_t(width) * 3);
+            if (turns == 0) {
+                for (int y = 0; y < height; ++y)
+                    std::memcpy(into + qsizetype(top + y) * intoStride + qsizetype(left) * 3,
+                                plane + qsizetype(y) * stride, std::size_t(width) * 3);
+                continue;
+            }
+            // Turned as it is put in place: no second picture for the turn.
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* from = plane + qsizetype(y) * stride;
+                for (int x = 0; x < width; ++x, from += 3) {
+                    const QPoint to = turned(left + x, top + y);
+                    std::memcpy(into + qsizetype(to.y()) * intoStride + qsizetype(to.x()) * 3, from,
+                                3);
+                }
+            }
         }
     });
     if (failed) return {};
-    QImage assembled = std::move(samples->image());
-    // libheif turns a grid anticlockwise, as its 'irot' says; the turn moves whole pixels.
-    if (layout->quarterTurns)
-        assembled = assembled.transformed(QTransform().rotate(-90 * layout->quarterTurns));
-    return assembled;
+    return std::move(samples->image());
 }
 
 }  // namespace
