@@ -596,8 +596,7 @@ bool describesSrgb(const ColourDescription& colour) {
 
 bool describesHdr(const ColourDescription& colour) { return hdrOf(colour).has_value(); }
 
-std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour,
-                                             SampleLayout layout) {
+std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour, SampleLayout layout) {
     if (describesSrgb(colour) || familyOf(layout) == Family::Cmyk) return std::nullopt;
     const std::optional<HdrAnalysis> hdr = hdrOf(colour);
     if (!hdr) return std::nullopt;

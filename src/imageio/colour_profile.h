@@ -63,8 +63,7 @@ struct HdrConversion {
     HdrSource source;
     ColourVerdict verdict = ColourVerdict::ToneMapped;
 };
-std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour,
-                                             SampleLayout layout);
+std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour, SampleLayout layout);
 
 // Whether this description leaves the samples as they are without looking at a profile:
 // nothing said, or sRGB said in other words.

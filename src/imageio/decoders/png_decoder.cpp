@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/row_bands.h"
-#include "imageio/hdr_tone_map.h"
 #include "imageio/byte_order.h"
+#include "imageio/hdr_tone_map.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -139,8 +139,7 @@ class PngSession {
         deep_ = png_get_bit_depth(png_, info_) == 16 && !describesSrgb(colour_);
         // HDR samples are tone-mapped in bands as libpng hands their rows over, rather than
         // kept as a whole 16-bit picture; an interlaced picture's rows are whole only at the end.
-        if (deep_ && png_get_interlace_type(png_, info_) == PNG_INTERLACE_NONE)
-            takeHdrConversion();
+        if (deep_ && png_get_interlace_type(png_, info_) == PNG_INTERLACE_NONE) takeHdrConversion();
         png_set_expand(png_);  // palettes, small greys and transparency keys to full channels
         if (!deep_) png_set_scale_16(png_);
         png_set_gray_to_rgb(png_);
@@ -253,9 +252,9 @@ class PngSession {
         QImage& picture = memory_->image();
         for (int i = 0; i < band.rows; ++i) {
             const png_bytep samples = rows_[std::size_t(band.buffer * bandRows_ + i)];
-            hdr_->mapRow(reinterpret_cast<const std::uint16_t*>(samples), int(width_),
-                         reinterpret_cast<QRgb*>(
-                             const_cast<uchar*>(picture.constScanLine(band.from + i))));
+            hdr_->mapRow(
+                reinterpret_cast<const std::uint16_t*>(samples), int(width_),
+                reinterpret_cast<QRgb*>(const_cast<uchar*>(picture.constScanLine(band.from + i))));
         }
     }
     // A buffer for the decoder's next band. With none free, the decoder maps a band waiting for
@@ -374,7 +373,8 @@ class PngSession {
 
     Result<SrgbPicture> toSrgb() {
         QImage& samples = memory_->image();
-        if (hdr_) return Result<SrgbPicture>::success({std::move(samples), hdrVerdict_, orientation_});
+        if (hdr_)
+            return Result<SrgbPicture>::success({std::move(samples), hdrVerdict_, orientation_});
         if (!deep_) {
             const ColourVerdict verdict =
                 convertToSrgb({samples.constBits(), samples.bytesPerLine(),
