@@ -130,7 +130,8 @@ QImage deepSamples(int width, int height) {
         auto* line = reinterpret_cast<QRgba64*>(samples.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const auto word = [&](int c) {
-                return quint16((x * (40503 + 7 * c) + y * (9973 + 13 * c) + c * 21001) % 65536);
+                return quint16((qint64(x) * (40503 + 7 * c) + y * (9973 + 13 * c) + c * 21001) %
+                               65536);
             };
             line[x] = QRgba64::fromRgba64(word(0), word(1), word(2), word(3));
         }
