@@ -30,8 +30,9 @@ struct RowsOut;
 
 // The resampler fed with the rows of an RGB32 picture as they come, for a picture never held
 // whole: the rows are filtered across while the next rows come, and the narrower picture that
-// makes is filtered down at the end. From one decoder (top to bottom), bands of rows are
-// filtered by helper threads; from several at once, each filters its own rows on its thread.
+// makes is filtered down at the end. From one decoder (top to bottom) with threads to spare,
+// bands of rows are filtered by helper threads; from several at once, or on one thread, each
+// decoder filters its own rows on its thread.
 // Only where resampled() also goes across first (streams()): then the result is resampled()'s,
 // pixel for pixel.
 class RowResampler {
@@ -63,7 +64,7 @@ class RowResampler {
 
     QSize to_;
     int threads_;
-    bool direct_ = false;  // several decoders: each filters its own rows
+    bool direct_ = false;  // several decoders, or one thread: each filters its own rows
     int received_ = 0;  // rows added so far
     QImage across_;     // to's width, from's height
     std::shared_ptr<const AxisTaps> taps_;
