@@ -235,19 +235,26 @@ QImage acrossPass(const QImage& in, int outWidth, int threads) {
     return out;
 }
 
-QImage downPass(const QImage& in, int outHeight, int threads) {
+// Rows [shown.first, shown.second) of the picture filtered down to `outHeight`, the others black.
+QImage downPass(const QImage& in, int outHeight, int threads, const AxisTaps& taps,
+                std::pair<int, int> shown) {
     QImage out = blank(in.width(), outHeight, in.format(), in);
     if (out.isNull()) return out;
-    const AxisTaps taps = axisTaps(in.height(), outHeight);
+    shown.first = std::clamp(shown.first, 0, outHeight);
+    shown.second = std::clamp(shown.second, shown.first, outHeight);
+    for (int y = 0; y < outHeight; ++y)
+        if (y < shown.first || y >= shown.second)
+            std::memset(out.scanLine(y), 0, std::size_t(out.bytesPerLine()));
     // Rows reached from the bits taken once: a call of scanLine() for every row of every
     // four pixels weighed more than the filter's own arithmetic.
     const uchar* const inBits = in.constBits();
     const qsizetype inStride = in.bytesPerLine();
     const RowsOut rowsOut(out);
-    inBands(outHeight, threadsFor(double(outHeight) * in.width() * taps.stride, threads),
+    const int count = shown.second - shown.first;
+    inBands(count, threadsFor(double(count) * in.width() * taps.stride, threads),
             [&](int from, int to) {
                 std::vector<const std::uint32_t*> rows(std::size_t(taps.stride));
-                for (int y = from; y < to; ++y) {
+                for (int y = shown.first + from; y < shown.first + to; ++y) {
                     const int first = taps.first[std::size_t(y)];
                     const int n = taps.count[std::size_t(y)];
                     for (int k = 0; k < n; ++k)
@@ -260,6 +267,10 @@ QImage downPass(const QImage& in, int outHeight, int threads) {
                 }
             });
     return out;
+}
+
+QImage downPass(const QImage& in, int outHeight, int threads) {
+    return downPass(in, outHeight, threads, axisTaps(in.height(), outHeight), {0, outHeight});
 }
 
 // The order that reads fewer samples: each pass costs its output size times its taps.
@@ -309,11 +320,28 @@ bool RowResampler::streams(QSize from, QSize to) {
            goesAcrossFirst(from, to);
 }
 
-RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders)
-    // On one thread the decoder's own rows are filtered as they come: a helper to hand them to
-    // would only add a copy of every row and the waits between the two.
-    : to_(to), threads_(std::max(1, threads)), direct_(decoders > 1 || threads_ == 1) {
+RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders,
+                           std::pair<int, int> shown)
+    : to_(to),
+      threads_(std::max(1, threads)),
+      // On one thread the decoder's own rows are filtered as they come: a helper to hand them
+      // to would only add a copy of every row and the waits between the two.
+      direct_(decoders > 1 || threads_ == 1) {
     if (!streams(from, to)) return;
+    shown_.first = std::clamp(shown.first, 0, to.height());
+    shown_.second = std::clamp(shown.second, shown_.first, to.height());
+    needed_ = shown_;
+    if (to.height() != from.height()) {
+        downTaps_ = std::make_shared<const AxisTaps>(axisTaps(from.height(), to.height()));
+        needed_ = {0, 0};
+        if (shown_.first < shown_.second) {
+            const AxisTaps& down = *downTaps_;
+            needed_.first = down.first[std::size_t(shown_.first)];
+            for (int y = shown_.first; y < shown_.second; ++y)
+                needed_.second = std::max(needed_.second, down.first[std::size_t(y)] +
+                                                              down.count[std::size_t(y)]);
+        }
+    }
     if (direct_) {
         across_ = imageInHugePages(QSize(to.width(), from.height()), QImage::Format_RGB32);
         if (across_.isNull()) return;
@@ -345,15 +373,19 @@ void RowResampler::add(int at, const QRgb* const* rows, int count) {
     if (!ok()) return;
     if (direct_) {
         const RowsOut& out = *acrossRows_;
-        const int end = std::min(at + count, across_.height());
-        for (int y = std::max(at, 0); y < end; ++y)
+        const int end = std::min(at + count, needed_.second);
+        for (int y = std::max(at, needed_.first); y < end; ++y)
             filterRow(reinterpret_cast<const std::uint32_t*>(rows[y - at]),
                       reinterpret_cast<std::uint32_t*>(out.bits + y * out.stride), out.width,
                       *taps_);
         return;
     }
     const std::size_t rowBytes = std::size_t(bands_[0].rows.width()) * 4;
-    for (int i = 0; i < count && received_ < across_.height(); ++i) {
+    for (int i = 0; i < count && received_ < needed_.second; ++i) {
+        if (received_ < needed_.first) {  // above every row shown
+            ++received_;
+            continue;
+        }
         if (current_ < 0) {
             std::unique_lock lock(mutex_);
             // No band free: one waiting for a helper is filtered here, or else one being
@@ -433,7 +465,11 @@ QImage RowResampler::finish() {
     stopHelpers();  // each band handed over is filtered before they end
     bands_.clear();
     QImage out = std::move(across_);
-    if (to_.height() != out.height()) out = downPass(out, to_.height(), threads_);
+    if (downTaps_) return downPass(out, to_.height(), threads_, *downTaps_, shown_);
+    // Of the same height: the rows not shown were never filtered into it.
+    for (int y = 0; y < out.height(); ++y)
+        if (y < shown_.first || y >= shown_.second)
+            std::memset(out.scanLine(y), 0, std::size_t(out.bytesPerLine()));
     return out;
 }
 

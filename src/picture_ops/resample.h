@@ -3,10 +3,12 @@
 
 #include <QImage>
 #include <QSize>
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/row_bands.h"
@@ -39,7 +41,10 @@ class RowResampler {
   public:
     // Whether a picture of `from` scaled to `to` can be made this way.
     static bool streams(QSize from, QSize to);
-    RowResampler(QSize from, QSize to, int threads = allCores(), int decoders = 1);
+    // Only the result's rows [shown.first, shown.second) are worked out, and only the rows of
+    // the picture they are made of filtered across; the others are left black.
+    RowResampler(QSize from, QSize to, int threads = allCores(), int decoders = 1,
+                 std::pair<int, int> shown = {0, INT_MAX});
     ~RowResampler();
     RowResampler(const RowResampler&) = delete;
     RowResampler& operator=(const RowResampler&) = delete;
@@ -64,6 +69,9 @@ class RowResampler {
 
     QSize to_;
     int threads_;
+    std::pair<int, int> shown_;   // the result's rows worked out
+    std::pair<int, int> needed_;  // the picture's rows those are made of
+    std::shared_ptr<const AxisTaps> downTaps_;
     bool direct_ = false;  // several decoders, or one thread: each filters its own rows
     int received_ = 0;  // rows added so far
     QImage across_;     // to's width, from's height

@@ -338,6 +338,29 @@ class TestWallpaper : public QObject {
         large.scaling = Scaling::Fill;
         large.placement = Placement::Centre;
         QTest::newRow("fill, decoded in bands") << QSize(1501, 1003) << large;
+        // Only the rows the frame shows are worked out: wherever the picture lies.
+        WallpaperRecipe lifted = fill;
+        lifted.placement = Placement::TopLeft;
+        lifted.taskbarLifts = 2;
+        lifted.crop = true;
+        QTest::newRow("fill, lifted and cropped") << QSize(1203, 801) << lifted;
+        WallpaperRecipe lower = fill;
+        lower.placement = Placement::At;
+        lower.place_x = -9;
+        lower.place_y = 23;
+        QTest::newRow("fill, lower than the frame's top") << QSize(397, 203) << lower;
+        lower.place_y = -150;
+        QTest::newRow("fill, mostly above the frame") << QSize(1203, 801) << lower;
+        lower.place_y = 400;
+        QTest::newRow("fill, below the frame") << QSize(397, 203) << lower;
+        WallpaperRecipe raised = frameOf(250, 101);
+        raised.scaling = Scaling::Stretch;
+        raised.placement = Placement::At;
+        raised.place_y = -30;
+        QTest::newRow("stretch across only, raised") << QSize(640, 101) << raised;
+        large.placement = Placement::At;
+        large.place_y = -41;
+        QTest::newRow("fill in bands, raised") << QSize(1501, 1003) << large;
     }
     void streamedIsTheWholePicturesWallpaper() {
         QFETCH(QSize, size);
