@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 readme=0
 if [ "${1:-}" = --readme ]; then readme=1; shift; fi
 source "$root/bench/bench_data.sh"
+# median, timed
+source "$root/bench/bench_timing.sh"
 bench_cli "${1:-}"
 compare=$(realpath "$(dirname "$cli")/../bench/picture_compare")
 rounds=${ROUNDS:-7}
@@ -41,29 +43,8 @@ echo "machine: $machine"
 echo "peers: $versions"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 verdict() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal) ? "met" : "NOT met" }'; }
 
-# One timed run: "seconds peak-KB processor-seconds" of the command on the pinned processors. The time is of the
-# command alone, started by this shell; its peak memory comes from a second run under
-# /usr/bin/time, whose own start (4 to 5 ms here) would otherwise weigh on the faster side of
-# every ratio; that run also gives its processor time (user + system), which no start of a
-# wrapper adds to. The disk's caches are written out first, untimed: ours syncs its file before the
-# rename, and that sync would otherwise also wait for the megabytes the peer's run just left
-# unwritten.
-timed() {
-  local t0 t1
-  sync
-  t0=$EPOCHREALTIME
-  # shellcheck disable=SC2086
-  $1 >/dev/null 2>&1
-  t1=$EPOCHREALTIME
-  sync
-  # shellcheck disable=SC2086
-  /usr/bin/time -f '%M %U %S' -o "$work/peak" $1 >/dev/null 2>&1
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(tail -n 1 "$work/peak" |
-    awk '{ print $1, $2 + $3 }')"
-}
 
 # Ours and the peer in turn, a warm-up pair then $rounds pairs. Sets: t_ours t_peer (median
 # seconds), m_ours m_peer (median peak MB), c_ours c_peer (median processor seconds), r_time

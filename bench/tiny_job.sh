@@ -8,6 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_data.sh"
+# median, timed
+source "$root/bench/bench_timing.sh"
 bench_cli "${1:-}"
 older=${2:+$(realpath "$2")}
 rounds=${ROUNDS:-21}
@@ -19,29 +21,14 @@ fetch_mate
 cd "$work"
 convert "${photos[0]}" -resize 16x16\! tiny.jpg
 
-# "wall-seconds processor-seconds" of one run; the processor time from a second run under
-# /usr/bin/time, whose own start would otherwise weigh on the wall time.
-timed() {
-  local t0 t1
-  sync
-  t0=$EPOCHREALTIME
-  # shellcheck disable=SC2086
-  $1 >/dev/null 2>&1
-  t1=$EPOCHREALTIME
-  sync
-  # shellcheck disable=SC2086
-  /usr/bin/time -f '%U %S' -o "$work/cpu" $1 >/dev/null 2>&1
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(awk '{ print $1 + $2 }' "$work/cpu")"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 compare() {  # name ours-command peer-command
   local i ta ca tb cb walls=() cpus=() tas=() tbs=()
   timed "$2" >/dev/null
   timed "$3" >/dev/null
   for ((i = 0; i < rounds; i++)); do
-    read -r ta ca < <(timed "$2")
-    read -r tb cb < <(timed "$3")
+    read -r ta _ ca < <(timed "$2")
+    read -r tb _ cb < <(timed "$3")
     tas+=("$ta") tbs+=("$tb")
     walls+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { print a / b }')")
     # The clock's ticks are 10 ms: a run without a tick on both sides has no ratio.

@@ -167,7 +167,7 @@ int changeSlideshow(int& argc, char** argv, bool forward, ChangeBy by, RunPlace*
     } else if (const std::optional<int> ended = enterDesktop(state, argc, argv, place)) {
         return *ended;
     }
-    TurnPlace turns{place, {}};
+    TurnPlace turns{place, stillPassedOver(state)};
     const Status moved = moveOn(state, turns, forward);
     if (!moved.ok()) {
         if (endsTheShow(moved.error)) {
@@ -183,6 +183,7 @@ int changeSlideshow(int& argc, char** argv, bool forward, ChangeBy by, RunPlace*
         }
         return failed(moved.error);
     }
+    rememberPassedOver(state, turns.bad);
     if (by == ChangeBy::User) state.askedChangeMs = nowMs();
     if (const Status written = writeSlideshowState(state, slideshowStateFile()); !written.ok())
         return failed(written.error);
@@ -263,7 +264,7 @@ int startSlideshow(const SlideshowOptions& asked, int& argc, char** argv) {
             installSlideshowTimer(QCoreApplication::applicationFilePath(), state.intervalSeconds);
         if (!timer.ok()) return failed(timer.error);
     }
-    TurnPlace turns{place, {}};
+    TurnPlace turns{place, stillPassedOver(state)};
     Status shown;
     if (resumed && state.shown) {
         SlideshowTurn again = *state.shown;
@@ -272,6 +273,7 @@ int startSlideshow(const SlideshowOptions& asked, int& argc, char** argv) {
     } else {
         shown = moveOn(state, turns, true);
     }
+    rememberPassedOver(state, turns.bad);
     if (shown.ok()) shown = writeSlideshowState(state, slideshowStateFile());
     if (!shown.ok()) {
         if (state.timer) removeSlideshowTimer();

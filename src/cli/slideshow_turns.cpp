@@ -43,7 +43,8 @@ QString inFolder(const QString& folder, const QString& name) {
 }
 
 // The next usable picture of a sequence, by its path; a failure when the folder has none.
-Result<QString> drawFrom(PictureSequence& sequence, bool shuffle, const QSet<QString>& bad) {
+// Those passed over join `bad`.
+Result<QString> drawFrom(PictureSequence& sequence, bool shuffle, QSet<QString>& bad) {
     QStringList skipped;
     const auto listing = [&] { return folderPictureNames(sequence.folder); };
     const auto usable = [&](const QString& name) {
@@ -52,10 +53,12 @@ Result<QString> drawFrom(PictureSequence& sequence, bool shuffle, const QSet<QSt
     };
     const std::optional<QString> name =
         drawPicture(sequence, shuffle, *QRandomGenerator::global(), listing, usable, skipped);
-    for (const QString& passed : skipped)
-        if (!bad.contains(inFolder(sequence.folder, passed)))
-            sayWarning(CliWords::tr("%1 is missing or damaged; passed over")
-                           .arg(displayedPath(inFolder(sequence.folder, passed))));
+    for (const QString& passed : skipped) {
+        const QString path = inFolder(sequence.folder, passed);
+        if (bad.contains(path)) continue;
+        sayWarning(CliWords::tr("%1 is missing or damaged; passed over").arg(displayedPath(path)));
+        bad.insert(path);
+    }
     if (!name)
         return Result<QString>::failure(aboutPath(
             listing().isEmpty() ? SlideshowError::NoPictures : SlideshowError::NoPicturesLeft,
@@ -187,6 +190,30 @@ std::optional<AppliedPlan> makeDark(SlideshowState& state, SlideshowTurn& turn, 
 }
 
 }  // namespace
+
+// A file's modification time in ms, -1 when there is none.
+qint64 modifiedMs(const QString& path) {
+    const QFileInfo file(path);
+    return file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+}
+
+QSet<QString> stillPassedOver(SlideshowState& state) {
+    QSet<QString> still;
+    for (auto it = state.passedOver.begin(); it != state.passedOver.end();) {
+        if (modifiedMs(it.key()) == it.value()) {
+            still.insert(it.key());
+            ++it;
+        } else {
+            it = state.passedOver.erase(it);
+        }
+    }
+    return still;
+}
+
+void rememberPassedOver(SlideshowState& state, const QSet<QString>& passedOver) {
+    for (const QString& path : passedOver)
+        if (!state.passedOver.contains(path)) state.passedOver.insert(path, modifiedMs(path));
+}
 
 void sayFailure(const Failure& failure) {
     print(stderr, QStringLiteral("ordelux-cli: ") + failureWords(failure) + QLatin1Char('\n'));

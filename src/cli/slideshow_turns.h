@@ -14,8 +14,14 @@ namespace ordelux {
 // What a turn is shown with: the run's desktop and screens, the options of each wallpaper.
 struct TurnPlace {
     RunPlace& run;
-    QSet<QString> bad;  // pictures that failed to make a wallpaper in this run
+    QSet<QString> bad;  // pictures passed over: missing, or failed to make a wallpaper
 };
+
+// The pictures passed over before that are as they were then: passed over again without a
+// word. One that has changed since (replaced, mended, back) is forgotten and tried again.
+QSet<QString> stillPassedOver(SlideshowState& state);
+// Records the run's passed-over pictures with their files' modification times.
+void rememberPassedOver(SlideshowState& state, const QSet<QString>& passedOver);
 
 // The state's wallpaper options as an --apply run of these pictures (a usage error otherwise).
 Result<CliOptions> turnOptions(const SlideshowState& state, const QStringList& pictures);

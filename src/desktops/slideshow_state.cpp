@@ -154,6 +154,10 @@ QByteArray stateToJson(const SlideshowState& state) {
                   {QStringLiteral("nextTurnId"), state.nextTurnId},
                   {QStringLiteral("nextChange"), state.nextChangeMs},
                   {QStringLiteral("askedChange"), state.askedChangeMs}};
+    QJsonObject passedOver;
+    for (auto it = state.passedOver.begin(); it != state.passedOver.end(); ++it)
+        passedOver.insert(it.key(), it.value());
+    o.insert(QStringLiteral("passedOver"), passedOver);
     if (state.dark) o.insert(QStringLiteral("dark"), sequenceToJson(*state.dark));
     if (state.shown) o.insert(QStringLiteral("shown"), turnToJson(*state.shown));
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -185,6 +189,9 @@ std::optional<SlideshowState> stateFromJson(const QByteArray& json) {
     state.nextTurnId = std::max<qint64>(1, o.value(QStringLiteral("nextTurnId")).toInteger());
     state.nextChangeMs = o.value(QStringLiteral("nextChange")).toInteger();
     state.askedChangeMs = o.value(QStringLiteral("askedChange")).toInteger();
+    const QJsonObject passedOver = o.value(QStringLiteral("passedOver")).toObject();
+    for (auto it = passedOver.begin(); it != passedOver.end(); ++it)
+        state.passedOver.insert(it.key(), it.value().toInteger());
     return state;
 }
 

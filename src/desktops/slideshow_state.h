@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,9 @@ struct SlideshowState {
     qint64 nextTurnId = 1;
     qint64 nextChangeMs = 0;      // when the next change comes, in ms since the epoch
     qint64 askedChangeMs = 0;     // when --next or --previous last changed it, likewise
+    // Pictures passed over (missing, or not loading), by path: their file's modification time
+    // then, in ms since the epoch (-1: missing). Passed over without a word while so.
+    QMap<QString, qint64> passedOver;
 };
 
 // The user's state folder of ORDELUX: $XDG_STATE_HOME/ordelux (else ~/.local/state/ordelux).

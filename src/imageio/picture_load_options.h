@@ -32,6 +32,8 @@ struct JpegDecodeOptions {
     int threads = 0;
     // The most the decoding may take for the picture and libjpeg's buffers; 0: no ceiling.
     std::int64_t memoryCeiling = 0;
+    // The samples as the file holds them, their colours described beside them, unconverted.
+    bool fileColours = false;
 };
 
 // What loaded, but not quite as the file said.

@@ -4,7 +4,7 @@
 # wlr-randr lists, a second apply, a name that is no UTF-8 given to swaybg as its bytes.
 # Skips (77) where phoc is not installed or does not start.
 set -euo pipefail
-# program (ordelux-cli), work, artifacts, wait_for, same_picture
+# program (ordelux-cli), work, artifacts, wait_for, same_picture, stop_swaybgs
 source "$(dirname "$0")/../e2e/e2e_support.sh"
 cli=$program
 for tool in phoc swaybg grim wlr-randr; do
@@ -41,12 +41,6 @@ done
 export WAYLAND_DISPLAY=wayland-0
 wait_for "phoc's output" 20 bash -c "wlr-randr | grep -q '800x600 px.*current'"
 echo "ok: headless phoc with HEADLESS-1 (800x600)"
-stop_swaybgs() {
-  local record
-  for record in "$XDG_RUNTIME_DIR"/ordelux/swaybg-*.pid; do
-    [ -f "$record" ] && kill "$(cut -d' ' -f1 "$record")" 2>/dev/null || true
-  done
-}
 trap 'stop_swaybgs; cleanup' EXIT
 
 convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60,40' -alpha off PNG24:"$work/a.png"

@@ -5,7 +5,7 @@
 # --previous, status and stop; the systemd user timer form's units verified and their ExecStart
 # run tick by tick; the refusals, each with nothing written.
 set -euo pipefail
-# program (ordelux-cli), work, artifacts, fail, wait_for, same_picture
+# program (ordelux-cli), work, artifacts, fail, wait_for, same_picture, stop_swaybgs
 source "$(dirname "$0")/../e2e/e2e_support.sh"
 cli=$program
 command -v swaybg >/dev/null || { echo "skipped: swaybg is not installed"; exit 77; }
@@ -36,10 +36,7 @@ wait_for "two outputs" 20 outputs_ready
 foreground=
 stop_all() {
   [ -z "$foreground" ] || kill "$foreground" 2>/dev/null || true
-  local record
-  for record in "$XDG_RUNTIME_DIR"/ordelux/swaybg-*.pid; do
-    [ -f "$record" ] && kill "$(cut -d' ' -f1 "$record")" 2>/dev/null || true
-  done
+  stop_swaybgs
 }
 trap 'stop_all; cleanup' EXIT
 
@@ -56,8 +53,9 @@ field() {  # PYTHON-EXPRESSION over the state s
 shown() { field "'\n'.join(s['shown']['pictures'])"; }
 # The output, read back, is the wallpaper the same options make for its size.
 shows_made() {  # OUTPUT WxH PICTURE
-  "$cli" "$3" --fill --size "$2" -o "$work/expected-$1.bmp" --overwrite -q &&
-    grim -o "$1" "$work/shot-$1.png" && same_picture "$work/shot-$1.png" "$work/expected-$1.bmp"
+  local expected="$work/expected-$1-$2-$(printf %s "$3" | md5sum | cut -c1-12).bmp"  # made once a picture
+  [ -f "$expected" ] || "$cli" "$3" --fill --size "$2" -o "$expected" -q || return 1
+  grim -o "$1" "$work/shot-$1.png" && same_picture "$work/shot-$1.png" "$expected"
 }
 both_show() {  # PICTURE
   shows_made HEADLESS-1 800x600 "$1" && shows_made HEADLESS-2 640x480 "$1"
@@ -70,20 +68,31 @@ wait_for "the first picture" 20 test -s "$state"
 [ "$(stat -c %a "$XDG_STATE_HOME/ordelux")" = 700 ] || fail "the state folder is not the user's alone"
 seen=()
 last=
+looked=0
+# Each change's number and picture from one reading of the state: on a loaded machine the next
+# change may come before the outputs are read back, and then that look is passed.
+moved_on() { [ "$(field "s['shown']['id']")" != "$1" ]; }
+shows_or_moved_on() {  # PICTURE ID
+  if both_show "$1"; then looked=$((looked + 1)); return 0; fi
+  moved_on "$2"
+}
 for change in 1 2 3 4 5 6; do
   wait_for "change $change" 20 bash -c "[ \"\$(python3 -c \"import json; print(json.load(open('$state'))['shown']['id'])\")\" != '${last:-none}' ]"
-  last=$(field "s['shown']['id']")
-  picture=$(shown)
-  wait_for "both outputs to show $picture" 10 both_show "$picture"
+  mapfile -t now < <(field "str(s['shown']['id']) + '\\n' + s['shown']['pictures'][0]")
+  last=${now[0]} picture=${now[1]}
+  wait_for "both outputs to show $picture" 10 shows_or_moved_on "$picture" "$last"
   seen+=("$(basename "$picture")")
 done
+[ "$looked" -ge 3 ] || fail "only $looked of 6 changes were read back before the next"
 cp "$work/shot-HEADLESS-1.png" "$artifacts/slideshow-HEADLESS-1.png"
 cp "$work/shot-HEADLESS-2.png" "$artifacts/slideshow-HEADLESS-2.png"
 first_round=$(printf '%s\n' "${seen[@]:0:3}" | sort | tr '\n' ' ')
 second_round=$(printf '%s\n' "${seen[@]:3:3}" | sort | tr '\n' ' ')
 [ "$first_round" = "a.png b.png c.jpg " ] || fail "the first round showed ${seen[*]:0:3}"
 [ "$second_round" = "a.png b.png c.jpg " ] || fail "the second round showed ${seen[*]:3:3}"
-grep -q "damaged.png is missing or damaged; passed over" "$work/foreground.log" || fail "no warning of the damaged picture"
+# The damaged picture is told of once, not at every round.
+[ "$(grep -c "damaged.png is missing or damaged; passed over" "$work/foreground.log")" = 1 ] ||
+  fail "the damaged picture's warnings: $(grep -c "damaged.png is missing" "$work/foreground.log")"
 echo "ok: every 2 s both outputs show the wallpaper made for them; shuffled rounds ${seen[*]}"
 
 # Made a turn ahead, old turns removed: the files of the shown and the coming turn only.

@@ -5,7 +5,7 @@
 # bare desktop; the outputs' count against the pictures'; --lock-screen; --desktop; racing
 # applies; sway's own backgrounds shown again once ours end.
 set -euo pipefail
-# program (ordelux-cli), work, artifacts, fail, wait_for, same_picture
+# program (ordelux-cli), work, artifacts, fail, wait_for, same_picture, stop_swaybgs
 source "$(dirname "$0")/../e2e/e2e_support.sh"
 cli=$program
 command -v swaybg >/dev/null || { echo "skipped: swaybg is not installed"; exit 77; }
@@ -35,13 +35,6 @@ outputs_ready() {
 wait_for "two outputs" 20 outputs_ready
 echo "ok: headless sway with HEADLESS-1 (800x600) and HEADLESS-2 (1280x720 at 200 %)"
 
-# The swaybg processes ordelux-cli started are ended with the test, not only with sway.
-stop_swaybgs() {
-  local record
-  for record in "$XDG_RUNTIME_DIR"/ordelux/swaybg-*.pid; do
-    [ -f "$record" ] && kill "$(cut -d' ' -f1 "$record")" 2>/dev/null || true
-  done
-}
 trap 'stop_swaybgs; cleanup' EXIT
 
 convert -size 300x200 gradient:orange-navy -fill white -draw 'rectangle 10,10 60,40' \

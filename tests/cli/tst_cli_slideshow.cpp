@@ -2,6 +2,7 @@
 // written whole and read back, the systemd units' quoting, its options, and its codes' words.
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_parser.h"
 #include "cli/cli_words.h"
+#include "cli/slideshow_turns.h"
 #include "desktops/slideshow_state.h"
 #include "desktops/slideshow_timer.h"
 #include "imageio/picture_errors.h"
@@ -52,6 +54,9 @@ SlideshowState fullState() {
     state.coming = {SlideshowTurn{8, {QStringLiteral("/p/b.png")}, {}}};
     state.nextTurnId = 9;
     state.nextChangeMs = 1798761600000;
+    state.askedChangeMs = 1798761500000;
+    state.passedOver = {{QStringLiteral("/p/broken ü.png"), 1798761400123},
+                        {QStringLiteral("/p/gone.jpg"), -1}};
     return state;
 }
 
@@ -203,6 +208,30 @@ class TestCliSlideshow : public QObject {
         QCOMPARE(back->coming, state.coming);
         QCOMPARE(back->nextTurnId, qint64(9));
         QCOMPARE(back->nextChangeMs, state.nextChangeMs);
+        QCOMPARE(back->askedChangeMs, state.askedChangeMs);
+        QCOMPARE(back->passedOver, state.passedOver);
+    }
+
+    // A picture passed over stays so while its file is as it was; once replaced, mended or
+    // back, it is tried again.
+    void passedOverUntilChanged() {
+        const TempFolder folder;
+        const QString broken = folder.path("broken.png"), gone = folder.path("gone.png"),
+                      kept = folder.path("kept.png");
+        writeBytes(broken, "not a picture");
+        writeBytes(kept, "not a picture either");
+        SlideshowState state;
+        rememberPassedOver(state, {broken, gone, kept});
+        QCOMPARE(stillPassedOver(state), (QSet<QString>{broken, gone, kept}));
+        // Mended (a new modification time), and the missing one back.
+        QFile mended(broken);
+        QVERIFY(mended.open(QIODevice::ReadWrite));
+        QVERIFY(mended.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                   QFileDevice::FileModificationTime));
+        mended.close();
+        writeBytes(gone, "here again");
+        QCOMPARE(stillPassedOver(state), QSet<QString>{kept});
+        QCOMPARE(state.passedOver.keys(), QStringList{kept});
     }
 
     void foreignStatesRefused_data() {

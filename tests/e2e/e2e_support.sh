@@ -87,3 +87,12 @@ answer_file_dialog() {  # title path [screenshot]
     xdotool key Return
   done
 }
+
+# Ends the swaybg processes ordelux-cli started and recorded, with the test and not only with
+# the compositor.
+stop_swaybgs() {
+  local record
+  for record in "$XDG_RUNTIME_DIR"/ordelux/swaybg-*.pid; do
+    [ -f "$record" ] && kill "$(cut -d' ' -f1 "$record")" 2>/dev/null || true
+  done
+}

@@ -136,17 +136,20 @@ class JpegSession {
         if (decoded && bandVerdict_ != Verdict::Whole) verdict_ = bandVerdict_;
         if (decoded && bandVerdict_ == Verdict::Whole) {
             if (!memory_)
-                return Result<JpegPicture>::success(
-                    JpegPicture{{}, orientation_, ColourVerdict::Srgb, declined_});
+                return Result<JpegPicture>::success(JpegPicture{
+                    {}, orientation_, ColourVerdict::Srgb, declined_, SampleLayout::Rgb32, {}});
             QImage& image = memory_->image();
             // The profile's colours to sRGB where the samples lie; CMYK comes as its inks.
             const SampleLayout layout = cmyk_ ? SampleLayout::Cmyk8Inverted
                                         : cinfo_.jpeg_color_space == JCS_GRAYSCALE
                                             ? SampleLayout::Rgb32Grey
                                             : SampleLayout::Rgb32;
+            if (options_.fileColours)
+                return Result<JpegPicture>::success(JpegPicture{
+                    std::move(image), orientation_, ColourVerdict::Srgb, false, layout, colour_});
             const ColourVerdict colour =
                 convertToSrgb({image.constBits(), image.bytesPerLine(), layout}, colour_, image);
-            JpegPicture picture{std::move(image), orientation_, colour};
+            JpegPicture picture{std::move(image), orientation_, colour, false, layout, {}};
             return Result<JpegPicture>::success(std::move(picture));
         }
         switch (verdict_) {
@@ -287,8 +290,7 @@ class JpegSession {
             // Rows to the sink, each batch from the row buffer; with decoders for the bands
             // before it, this one skips to the last band.
             const QSize size(int(cinfo_.output_width), int(cinfo_.output_height));
-            if (!options_.rows->begin(size, int(bandStarts_.size())))
-                stop(Verdict::OutOfMemory);
+            if (!options_.rows->begin(size, int(bandStarts_.size()))) stop(Verdict::OutOfMemory);
             toSink(0, int(first));
             const int own = startBands();
             if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
@@ -396,10 +398,14 @@ class JpegSession {
         }
         bands_.resize(starts.size() - 1);
         for (std::size_t k = 0; k + 1 < starts.size(); ++k)
-            bands_[k] = JpegBand{starts[k],          starts[k + 1],
-                                 bits,               stride,
-                                 options_.rows,      cinfo_.out_color_space,
-                                 options_.scaleDenominator, &cancelBands_};
+            bands_[k] = JpegBand{starts[k],
+                                 starts[k + 1],
+                                 bits,
+                                 stride,
+                                 options_.rows,
+                                 cinfo_.out_color_space,
+                                 options_.scaleDenominator,
+                                 &cancelBands_};
         bandVerdicts_.assign(bands_.size(), Verdict::Whole);
         // On the kept threads; a band no thread took is decoded here once this one's is done.
         bandTasks_.emplace(int(bands_.size()), [this](int k) {

@@ -7,6 +7,7 @@
 #include "core/result.h"
 #include "imageio/colour_profile.h"
 #include "imageio/picture_load_options.h"
+#include "imageio/sample_rows.h"
 
 namespace ordelux {
 
@@ -18,6 +19,10 @@ struct JpegPicture {
     // Rows were asked for, but the file names a turn or colours other than sRGB (a profile,
     // EXIF's Adobe RGB): nothing was decoded, as the rows would not be the loaded picture's.
     bool declined = false;
+    // With options.fileColours, the image holds the samples unconverted, laid out so, and
+    // these are their colours (convertToSrgb finishes them).
+    SampleLayout layout = SampleLayout::Rgb32;
+    ColourDescription fileColours;
 };
 
 // Decodes a whole JPEG file held in memory. Accepted only when decoding reached the file's own

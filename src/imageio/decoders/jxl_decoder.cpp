@@ -1,19 +1,31 @@
-// JPEG XL over libjxl: the first frame, as the file means it to be shown.
+// JPEG XL over libjxl: the first frame, as the file means it to be shown; a file made from a
+// JPEG gives that JPEG, rebuilt by libjxl and decoded as the JPEG itself is.
 #include "imageio/decoders/jxl_decoder.h"
 
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <variant>
+#include <vector>
 
 #include "core/row_bands.h"
+#include "core/saturating.h"
+#include "imageio/byte_order.h"
 #include "imageio/decoders/codec_library.h"
+#include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/hdr_tone_map.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
+#include "imageio/picture_orientation.h"
 #include "imageio/picture_reasons.h"
 
 namespace ordelux {
@@ -24,22 +36,25 @@ using Decoded = Result<SrgbPicture>;
 
 // Every function this decoder takes from libjxl and from libjxl_threads, named once: the
 // table's members and their binding. The parallel runner is handed to libjxl as a callback.
-#define ORDELUX_LIBJXL_FUNCTIONS(X)       \
-    X(JxlDecoderCloseInput)               \
-    X(JxlDecoderCreate)                   \
-    X(JxlDecoderDestroy)                  \
-    X(JxlDecoderGetBasicInfo)             \
-    X(JxlDecoderGetColorAsEncodedProfile) \
-    X(JxlDecoderGetColorAsICCProfile)     \
-    X(JxlDecoderGetICCProfileSize)        \
-    X(JxlDecoderImageOutBufferSize)       \
-    X(JxlDecoderProcessInput)             \
-    X(JxlDecoderSetImageOutBuffer)        \
-    X(JxlDecoderSetInput)                 \
+#define ORDELUX_LIBJXL_FUNCTIONS(X)               \
+    X(JxlDecoderCloseInput)                       \
+    X(JxlDecoderCreate)                           \
+    X(JxlDecoderDestroy)                          \
+    X(JxlDecoderGetBasicInfo)                     \
+    X(JxlDecoderGetColorAsEncodedProfile)         \
+    X(JxlDecoderGetColorAsICCProfile)             \
+    X(JxlDecoderGetICCProfileSize)                \
+    X(JxlDecoderImageOutBufferSize)               \
+    X(JxlDecoderProcessInput)                     \
+    X(JxlDecoderReleaseJPEGBuffer)                \
+    X(JxlDecoderSetImageOutBuffer)                \
+    X(JxlDecoderSetInput)                         \
+    X(JxlDecoderSetJPEGBuffer)                    \
+    X(JxlDecoderSetKeepOrientation)               \
     X(JxlDecoderSetMultithreadedImageOutCallback) \
-    X(JxlDecoderSetParallelRunner)        \
-    X(JxlDecoderSetPreferredColorProfile) \
-    X(JxlDecoderSetUnpremultiplyAlpha)    \
+    X(JxlDecoderSetParallelRunner)                \
+    X(JxlDecoderSetPreferredColorProfile)         \
+    X(JxlDecoderSetUnpremultiplyAlpha)            \
     X(JxlDecoderSubscribeEvents)
 #define ORDELUX_LIBJXL_THREADS_FUNCTIONS(X) \
     X(JxlResizableParallelRunner)           \
@@ -93,9 +108,64 @@ JxlColorEncoding srgbEncoding(bool grey) {
     return e;
 }
 
+// Whether a file is a container holding a 'jbrd' box: what libjxl needs to give back the JPEG
+// the file was made from (cjxl --lossless_jpeg=1). Its top-level boxes, walked as ISO BMFF
+// lays them out: a 32-bit size (1: a 64-bit one follows; 0: to the end) and the type.
+bool hasJpegReconstructionBox(const QByteArray& d) {
+    if (!d.startsWith(QByteArray::fromRawData("\0\0\0\x0CJXL ", 8))) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(d.constData());
+    const std::int64_t end = d.size();
+    std::int64_t at = 0;
+    while (end - at >= 8) {
+        std::int64_t size = be32(bytes + at);
+        std::int64_t header = 8;
+        if (size == 1) {
+            if (end - at < 16) return false;
+            const std::uint64_t large =
+                std::uint64_t(be32(bytes + at + 8)) << 32 | be32(bytes + at + 12);
+            size = large > std::uint64_t(end) ? end + 1 : std::int64_t(large);
+            header = 16;
+        } else if (size == 0) {
+            size = end - at;
+        }
+        if (std::memcmp(bytes + at + 4, "jbrd", 4) == 0) return true;
+        if (size < header) return false;
+        at = saturatingAdd(at, size);
+    }
+    return false;
+}
+
+// The JPEG a file was made from, as libjxl rebuilt it, and what the codestream says of it.
+struct RebuiltJpeg {
+    QByteArray bytes;
+    QSize storedSize;     // before the turn
+    int orientation = 1;  // the codestream's: JPEG XL makes it the one that counts over EXIF's
+};
+// What a session gives: the picture, or the JPEG the file was made from, or (none) that the
+// JPEG is not to be had from a file that seemed to hold it, and its pixels are wanted instead.
+using JxlOutcome = std::variant<Result<SrgbPicture>, RebuiltJpeg, std::monostate>;
+
+// A JPEG's scans hold at most this much a block of 64 coefficients: a 16-bit code and 11 bits
+// of value each, every byte doubled by stuffing, and a progressive file's refinement bits.
+constexpr std::int64_t kMostJpegBytesPerBlock = 640;
+// Beside its scans, a JPEG's markers (its EXIF, XMP and other segments, compressed in the
+// JPEG XL file) may take this multiple of the file and this much more, no more.
+constexpr std::int64_t kMostJpegMarkerMultiple = 16;
+constexpr std::int64_t kMostJpegMarkerBytes = std::int64_t(1) << 20;
+
 class JxlSession {
   public:
-    explicit JxlSession(std::int64_t memoryCeiling) : memoryCeiling_(memoryCeiling) {
+    enum class Purpose {
+        Picture,
+        RebuildJpeg,  // the JPEG the file was made from, when it holds one
+        // The picture's 8-bit samples as libjxl gives them, unconverted, for a check against
+        // another decode of them; convertHeld() then finishes them.
+        SamplesToCheck
+    };
+    JxlSession(std::int64_t memoryCeiling, Purpose purpose)
+        : memoryCeiling_(memoryCeiling),
+          rebuild_(purpose == Purpose::RebuildJpeg),
+          holdSamples_(purpose == Purpose::SamplesToCheck) {
         memory_.opaque = &allocations_;
         memory_.alloc = &allocate;
         memory_.free = &release;
@@ -109,14 +179,18 @@ class JxlSession {
     JxlSession(const JxlSession&) = delete;
     JxlSession& operator=(const JxlSession&) = delete;
 
-    Decoded run(const QByteArray& data) {
+    JxlOutcome run(const QByteArray& data) {
         if (!decoder_ || !runner_) return Decoded::failure(reason::outOfMemory(QSize()));
+        inputBytes_ = data.size();
+        const int events = JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE |
+                           (rebuild_ ? JXL_DEC_JPEG_RECONSTRUCTION : 0);
         if (libjxl().JxlDecoderSetParallelRunner(decoder_, libjxl().JxlResizableParallelRunner,
                                                  runner_) != JXL_DEC_SUCCESS ||
-            libjxl().JxlDecoderSubscribeEvents(
-                decoder_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
-                JXL_DEC_SUCCESS ||
+            libjxl().JxlDecoderSubscribeEvents(decoder_, events) != JXL_DEC_SUCCESS ||
             libjxl().JxlDecoderSetUnpremultiplyAlpha(decoder_, JXL_TRUE) != JXL_DEC_SUCCESS ||
+            // Told as the codestream has it, as libjxl otherwise tells it as applied (1).
+            (rebuild_ &&
+             libjxl().JxlDecoderSetKeepOrientation(decoder_, JXL_TRUE) != JXL_DEC_SUCCESS) ||
             libjxl().JxlDecoderSetInput(decoder_,
                                         reinterpret_cast<const std::uint8_t*>(data.constData()),
                                         std::size_t(data.size())) != JXL_DEC_SUCCESS)
@@ -133,11 +207,23 @@ class JxlSession {
                     if (!readColour()) return Decoded::failure(reason::kCorrupt);
                     break;
                 case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+                    // The pixels, unturned here, come from a session of their own.
+                    if (rebuild_) return std::monostate{};
                     if (const std::optional<Failure> refused = takeSamples())
+                        return Decoded::failure(*refused);
+                    break;
+                case JXL_DEC_JPEG_RECONSTRUCTION:
+                    if (const std::optional<Failure> refused = startJpeg())
+                        return Decoded::failure(*refused);
+                    break;
+                case JXL_DEC_JPEG_NEED_MORE_OUTPUT:
+                    if (const std::optional<Failure> refused = growJpeg())
                         return Decoded::failure(*refused);
                     break;
                 case JXL_DEC_FULL_IMAGE:  // the first frame is the picture
                 case JXL_DEC_SUCCESS:
+                    if (jpegSet_) return finishJpeg();
+                    if (rebuild_) return std::monostate{};
                     return finish();
                 case JXL_DEC_NEED_MORE_INPUT:  // all the input was given: the file was cut short
                     return Decoded::failure(reason::kIncomplete);
@@ -153,7 +239,8 @@ class JxlSession {
     std::optional<Failure> readBasicInfo() {
         if (libjxl().JxlDecoderGetBasicInfo(decoder_, &info_) != JXL_DEC_SUCCESS)
             return reason::kCorrupt;
-        // The orientation is applied by libjxl: the turns by a quarter swap the sides.
+        // libjxl tells the size as shown, the orientation applied (1), unless it is asked to
+        // keep the orientation, as for a rebuilt JPEG: then the turns by a quarter swap the sides.
         const bool turned = info_.orientation >= JXL_ORIENT_TRANSPOSE;
         const std::int64_t width = turned ? info_.ysize : info_.xsize;
         const std::int64_t height = turned ? info_.xsize : info_.ysize;
@@ -246,7 +333,8 @@ class JxlSession {
         const bool d65 = e.white_point == JXL_WHITE_POINT_D65;
         if (e.primaries == JXL_PRIMARIES_SRGB && d65) return 1;
         if (e.primaries == JXL_PRIMARIES_2100 && d65) return 9;
-        if (e.primaries == JXL_PRIMARIES_P3) return d65 ? 12 : e.white_point == JXL_WHITE_POINT_DCI ? 11 : 0;
+        if (e.primaries == JXL_PRIMARIES_P3)
+            return d65 ? 12 : e.white_point == JXL_WHITE_POINT_DCI ? 11 : 0;
         return 0;  // custom: not known here
     }
 
@@ -298,10 +386,64 @@ class JxlSession {
             s->linearOutOfPlace_ = true;
             return;
         }
-        s->linearLight_->mapRow(static_cast<const float*>(pixels), int(s->format_.num_channels),
-                                int(count),
-                                reinterpret_cast<QRgb*>(s->outBits_ + qsizetype(y) * s->outBytesPerLine_) +
-                                    x);
+        s->linearLight_->mapRow(
+            static_cast<const float*>(pixels), int(s->format_.num_channels), int(count),
+            reinterpret_cast<QRgb*>(s->outBits_ + qsizetype(y) * s->outBytesPerLine_) + x);
+    }
+
+    // The JPEG is written instead of the pixels, into memory that grows as libjxl asks, up to
+    // what such a JPEG of the declared size can hold, and within what the load may take beside
+    // the JPEG's own decoding (its picture, and the turned copy).
+    std::optional<Failure> startJpeg() {
+        // Transparency or frames beyond the JPEG's (which no JPEG made) take the pixels.
+        if (size_.isEmpty() || alpha_ || info_.have_animation) return std::nullopt;
+        const std::int64_t pixels = std::int64_t(size_.width()) * size_.height();
+        const std::int64_t blocks =
+            (std::int64_t(info_.xsize) + 15) / 16 * 2 * ((std::int64_t(info_.ysize) + 15) / 16 * 2);
+        jpegMost_ = saturatingAdd(
+            saturatingMul(saturatingMul(blocks, kMostJpegBytesPerBlock), grey_ ? 1 : 3),
+            saturatingAdd(saturatingMul(inputBytes_, kMostJpegMarkerMultiple),
+                          kMostJpegMarkerBytes));
+        if (memoryCeiling_ > 0) jpegMost_ = std::min(jpegMost_, memoryCeiling_ - pixels * 8);
+        // A JPEG is typically a quarter larger than the JPEG XL made of it.
+        const std::int64_t first =
+            std::min(jpegMost_, saturatingAdd(inputBytes_ + inputBytes_ / 2, 64 << 10));
+        if (first <= 0) return reason::outOfMemory(size_);
+        if (!jpegRoom(first)) return reason::outOfMemory(size_);
+        if (libjxl().JxlDecoderSetJPEGBuffer(decoder_,
+                                             reinterpret_cast<std::uint8_t*>(jpeg_.data()),
+                                             std::size_t(jpeg_.size())) != JXL_DEC_SUCCESS)
+            return reason::kCorrupt;
+        jpegSet_ = true;
+        return std::nullopt;
+    }
+    std::optional<Failure> growJpeg() {
+        if (!jpegSet_) return reason::kCorrupt;
+        const qsizetype written =
+            jpeg_.size() - qsizetype(libjxl().JxlDecoderReleaseJPEGBuffer(decoder_));
+        if (jpeg_.size() >= jpegMost_) return reason::outOfMemory(size_);
+        if (!jpegRoom(std::min(jpegMost_, saturatingMul(jpeg_.size(), 2))))
+            return reason::outOfMemory(size_);
+        if (libjxl().JxlDecoderSetJPEGBuffer(
+                decoder_, reinterpret_cast<std::uint8_t*>(jpeg_.data()) + written,
+                std::size_t(jpeg_.size() - written)) != JXL_DEC_SUCCESS)
+            return reason::kCorrupt;
+        return std::nullopt;
+    }
+    bool jpegRoom(std::int64_t bytes) {
+        try {
+            jpeg_.resize(qsizetype(bytes));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    JxlOutcome finishJpeg() {
+        const qsizetype unwritten = qsizetype(libjxl().JxlDecoderReleaseJPEGBuffer(decoder_));
+        jpeg_.truncate(jpeg_.size() - unwritten);
+        const bool turned = info_.orientation >= JXL_ORIENT_TRANSPOSE;
+        return RebuiltJpeg{std::move(jpeg_), turned ? size_.transposed() : size_,
+                           int(info_.orientation)};
     }
 
     Decoded finish() {
@@ -315,6 +457,11 @@ class JxlSession {
             deep_ ? (grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16)
                   // Grey widened to R = G = B reads the same in either byte order.
                   : (grey_ ? SampleLayout::Rgb32Grey : SampleLayout::Rgba8);
+        if (!deep_ && holdSamples_) {
+            heldLayout_ = layout;
+            held_ = true;
+            return Decoded::success({std::move(samples)});
+        }
         if (!deep_) {
             const ColourVerdict verdict = convertToSrgb(
                 {samples.constBits(), samples.bytesPerLine(), layout}, colour_, samples);
@@ -327,7 +474,24 @@ class JxlSession {
         return Decoded::success({std::move(out.image()), verdict});
     }
 
+  public:
+    // Whether finish() held the samples back (R, G, B, A bytes a pixel): only 8-bit ones are.
+    bool samplesHeld() const { return held_; }
+    ColourVerdict convertHeld(QImage& samples) const {
+        return convertToSrgb({samples.constBits(), samples.bytesPerLine(), heldLayout_}, colour_,
+                             samples);
+    }
+
+  private:
     const std::int64_t memoryCeiling_;
+    const bool rebuild_;
+    const bool holdSamples_;
+    bool held_ = false;
+    SampleLayout heldLayout_ = SampleLayout::Rgba8;
+    std::int64_t inputBytes_ = 0;
+    QByteArray jpeg_;  // the JPEG being rebuilt, when one is
+    std::int64_t jpegMost_ = 0;
+    bool jpegSet_ = false;
     Allocations allocations_;
     JxlMemoryManager memory_{};
     JxlDecoder* decoder_ = nullptr;
@@ -378,10 +542,139 @@ QSize readJxlSize(const QByteArray& start) {
     return turned ? stored.transposed() : stored;
 }
 
+namespace {
+
+// Whether a failure is one of damage, that the codestream's own decode may judge otherwise.
+bool damaged(const Failure& failure) {
+    const std::optional<LoadError> code = failure.as<LoadError>();
+    return code == LoadError::Corrupt || code == LoadError::Incomplete;
+}
+
+// libjpeg and libjxl decode the same coefficients apart by what their IDCTs, dequantisation
+// and chroma upsampling make of them: 40 to 53 dB on the photos measured (JPEG quality 10 to
+// 90, 4:2:0 and 4:4:4; single samples up to 66 levels apart at quality 10), 36.5 dB on a drawn
+// pattern of the sharpest 4:4:4 detail. The reconstruction data has no check of its own, and a
+// flipped bit in it (a component's quantisation table, a scan's bit position) can make a sound
+// JPEG of other pixels: 15.6 and 30.7 dB from the codestream's for such damage measured. A
+// rebuilt JPEG further than this from the codestream's pixels is not their picture.
+constexpr double kDecodersApartDb = 34;
+
+// Whether a JPEG's samples (RGB32 words, of colour or grey) and libjxl's (R, G, B, A bytes) are
+// the same picture, by their PSNR over R, G and B: compared before either is converted, as a
+// conversion to sRGB would part them further where it is steep (in the darks of a wide gamut).
+bool sameSamples(const QImage& jpeg, SampleLayout layout, const QImage& jxl) {
+    if (jpeg.size() != jxl.size() || jpeg.isNull() ||
+        (layout != SampleLayout::Rgb32 && layout != SampleLayout::Rgb32Grey))
+        return false;
+    const int bands = bandsFor(jpeg.height());
+    std::vector<std::int64_t> squares(std::size_t(bands), 0);
+    inRowBands(jpeg.height(), bands, [&](int band, int from, int to) {
+        std::int64_t sum = 0;
+        for (int y = from; y < to; ++y) {
+            const auto* p = reinterpret_cast<const QRgb*>(jpeg.constScanLine(y));
+            const uchar* q = jxl.constScanLine(y);
+            for (int x = 0; x < jpeg.width(); ++x, q += 4) {
+                const int r = qRed(p[x]) - q[0], g = qGreen(p[x]) - q[1], b = qBlue(p[x]) - q[2];
+                sum += r * r + g * g + b * b;
+            }
+        }
+        squares[std::size_t(band)] = sum;
+    });
+    double total = 0;
+    for (const std::int64_t sum : squares) total += double(sum);
+    const double samples = 3.0 * jpeg.width() * jpeg.height();
+    return total <= samples * 255.0 * 255.0 / std::pow(10.0, kDecodersApartDb / 10);
+}
+
+// The JPEG a file was made from, rebuilt by libjxl and decoded as that JPEG is (its memory
+// held to the ceiling alike), turned upright, its samples in the file's colours; nothing when
+// damage stopped the rebuild or made no JPEG of the picture's size.
+std::optional<Result<JpegPicture>> rebuildJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
+    using Rebuilt = Result<JpegPicture>;
+    RebuiltJpeg rebuilt;
+    {
+        JxlSession session(memoryCeiling, JxlSession::Purpose::RebuildJpeg);
+        JxlOutcome outcome = session.run(data);
+        if (std::holds_alternative<std::monostate>(outcome)) return std::nullopt;
+        if (const Decoded* refused = std::get_if<Decoded>(&outcome)) {
+            if (damaged(refused->error)) return std::nullopt;
+            return Rebuilt::failure(refused->error);
+        }
+        rebuilt = std::move(std::get<RebuiltJpeg>(outcome));
+    }  // libjxl's memory is let go before the JPEG's picture is taken
+    JpegDecodeOptions options;
+    options.fileColours = true;
+    if (memoryCeiling > 0)
+        options.memoryCeiling = std::max<std::int64_t>(1, memoryCeiling - rebuilt.bytes.size());
+    Rebuilt jpeg = decodeJpeg(rebuilt.bytes, options);
+    if (!jpeg.ok()) {
+        if (jpeg.error.as<LoadError>() == LoadError::OutOfMemory) return jpeg;
+        return std::nullopt;
+    }
+    if (jpeg.value.image.size() != rebuilt.storedSize) return std::nullopt;
+    rebuilt.bytes = QByteArray();
+    Result<QImage> upright = applyOrientation(std::move(jpeg.value.image), rebuilt.orientation);
+    if (!upright.ok()) return Rebuilt::failure(upright.error);
+    jpeg.value.image = std::move(upright.value);
+    jpeg.value.orientation = 1;
+    return jpeg;
+}
+
+// A file made from a JPEG: that JPEG's picture, checked against the codestream's own pixels
+// (decoded meanwhile on a thread of their own). Those are the picture the file holds whatever
+// its reconstruction data says, as any JPEG XL decoder shows them (a few levels from
+// libjpeg's): when the rebuilt JPEG is not that picture, or damage stopped its rebuild, they
+// are the picture, and no warning is told, as the picture is right. A rebuild refused for
+// want of memory refuses the load, as the JPEG's own decode would.
+Decoded decodeMadeFromJpeg(const QByteArray& data, std::int64_t memoryCeiling) {
+    // Both decodes are held at once, each to the ceiling less the other's pictures (4 bytes a
+    // pixel each): the codestream's samples beside the JPEG's picture and its turned copy.
+    const QSize size = readJxlSize(data);
+    const std::int64_t samples =
+        size.isValid() ? std::int64_t(size.width()) * size.height() * 4 : 0;
+    const auto beside = [memoryCeiling](std::int64_t taken) {
+        return memoryCeiling > 0 ? std::max<std::int64_t>(1, memoryCeiling - taken) : 0;
+    };
+    JxlSession codestream(beside(2 * samples), JxlSession::Purpose::SamplesToCheck);
+    JxlOutcome own = Decoded::failure(reason::kCorrupt);
+    std::optional<Result<JpegPicture>> jpeg;
+    {
+        // The thread works within this load's share of the processors, as this one does.
+        const int share = bandThreads();
+        std::optional<std::jthread> decoding;
+        try {
+            decoding.emplace([&, share] {
+                const BandShare held(share);
+                own = codestream.run(data);
+            });
+        } catch (const std::system_error&) {  // no thread to be had: one after the other
+            own = codestream.run(data);
+        }
+        jpeg = rebuildJpeg(data, beside(samples));
+    }  // the codestream's decode is done
+    Decoded& pixels = std::get<Decoded>(own);
+    if (!pixels.ok()) return std::move(pixels);
+    if (jpeg && !jpeg->ok()) return Decoded::failure(jpeg->error);
+    if (!codestream.samplesHeld()) return std::move(pixels);  // deeper samples than a JPEG's
+    if (jpeg && sameSamples(jpeg->value.image, jpeg->value.layout, pixels.value.image)) {
+        pixels.value.image = QImage();
+        QImage& picture = jpeg->value.image;
+        const ColourVerdict colour =
+            convertToSrgb({picture.constBits(), picture.bytesPerLine(), jpeg->value.layout},
+                          jpeg->value.fileColours, picture);
+        return Decoded::success({std::move(picture), colour});
+    }
+    pixels.value.colour = codestream.convertHeld(pixels.value.image);
+    return std::move(pixels);
+}
+
+}  // namespace
+
 Result<SrgbPicture> decodeJxl(const QByteArray& data, std::int64_t memoryCeiling) {
     if (!libjxlTable().ok()) return Decoded::failure(codecLibraryMissing(libjxlTable().failure));
-    JxlSession session(memoryCeiling);
-    return session.run(data);
+    if (hasJpegReconstructionBox(data)) return decodeMadeFromJpeg(data, memoryCeiling);
+    JxlSession session(memoryCeiling, JxlSession::Purpose::Picture);
+    return std::get<Decoded>(session.run(data));
 }
 
 }  // namespace ordelux
