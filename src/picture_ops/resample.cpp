@@ -381,6 +381,8 @@ void RowResampler::add(int at, const QRgb* const* rows, int count) {
         return;
     }
     const std::size_t rowBytes = std::size_t(bands_[0].rows.width()) * 4;
+    // The decoder may skip rows no shown row is made of: none of them is in a band.
+    received_ = std::max(received_, at);
     for (int i = 0; i < count && received_ < needed_.second; ++i) {
         if (received_ < needed_.first) {  // above every row shown
             ++received_;

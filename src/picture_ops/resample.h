@@ -53,6 +53,8 @@ class RowResampler {
     // `count` rows of the picture from row `at` on: the next ones, from one decoder; from
     // several, any rows not given before, on any of their threads at once.
     void add(int at, const QRgb* const* rows, int count);
+    // The picture's rows the shown rows are made of: the others may be left out of add().
+    std::pair<int, int> neededRows() const { return needed_; }
     // The scaled picture once every row was added; null without the memory.
     QImage finish();
 

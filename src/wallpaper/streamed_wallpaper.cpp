@@ -39,6 +39,7 @@ class ResamplingSink : public PictureRowSink {
     void rows(int at, const QRgb* const* rows, int count) override {
         resampler_->add(at, rows, count);
     }
+    std::pair<int, int> neededRows() const override { return resampler_->neededRows(); }
     QImage finish() { return resampler_ ? resampler_->finish() : QImage(); }
 
   private:

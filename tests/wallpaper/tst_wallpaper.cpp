@@ -589,6 +589,38 @@ class TestWallpaper : public QObject {
         file.close();
         QVERIFY(!streamedWallpaper(cutShort, readPictureHeader(cutShort), fill, 2));
     }
+
+    // The rows below those a frame shows are not decoded, but their data is still read: a file
+    // that ends before its last rows is refused all the same, by one decoder or in bands.
+    void streamedJudgesRowsItDoesNotShow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one decoder") << QSize(800, 600) << 1;
+        QTest::newRow("helpers") << QSize(800, 600) << 3;
+        QTest::newRow("in bands") << QSize(1600, 1000) << 4;
+    }
+    void streamedJudgesRowsItDoesNotShow() {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        TempFolder folder;
+        const QString whole = folder.path("whole.jpg");
+        QVERIFY(QImageWriter(whole, "jpeg").write(patternPicture(size.width(), size.height())));
+        WallpaperRecipe top = frameOf(200, 60);  // the fill's top 60 rows of 150 or 125
+        top.scaling = Scaling::Fill;
+        top.placement = Placement::TopLeft;
+        const std::optional<Result<Wallpaper>> sound =
+            streamedWallpaper(whole, readPictureHeader(whole), top, threads);
+        QVERIFY(sound && sound->ok());
+        const QString cutShort = folder.path("short.jpg");
+        QFile file(cutShort);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = fileBytes(whole);
+        file.write(bytes.left(bytes.size() * 97 / 100));
+        file.close();
+        const PictureHeader header = readPictureHeader(cutShort);
+        QVERIFY(streamsWallpaper(header, top));
+        QVERIFY(!streamedWallpaper(cutShort, header, top, threads));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWallpaper)
