@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The batch of mixed real photos alone: 16 photos of mate-backgrounds brought to 2560 x 1600,
+# The batch of mixed real photos, and one large photo: 16 photos of mate-backgrounds brought to 2560 x 1600,
 # 4032 x 3024, 5184 x 3456 and 6000 x 4000 (four of each), filled to 1920 x 1080 JPEG by
 # ordelux-cli and by sharp, as many at once as there are processors, in interleaved pairs on the
 # same processors, each command after an untimed sync as in peers_bench.sh. Prints the medians of
 # the pairs' ratios: wall, processor time (user + system) and kernel time; with a second program,
-# also that build of ours against this one, and whether both wrote the same files.
+# also that build of ours against this one, and whether both wrote the same files. Then one
+# 8000 x 6000 photo filled to 1920 x 1080 JPEG on all those processors, against vipsthumbnail.
 # Usage: bash bench/batch_cpu.sh [path/to/ordelux-cli [path/to/an-older-ordelux-cli]]
 #        ROUNDS=9 pairs; PIN=0-7 the processors (default: all this shell may use).
 set -euo pipefail
@@ -85,5 +86,14 @@ if [ -n "$older" ]; then
     "${older} ${batch[*]} --fill --size 1920x1080 --format jpeg --jobs $cpus -o $work/older --overwrite --quiet"
   diff -rq "$work/ours" "$work/older" >/dev/null && echo "the two builds wrote the same files" ||
     echo "the two builds wrote different files"
+fi
+huge=$(photo_of_size 8000x6000)
+compare "one 8000×6000 photo ÷ vipsthumbnail (goals: wall ≤ 0.6, processor time ≤ 0.9)" \
+  "$cli $huge --fill --size 1920x1080 -o $work/huge.jpg --overwrite --quiet" \
+  "vipsthumbnail $huge --size 1920x1080 --crop -o $work/huge_vips.jpg[Q=90]"
+if [ -n "$older" ]; then
+  compare "one 8000×6000 photo, ordelux-cli ÷ the older build" \
+    "$cli $huge --fill --size 1920x1080 -o $work/huge.jpg --overwrite --quiet" \
+    "$older $huge --fill --size 1920x1080 -o $work/huge_older.jpg --overwrite --quiet"
 fi
 echo "load average at the end $(cut -d' ' -f1 /proc/loadavg)"

@@ -60,9 +60,12 @@ constexpr J_COLOR_SPACE kRgb32Layout =
 // decoder's (checked on every real photo at hand). The Huffman part is what cannot be shared:
 // measured at 0.4 to 0.64 of a photo's decoding, 0.55 sizes the bands so that they end together.
 constexpr double kHuffmanShare = 0.55;
-// Beyond four decoders the time hardly falls (0.57 of one decoder's at four, 0.55 at six)
-// while each adds the Huffman decoding again.
-constexpr int kMostBandDecoders = 4;
+// Two decoders at most: every decoder but the first Huffman-decodes the rows before its band
+// again, and the last one the whole file, so more of them add processor time far faster than
+// they take off the clock. Measured on an 8000 x 6000 photo filled to 1920 x 1080 on eight
+// processors: 0.17 s and 0.46 s of processor time with four, 0.17 to 0.18 s and 0.28 s with two,
+// 0.22 s on one processor alone.
+constexpr int kMostBandDecoders = 2;
 // Smaller pictures decode in a few milliseconds: not worth the decoders' set-up.
 constexpr std::int64_t kBandedPixels = std::int64_t(1) << 20;
 
