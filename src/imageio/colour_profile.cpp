@@ -596,14 +596,20 @@ bool describesSrgb(const ColourDescription& colour) {
 
 bool describesHdr(const ColourDescription& colour) { return hdrOf(colour).has_value(); }
 
+std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour, SampleLayout layout) {
+    if (describesSrgb(colour) || familyOf(layout) == Family::Cmyk) return std::nullopt;
+    const std::optional<HdrAnalysis> hdr = hdrOf(colour);
+    if (!hdr) return std::nullopt;
+    return HdrConversion{hdr->source, hdr->primariesAssumed
+                                          ? ColourVerdict::ToneMappedPrimariesAssumed
+                                          : ColourVerdict::ToneMapped};
+}
+
 ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out) {
     if (describesSrgb(colour)) return repack(in, out, ColourVerdict::Srgb);
-    if (familyOf(in.layout) != Family::Cmyk) {
-        if (const std::optional<HdrAnalysis> hdr = hdrOf(colour)) {
-            toneMapToSrgb(in, hdr->source, out);
-            return hdr->primariesAssumed ? ColourVerdict::ToneMappedPrimariesAssumed
-                                         : ColourVerdict::ToneMapped;
-        }
+    if (const std::optional<HdrConversion> hdr = hdrConversionOf(colour, in.layout)) {
+        toneMapToSrgb(in, hdr->source, out);
+        return hdr->verdict;
     }
     if (colour.unreadable) return repack(in, out, ColourVerdict::Ignored);
     const std::shared_ptr<Transform> transform = transformFor(colour, in.layout);

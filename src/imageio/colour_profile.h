@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "imageio/hdr_tone_map.h"
 #include "imageio/sample_rows.h"
 
 namespace ordelux {
@@ -55,6 +56,14 @@ struct SrgbPicture {
 // by its inks alone. `in` may be out's own memory when both have 4 bytes a pixel. Alpha is
 // kept as it is. The work is split into row bands over bandThreads() threads.
 ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out);
+
+// The tone mapping convertToSrgb gives samples of this description and layout, and its
+// verdict, for a decoder that maps rows as it hands them over; none when they are not HDR.
+struct HdrConversion {
+    HdrSource source;
+    ColourVerdict verdict = ColourVerdict::ToneMapped;
+};
+std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour, SampleLayout layout);
 
 // Whether this description leaves the samples as they are without looking at a profile:
 // nothing said, or sRGB said in other words.

@@ -80,7 +80,7 @@ const std::vector<std::uint8_t>& srgbEncodeTable() {
     return t;
 }
 
-using RollOff = LinearLightToSrgb::RollOff;
+using RollOff = HdrRollOff;
 
 RollOff rollOffFor(double peakNits) {
     RollOff r;
@@ -109,8 +109,9 @@ inline float rolledOff(const RollOff& r, float m) {
     return r.mapped[i] + (r.mapped[i + 1] - r.mapped[i]) * f;
 }
 
-// Linear light in sRGB's primaries, in multiples of diffuse white, to an sRGB word.
-inline QRgb mappedPixel(const RollOff& rollOff, const std::vector<std::uint8_t>& encode, float lr,
+// Linear light in sRGB's primaries, in multiples of diffuse white, to an sRGB word; inlined
+// into the loops over pixels, where a call per pixel costs a tenth of the mapping.
+[[gnu::always_inline]] inline QRgb mappedPixel(const RollOff& rollOff, const std::vector<std::uint8_t>& encode, float lr,
                         float lg, float lb, int alpha) {
     // The roll-off scales all three alike: the hue and the saturation stay.
     const float most = std::max({lr, lg, lb});
@@ -199,16 +200,38 @@ double bt2390Eetf(double nits, double sourcePeak, double targetPeak) {
     return std::min(pqToNits(e2 * sourcePq), targetPeak);
 }
 
-void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out) {
-    const std::vector<float>& decode = decodeTable(source.transfer);
+HdrToSrgb::HdrToSrgb(const HdrSource& source)
+    : hlg_(source.transfer == HdrTransfer::Hlg),
+      luminance_{float(source.luminance[0]), float(source.luminance[1]),
+                 float(source.luminance[2])},
+      decode_(decodeTable(source.transfer)),
+      rollOff_(rollOffFor(rollOffPeak(source))) {
+    for (int i = 0; i < 9; ++i) matrix_[i] = float(source.toLinearSrgb[i]);
+}
+
+void HdrToSrgb::mapRow(const std::uint16_t* s, int width, QRgb* line) const {
+    const std::vector<float>& decode = decode_;
     const std::vector<float>& ootf = hlgOotfTable();
     const std::vector<std::uint8_t>& encode = srgbEncodeTable();
-    const bool hlg = source.transfer == HdrTransfer::Hlg;
-    const RollOff rollOff = rollOffFor(rollOffPeak(source));
-    float m[9];
-    for (int i = 0; i < 9; ++i) m[i] = float(source.toLinearSrgb[i]);
-    const float wr = float(source.luminance[0]), wg = float(source.luminance[1]),
-                wb = float(source.luminance[2]);
+    const RollOff& rollOff = rollOff_;
+    const bool hlg = hlg_;
+    const float* m = matrix_.data();
+    const float wr = luminance_[0], wg = luminance_[1], wb = luminance_[2];
+    for (int x = 0; x < width; ++x, s += 4) {
+        float r = decode[s[0]], g = decode[s[1]], b = decode[s[2]];
+        if (hlg) {
+            const float ys = std::clamp(wr * r + wg * g + wb * b, 0.0f, 1.0f);
+            const float k = ootf[int(ys * 65535.0f + 0.5f)];
+            r *= k, g *= k, b *= k;
+        }
+        line[x] = mappedPixel(rollOff, encode, m[0] * r + m[1] * g + m[2] * b,
+                              m[3] * r + m[4] * g + m[5] * b, m[6] * r + m[7] * g + m[8] * b,
+                              (s[3] * 255 + 32767) / 65535);
+    }
+}
+
+void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out) {
+    const HdrToSrgb mapping(source);
     const int width = out.width();
     (void)out.bits();  // writable once: scanLine() on the bands' threads would each detach
     inRowBands(out.height(), bandsFor(out.height()), [&](int, int from, int to) {
@@ -216,19 +239,8 @@ void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out) {
         for (int y = from; y < to; ++y) {
             const std::uint16_t* s =
                 wordsOf(in.bits + qsizetype(y) * in.bytesPerLine, in.layout, width, scratch);
-            auto* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(out.constScanLine(y)));
-            for (int x = 0; x < width; ++x, s += 4) {
-                float r = decode[s[0]], g = decode[s[1]], b = decode[s[2]];
-                if (hlg) {
-                    const float ys = std::clamp(wr * r + wg * g + wb * b, 0.0f, 1.0f);
-                    const float k = ootf[int(ys * 65535.0f + 0.5f)];
-                    r *= k, g *= k, b *= k;
-                }
-                line[x] = mappedPixel(rollOff, encode, m[0] * r + m[1] * g + m[2] * b,
-                                      m[3] * r + m[4] * g + m[5] * b,
-                                      m[6] * r + m[7] * g + m[8] * b,
-                                      (s[3] * 255 + 32767) / 65535);
-            }
+            mapping.mapRow(s, width,
+                           reinterpret_cast<QRgb*>(const_cast<uchar*>(out.constScanLine(y))));
         }
     });
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "imageio/sample_rows.h"
@@ -41,11 +42,36 @@ struct HdrSource {
     double peakNits = 0;
 };
 
+// BT.2390's EETF to diffuse white, in multiples of diffuse white: the identity at and below
+// `knee`, white at and above `peak`, sampled in between.
+struct HdrRollOff {
+    float knee = 1;
+    float peak = 1;
+    float step = 1;
+    std::vector<float> mapped;
+};
+
 // Writes the samples into `out` (RGB32 or ARGB32 of the picture's size) as sRGB: each decoded
 // to linear light at full precision, taken to sRGB's primaries, diffuse white set at sRGB's
 // white and the highlights above it rolled off by BT.2390's EETF on max(R, G, B), so that
 // colours keep their hue. Alpha is kept. The work is split into row bands.
 void toneMapToSrgb(const SampleRows& in, const HdrSource& source, QImage& out);
+
+// The mapping of toneMapToSrgb for one source, its tables made once, for rows as a decoder
+// hands them over.
+class HdrToSrgb {
+  public:
+    explicit HdrToSrgb(const HdrSource& source);
+    // `width` pixels of 16-bit R, G, B, A words (Qt's RGBA64) to sRGB words.
+    void mapRow(const std::uint16_t* samples, int width, QRgb* out) const;
+
+  private:
+    bool hlg_;
+    std::array<float, 9> matrix_{};
+    std::array<float, 3> luminance_;
+    const std::vector<float>& decode_;
+    HdrRollOff rollOff_;
+};
 
 // The same mapping for linear light already in sRGB's primaries, as a decoder hands it over row
 // by row (libjxl gives its lossy pictures so at a fraction of the cost of their PQ samples).
@@ -56,18 +82,9 @@ class LinearLightToSrgb {
     // `count` pixels of `channels` floats (R, G, B, then alpha in [0, 1] when 4) to sRGB words.
     void mapRow(const float* pixels, int channels, int count, QRgb* out) const;
 
-    // BT.2390's EETF to diffuse white, in multiples of diffuse white: the identity at and below
-    // `knee`, white at and above `peak`, sampled in between.
-    struct RollOff {
-        float knee = 1;
-        float peak = 1;
-        float step = 1;
-        std::vector<float> mapped;
-    };
-
   private:
     float scale_;
-    RollOff rollOff_;
+    HdrRollOff rollOff_;
 };
 
 }  // namespace ordelux

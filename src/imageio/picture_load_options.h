@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <QSize>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ordelux {
 
@@ -20,6 +22,10 @@ class PictureRowSink {
     virtual bool begin(QSize size, int decoders) = 0;
     // `count` rows of RGB32 pixels from row `at` on; they live until the call returns.
     virtual void rows(int at, const QRgb* const* rows, int count) = 0;
+    // The rows [first, second) the sink has use for, asked once begin() said yes. The decoder
+    // may skip the others (their data still read, so that the whole file is judged) and give
+    // them to the sink or not.
+    virtual std::pair<int, int> neededRows() const { return {0, INT_MAX}; }
 };
 
 // How a JPEG is decoded. A denominator of 2, 4 or 8 shrinks the picture while it is decoded

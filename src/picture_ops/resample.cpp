@@ -24,6 +24,13 @@ struct AxisTaps {
     std::vector<int> count;
     std::vector<std::int16_t> weights;  // `stride` per output position
     int stride = 0;
+    // The weights of neighbours k and k + 1 as one 16-bit pair in every lane, `stride / 2` per
+    // output position (the pair past the last weight has a zero in it): the multiply-adds read
+    // them straight from memory instead of building each pair for every pixel.
+    struct alignas(16) Pair {
+        std::int32_t lanes[4];
+    };
+    std::vector<Pair> pairs;
 };
 
 // Where a pass writes its rows: the output's bits, taken once on one thread.
@@ -85,13 +92,20 @@ AxisTaps axisTaps(int inLength, int outLength) {
         taps.first[std::size_t(i)] = from;
         taps.count[std::size_t(i)] = n;
     }
+    const std::size_t pairsPerOutput = std::size_t(taps.stride) / 2;
+    taps.pairs.resize(std::size_t(outLength) * pairsPerOutput);
+    for (std::size_t p = 0; p < taps.pairs.size(); ++p) {
+        const auto lane = std::int32_t(std::uint16_t(taps.weights[2 * p]) |
+                                       std::uint32_t(std::uint16_t(taps.weights[2 * p + 1])) << 16);
+        for (std::int32_t& l : taps.pairs[p].lanes) l = lane;
+    }
     return taps;
 }
 
-inline __m128i pairWeights(const std::int16_t* w) {
-    return _mm_set1_epi32(int(std::uint16_t(w[0]) | std::uint32_t(std::uint16_t(w[1])) << 16));
+
+inline __m128i pairAt(const AxisTaps::Pair* pairs) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
 }
-inline __m128i singleWeight(std::int16_t w) { return _mm_set1_epi32(int(std::uint16_t(w))); }
 
 // Four 32-bit channel sums back to one pixel of 8-bit channels, clamped.
 inline std::uint32_t packPixel(__m128i sums) {
@@ -104,36 +118,35 @@ inline std::uint32_t packPixel(__m128i sums) {
 void filterRow(const std::uint32_t* in, std::uint32_t* out, int outLength, const AxisTaps& taps) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(kWeightOne / 2);
+    const std::size_t pairsPerOutput = std::size_t(taps.stride) / 2;
     for (int i = 0; i < outLength; ++i) {
         const std::uint32_t* src = in + taps.first[std::size_t(i)];
-        const std::int16_t* w = &taps.weights[std::size_t(i) * std::size_t(taps.stride)];
-        const int n = taps.count[std::size_t(i)];
+        const AxisTaps::Pair* w = &taps.pairs[std::size_t(i) * pairsPerOutput];
+        const std::uint32_t* const end = src + taps.count[std::size_t(i)];
         __m128i sums = half;
-        int k = 0;
-        for (; k + 1 < n; k += 2) {
+        for (; src + 1 < end; src += 2, ++w) {
             // Two neighbours' channels interleaved as 16-bit pairs: one multiply-add per pair.
-            __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k));
+            __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
             two = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
             two = _mm_unpacklo_epi8(two, zero);
-            sums = _mm_add_epi32(sums, _mm_madd_epi16(two, pairWeights(w + k)));
+            sums = _mm_add_epi32(sums, _mm_madd_epi16(two, pairAt(w)));
         }
-        if (k < n) {
-            __m128i one = _mm_cvtsi32_si128(int(src[k]));
+        if (src < end) {
+            // The last pair's second weight is zero: it weighs this one neighbour alone.
+            __m128i one = _mm_cvtsi32_si128(int(*src));
             one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(one, zero), zero);
-            sums = _mm_add_epi32(sums, _mm_madd_epi16(one, singleWeight(w[k])));
+            sums = _mm_add_epi32(sums, _mm_madd_epi16(one, pairAt(w)));
         }
         out[i] = packPixel(sums);
     }
 }
 
-// One output row down: out[x] = sum over k of rows[first + k][x] * weight[k].
-void filterColumns(const QImage& in, int first, int n, const std::int16_t* w, std::uint32_t* out,
+// One output row down: out[x] = sum over k of rows[k][x] * weight[k], the weights as pairs.
+void filterColumns(const std::uint32_t* const* rows, int n, const AxisTaps::Pair* w, std::uint32_t* out,
                    int width) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(kWeightOne / 2);
-    const auto row = [&](int k) {
-        return reinterpret_cast<const std::uint32_t*>(in.constScanLine(first + k));
-    };
+    const auto row = [rows](int k) { return rows[k]; };
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         __m128i s0 = half, s1 = half, s2 = half, s3 = half;
@@ -141,7 +154,7 @@ void filterColumns(const QImage& in, int first, int n, const std::int16_t* w, st
         for (; k + 1 < n; k += 2) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row(k) + x));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row(k + 1) + x));
-            const __m128i wk = pairWeights(w + k);
+            const __m128i wk = pairAt(w + k / 2);
             const __m128i lo = _mm_unpacklo_epi8(a, b);  // pixels 0, 1: row k and k+1 paired
             const __m128i hi = _mm_unpackhi_epi8(a, b);  // pixels 2, 3
             s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wk));
@@ -151,7 +164,7 @@ void filterColumns(const QImage& in, int first, int n, const std::int16_t* w, st
         }
         if (k < n) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row(k) + x));
-            const __m128i wk = singleWeight(w[k]);
+            const __m128i wk = pairAt(w + k / 2);  // its second weight is zero
             const __m128i lo = _mm_unpacklo_epi8(a, zero);
             const __m128i hi = _mm_unpackhi_epi8(a, zero);
             s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(lo, zero), wk));
@@ -168,7 +181,11 @@ void filterColumns(const QImage& in, int first, int n, const std::int16_t* w, st
         for (int k = 0; k < n; ++k) {
             __m128i one = _mm_cvtsi32_si128(int(row(k)[x]));
             one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(one, zero), zero);
-            sums = _mm_add_epi32(sums, _mm_madd_epi16(one, singleWeight(w[k])));
+            // Weight k alone: the even half of its pair, or the odd half moved down.
+            const __m128i pair = pairAt(w + k / 2);
+            const __m128i wk = (k & 1) ? _mm_srli_epi32(pair, 16)
+                                       : _mm_and_si128(pair, _mm_set1_epi32(0xffff));
+            sums = _mm_add_epi32(sums, _mm_madd_epi16(one, wk));
         }
         out[x] = packPixel(sums);
     }
@@ -218,18 +235,42 @@ QImage acrossPass(const QImage& in, int outWidth, int threads) {
     return out;
 }
 
-QImage downPass(const QImage& in, int outHeight, int threads) {
+// Rows [shown.first, shown.second) of the picture filtered down to `outHeight`, the others black.
+QImage downPass(const QImage& in, int outHeight, int threads, const AxisTaps& taps,
+                std::pair<int, int> shown) {
     QImage out = blank(in.width(), outHeight, in.format(), in);
     if (out.isNull()) return out;
-    const AxisTaps taps = axisTaps(in.height(), outHeight);
-    inBands(outHeight, threadsFor(double(outHeight) * in.width() * taps.stride, threads),
+    shown.first = std::clamp(shown.first, 0, outHeight);
+    shown.second = std::clamp(shown.second, shown.first, outHeight);
+    for (int y = 0; y < outHeight; ++y)
+        if (y < shown.first || y >= shown.second)
+            std::memset(out.scanLine(y), 0, std::size_t(out.bytesPerLine()));
+    // Rows reached from the bits taken once: a call of scanLine() for every row of every
+    // four pixels weighed more than the filter's own arithmetic.
+    const uchar* const inBits = in.constBits();
+    const qsizetype inStride = in.bytesPerLine();
+    const RowsOut rowsOut(out);
+    const int count = shown.second - shown.first;
+    inBands(count, threadsFor(double(count) * in.width() * taps.stride, threads),
             [&](int from, int to) {
-                for (int y = from; y < to; ++y)
-                    filterColumns(in, taps.first[std::size_t(y)], taps.count[std::size_t(y)],
-                                  &taps.weights[std::size_t(y) * std::size_t(taps.stride)],
-                                  reinterpret_cast<std::uint32_t*>(out.scanLine(y)), in.width());
+                std::vector<const std::uint32_t*> rows(std::size_t(taps.stride));
+                for (int y = shown.first + from; y < shown.first + to; ++y) {
+                    const int first = taps.first[std::size_t(y)];
+                    const int n = taps.count[std::size_t(y)];
+                    for (int k = 0; k < n; ++k)
+                        rows[std::size_t(k)] = reinterpret_cast<const std::uint32_t*>(
+                            inBits + (first + k) * inStride);
+                    filterColumns(rows.data(), n,
+                                  &taps.pairs[std::size_t(y) * std::size_t(taps.stride / 2)],
+                                  reinterpret_cast<std::uint32_t*>(rowsOut.bits + y * rowsOut.stride),
+                                  in.width());
+                }
             });
     return out;
+}
+
+QImage downPass(const QImage& in, int outHeight, int threads) {
+    return downPass(in, outHeight, threads, axisTaps(in.height(), outHeight), {0, outHeight});
 }
 
 // The order that reads fewer samples: each pass costs its output size times its taps.
@@ -279,9 +320,28 @@ bool RowResampler::streams(QSize from, QSize to) {
            goesAcrossFirst(from, to);
 }
 
-RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders)
-    : to_(to), threads_(std::max(1, threads)), direct_(decoders > 1) {
+RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders,
+                           std::pair<int, int> shown)
+    : to_(to),
+      threads_(std::max(1, threads)),
+      // On one thread the decoder's own rows are filtered as they come: a helper to hand them
+      // to would only add a copy of every row and the waits between the two.
+      direct_(decoders > 1 || threads_ == 1) {
     if (!streams(from, to)) return;
+    shown_.first = std::clamp(shown.first, 0, to.height());
+    shown_.second = std::clamp(shown.second, shown_.first, to.height());
+    needed_ = shown_;
+    if (to.height() != from.height()) {
+        downTaps_ = std::make_shared<const AxisTaps>(axisTaps(from.height(), to.height()));
+        needed_ = {0, 0};
+        if (shown_.first < shown_.second) {
+            const AxisTaps& down = *downTaps_;
+            needed_.first = down.first[std::size_t(shown_.first)];
+            for (int y = shown_.first; y < shown_.second; ++y)
+                needed_.second = std::max(needed_.second, down.first[std::size_t(y)] +
+                                                              down.count[std::size_t(y)]);
+        }
+    }
     if (direct_) {
         across_ = imageInHugePages(QSize(to.width(), from.height()), QImage::Format_RGB32);
         if (across_.isNull()) return;
@@ -313,15 +373,21 @@ void RowResampler::add(int at, const QRgb* const* rows, int count) {
     if (!ok()) return;
     if (direct_) {
         const RowsOut& out = *acrossRows_;
-        const int end = std::min(at + count, across_.height());
-        for (int y = std::max(at, 0); y < end; ++y)
+        const int end = std::min(at + count, needed_.second);
+        for (int y = std::max(at, needed_.first); y < end; ++y)
             filterRow(reinterpret_cast<const std::uint32_t*>(rows[y - at]),
                       reinterpret_cast<std::uint32_t*>(out.bits + y * out.stride), out.width,
                       *taps_);
         return;
     }
     const std::size_t rowBytes = std::size_t(bands_[0].rows.width()) * 4;
-    for (int i = 0; i < count && received_ < across_.height(); ++i) {
+    // The decoder may skip rows no shown row is made of: none of them is in a band.
+    received_ = std::max(received_, at);
+    for (int i = 0; i < count && received_ < needed_.second; ++i) {
+        if (received_ < needed_.first) {  // above every row shown
+            ++received_;
+            continue;
+        }
         if (current_ < 0) {
             std::unique_lock lock(mutex_);
             // No band free: one waiting for a helper is filtered here, or else one being
@@ -401,7 +467,11 @@ QImage RowResampler::finish() {
     stopHelpers();  // each band handed over is filtered before they end
     bands_.clear();
     QImage out = std::move(across_);
-    if (to_.height() != out.height()) out = downPass(out, to_.height(), threads_);
+    if (downTaps_) return downPass(out, to_.height(), threads_, *downTaps_, shown_);
+    // Of the same height: the rows not shown were never filtered into it.
+    for (int y = 0; y < out.height(); ++y)
+        if (y < shown_.first || y >= shown_.second)
+            std::memset(out.scanLine(y), 0, std::size_t(out.bytesPerLine()));
     return out;
 }
 

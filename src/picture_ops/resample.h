@@ -3,10 +3,12 @@
 
 #include <QImage>
 #include <QSize>
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/row_bands.h"
@@ -30,15 +32,19 @@ struct RowsOut;
 
 // The resampler fed with the rows of an RGB32 picture as they come, for a picture never held
 // whole: the rows are filtered across while the next rows come, and the narrower picture that
-// makes is filtered down at the end. From one decoder (top to bottom), bands of rows are
-// filtered by helper threads; from several at once, each filters its own rows on its thread.
+// makes is filtered down at the end. From one decoder (top to bottom) with threads to spare,
+// bands of rows are filtered by helper threads; from several at once, or on one thread, each
+// decoder filters its own rows on its thread.
 // Only where resampled() also goes across first (streams()): then the result is resampled()'s,
 // pixel for pixel.
 class RowResampler {
   public:
     // Whether a picture of `from` scaled to `to` can be made this way.
     static bool streams(QSize from, QSize to);
-    RowResampler(QSize from, QSize to, int threads = allCores(), int decoders = 1);
+    // Only the result's rows [shown.first, shown.second) are worked out, and only the rows of
+    // the picture they are made of filtered across; the others are left black.
+    RowResampler(QSize from, QSize to, int threads = allCores(), int decoders = 1,
+                 std::pair<int, int> shown = {0, INT_MAX});
     ~RowResampler();
     RowResampler(const RowResampler&) = delete;
     RowResampler& operator=(const RowResampler&) = delete;
@@ -47,6 +53,8 @@ class RowResampler {
     // `count` rows of the picture from row `at` on: the next ones, from one decoder; from
     // several, any rows not given before, on any of their threads at once.
     void add(int at, const QRgb* const* rows, int count);
+    // The picture's rows the shown rows are made of: the others may be left out of add().
+    std::pair<int, int> neededRows() const { return needed_; }
     // The scaled picture once every row was added; null without the memory.
     QImage finish();
 
@@ -63,7 +71,10 @@ class RowResampler {
 
     QSize to_;
     int threads_;
-    bool direct_ = false;  // several decoders: each filters its own rows
+    std::pair<int, int> shown_;   // the result's rows worked out
+    std::pair<int, int> needed_;  // the picture's rows those are made of
+    std::shared_ptr<const AxisTaps> downTaps_;
+    bool direct_ = false;  // several decoders, or one thread: each filters its own rows
     int received_ = 0;  // rows added so far
     QImage across_;     // to's width, from's height
     std::shared_ptr<const AxisTaps> taps_;

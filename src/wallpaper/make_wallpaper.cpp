@@ -158,6 +158,25 @@ Result<Wallpaper> makeSpanned(const QImage& trimmed, const WallpaperRecipe& reci
 
 }  // namespace
 
+std::pair<int, int> shownRowsOfScaled(QSize scaled, const WallpaperRecipe& recipe) {
+    const std::pair<int, int> every{0, std::max(0, scaled.height())};
+    if (recipe.tile || recipe.backdrop == Backdrop::Blur || !recipe.spanParts.isEmpty())
+        return every;
+    // Placed as makeFrame places the scaled picture; only its size counts for that.
+    WorkState state;
+    state.img_w = scaled.width();
+    state.img_h = scaled.height();
+    state.scr_w = recipe.scr_w;
+    state.scr_h = recipe.scr_h;
+    place(state, recipe);
+    const QRect inside =
+        clippedRect(state.pos_x, state.pos_y, scaled.width(), scaled.height(), state.scr_w,
+                    state.scr_h);
+    if (inside.isEmpty()) return {0, 0};
+    const QRect part = inside.translated(-state.pos_x, -state.pos_y);
+    return {part.top(), part.bottom() + 1};
+}
+
 Result<Wallpaper> makeWallpaperFromScaled(const QImage& scaled, const WallpaperRecipe& recipe,
                                           int threads, FlatFrame flat) {
     QList<WallpaperWarning> warnings;

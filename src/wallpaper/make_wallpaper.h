@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSize>
 #include <optional>
+#include <utility>
 
 #include "core/result.h"
 #include "imageio/encoders/picture_on_colour.h"
@@ -47,6 +48,11 @@ struct Wallpaper {
 // ScaledTooLarge (the size the scaling would give); its value still holds the warnings.
 Result<Wallpaper> makeWallpaper(const QImage& picture, const WallpaperRecipe& recipe, int threads,
                         QSize fullSize = QSize(), FlatFrame flat = FlatFrame::Made);
+
+// The rows [first, second) of a picture of `scaled`'s size, come out of the scaling, that the
+// wallpaper of `recipe` shows; every row where the picture is tiled, blurred behind itself or
+// spanned over several screens.
+std::pair<int, int> shownRowsOfScaled(QSize scaled, const WallpaperRecipe& recipe);
 
 // The steps after the scaling (place, crop, compose) for a picture already scaled as the recipe
 // asks, of one frame without an auto cut or a blurred backdrop: what makeWallpaper makes of the

@@ -29,20 +29,23 @@ StreamPlan planOf(const PictureHeader& header, const WallpaperRecipe& recipe) {
 // The decoder's rows into the resampler, once the picture's size is the planned one.
 class ResamplingSink : public PictureRowSink {
   public:
-    ResamplingSink(const StreamPlan& plan, int threads) : plan_(plan), threads_(threads) {}
+    ResamplingSink(const StreamPlan& plan, int threads, std::pair<int, int> shown)
+        : plan_(plan), threads_(threads), shown_(shown) {}
     bool begin(QSize size, int decoders) override {
         if (size != plan_.decoded) return false;  // not the picture planned for: not streamed
-        resampler_.emplace(size, plan_.scaled, threads_, decoders);
+        resampler_.emplace(size, plan_.scaled, threads_, decoders, shown_);
         return resampler_->ok();
     }
     void rows(int at, const QRgb* const* rows, int count) override {
         resampler_->add(at, rows, count);
     }
+    std::pair<int, int> neededRows() const override { return resampler_->neededRows(); }
     QImage finish() { return resampler_ ? resampler_->finish() : QImage(); }
 
   private:
     const StreamPlan plan_;
     const int threads_;
+    const std::pair<int, int> shown_;
     std::optional<RowResampler> resampler_;
 };
 
@@ -66,7 +69,8 @@ std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
                                                    FlatFrame flat) {
     if (!streamsWallpaper(header, recipe)) return std::nullopt;
     const StreamPlan plan = planOf(header, recipe);
-    ResamplingSink sink(plan, threads);
+    // Rows the frame leaves out (a fill's top and bottom) are neither filtered across nor down.
+    ResamplingSink sink(plan, threads, shownRowsOfScaled(plan.scaled, recipe));
     const Result<bool> streamed = LoadJpegRows(path, plan.denominator, sink, threads, header.size);
     if (!streamed.ok() || !streamed.value) return std::nullopt;
     const QImage scaled = sink.finish();

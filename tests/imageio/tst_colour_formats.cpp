@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include "core/row_bands.h"
@@ -17,6 +18,7 @@
 #include "hdr_scene.h"
 #include "imageio/colour_profile.h"
 #include "imageio/decoders/heif_decoder.h"
+#include "imageio/decoders/png_decoder.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_reasons.h"
@@ -121,6 +123,74 @@ QByteArray hdrProfile(bool hlg, bool cicpTag) {
     return icc;
 }
 
+// 16-bit samples over the whole range, highlights among them, that differ from pixel to pixel
+// and from row to row: R, G, B and alpha as Qt's RGBA64 words.
+QImage deepSamples(int width, int height) {
+    QImage samples(width, height, QImage::Format_RGBA64);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(samples.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const auto word = [&](int c) {
+                return quint16((qint64(x) * (40503 + 7 * c) + y * (9973 + 13 * c) + c * 21001) %
+                               65536);
+            };
+            line[x] = QRgba64::fromRgba64(word(0), word(1), word(2), word(3));
+        }
+    }
+    return samples;
+}
+
+// The samples as a 16-bit PNG of a colour type (0 grey, 2 RGB, 4 grey and alpha, 6 RGBA; grey
+// taken from red), its rows in order or Adam7's passes, with chunks after its header; and the
+// samples as libpng widens them (grey to R = G = B, no alpha to opaque).
+struct DeepPng {
+    QByteArray bytes;
+    QImage widened;
+};
+DeepPng deepPngOf(const QImage& samples, int colourType, bool interlaced,
+                  const QByteArray& chunks) {
+    const bool grey = !(colourType & 2), alpha = colourType & 4;
+    const int width = samples.width(), height = samples.height();
+    QImage widened(samples.size(), QImage::Format_RGBA64);
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgba64*>(samples.constScanLine(y));
+        auto* out = reinterpret_cast<QRgba64*>(widened.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = QRgba64::fromRgba64(in[x].red(), grey ? in[x].red() : in[x].green(),
+                                         grey ? in[x].red() : in[x].blue(),
+                                         alpha ? in[x].alpha() : 65535);
+    }
+    const auto put = [](QByteArray& raw, quint16 w) { raw += char(w >> 8), raw += char(w & 255); };
+    const auto pixel = [&](QByteArray& raw, int x, int y) {
+        const QRgba64 p = reinterpret_cast<const QRgba64*>(samples.constScanLine(y))[x];
+        put(raw, p.red());
+        if (!grey) put(raw, p.green()), put(raw, p.blue());
+        if (alpha) put(raw, p.alpha());
+    };
+    QByteArray raw;
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) {
+            raw += '\0';
+            for (int x = 0; x < width; ++x) pixel(raw, x, y);
+        }
+    } else {
+        const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& p : passes) {
+            if (p[0] >= width) continue;
+            for (int y = p[1]; y < height; y += p[3]) {
+                raw += '\0';
+                for (int x = p[0]; x < width; x += p[2]) pixel(raw, x, y);
+            }
+        }
+    }
+    QByteArray header = be32Bytes(quint32(width)) + be32Bytes(quint32(height));
+    header += char(16), header += char(colourType), header += QByteArray(2, '\0');
+    header += char(interlaced ? 1 : 0);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks +
+                           pngChunk("IDAT", zlibOf(raw)) + pngChunk("IEND", {});
+    return {png, widened};
+}
 }  // namespace
 
 namespace {
@@ -377,6 +447,83 @@ class TestColourFormats : public QObject {
         QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
         QCOMPARE(warnings, QList<PictureWarning>{PictureWarning::HdrPrimariesAssumed});
         QVERIFY(psnr(ours.value, scene.sdr) >= 36);
+    }
+
+    // A 16-bit HDR PNG is mapped in bands of rows as libpng hands them over (its passes first,
+    // when interlaced): the same pixels as the mapping of the whole picture's samples, whatever
+    // the layout, the number of bands, and the threads beside the decoding.
+    void hdrPngMappedAsItsWholeSamples_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<int>("transfer");
+        QTest::addColumn<int>("threads");  // 0: as many as the machine gives
+        // 32 rows a band at 4096: more bands than buffers, the last one short.
+        QTest::newRow("RGB, PQ, bands reused") << QSize(4096, 301) << 2 << false << 16 << 0;
+        QTest::newRow("RGB, PQ, no thread beside") << QSize(4096, 301) << 2 << false << 16 << 1;
+        QTest::newRow("RGBA, HLG, one thread beside") << QSize(4096, 150) << 6 << false << 18 << 2;
+        QTest::newRow("grey, PQ") << QSize(999, 555) << 0 << false << 16 << 0;
+        QTest::newRow("grey and alpha, HLG") << QSize(333, 97) << 4 << false << 18 << 0;
+        QTest::newRow("two rows a band") << QSize(65535, 11) << 2 << false << 16 << 0;
+        QTest::newRow("one row") << QSize(700, 1) << 6 << false << 16 << 0;
+        QTest::newRow("interlaced RGB, PQ") << QSize(301, 203) << 2 << true << 16 << 0;
+        QTest::newRow("interlaced RGBA, HLG") << QSize(4096, 70) << 6 << true << 18 << 1;
+    }
+    void hdrPngMappedAsItsWholeSamples() {
+        QFETCH(QSize, size);
+        QFETCH(int, colourType);
+        QFETCH(bool, interlaced);
+        QFETCH(int, transfer);
+        QFETCH(int, threads);
+        const DeepPng png = deepPngOf(
+            deepSamples(size.width(), size.height()), colourType, interlaced,
+            pngChunk("cICP", QByteArray("\x09", 1) + char(transfer) + QByteArray("\x00\x01", 2)));
+        ColourDescription colour;
+        colour.cicpPrimaries = 9;
+        colour.cicpTransfer = transfer;
+        QImage expected(size, colourType & 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const SampleLayout layout =
+            colourType & 2 ? SampleLayout::Rgba16 : SampleLayout::Rgba16Grey;
+        QCOMPARE(convertToSrgb({png.widened.constBits(), png.widened.bytesPerLine(), layout},
+                               colour, expected),
+                 ColourVerdict::ToneMapped);
+        std::optional<BandShare> share;
+        if (threads > 0) share.emplace(threads);
+        const Result<SrgbPicture> ours = decodePng(png.bytes);
+        QVERIFY2(ours.ok(), qPrintable(describe(ours.error)));
+        QCOMPARE(ours.value.colour, ColourVerdict::ToneMapped);
+        QCOMPARE(ours.value.image.format(), expected.format());
+        QCOMPARE_PICTURES(ours.value.image, expected);
+    }
+
+    // A 16-bit HDR PNG whose rows stop short, or whose data is damaged part way, is refused as
+    // an 8-bit one is, the bands already handed over to the mapping or not.
+    void hdrPngDamagedPartWayIsRefused_data() {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("cut short") << true << 0;
+        QTest::newRow("cut short, no thread beside") << true << 1;
+        QTest::newRow("damaged data") << false << 0;
+        QTest::newRow("damaged data, no thread beside") << false << 1;
+    }
+    void hdrPngDamagedPartWayIsRefused() {
+        QFETCH(bool, cut);
+        QFETCH(int, threads);
+        QByteArray bytes = deepPngOf(deepSamples(4096, 400), 2, false,
+                                     pngChunk("cICP", QByteArray("\x09\x10\x00\x01", 4)))
+                               .bytes;
+        const qsizetype data = pngChunkAt(bytes, "IDAT") + 8;
+        const qsizetype at = data + (bytes.size() - data) * 3 / 5;
+        if (cut) {
+            bytes.truncate(at);
+        } else {
+            for (int i = 0; i < 64; ++i) bytes[at + i] = char(~bytes[at + i]);
+        }
+        std::optional<BandShare> share;
+        if (threads > 0) share.emplace(threads);
+        const Result<SrgbPicture> refused = decodePng(bytes);
+        QVERIFY2(isReason(refused.error, cut ? reason::kIncomplete : reason::kCorrupt),
+                 qPrintable(describe(refused.error)));
     }
 
     // Pictures whose sides are not multiples of the codec's block: the coded picture is padded

@@ -338,6 +338,29 @@ class TestWallpaper : public QObject {
         large.scaling = Scaling::Fill;
         large.placement = Placement::Centre;
         QTest::newRow("fill, decoded in bands") << QSize(1501, 1003) << large;
+        // Only the rows the frame shows are worked out: wherever the picture lies.
+        WallpaperRecipe lifted = fill;
+        lifted.placement = Placement::TopLeft;
+        lifted.taskbarLifts = 2;
+        lifted.crop = true;
+        QTest::newRow("fill, lifted and cropped") << QSize(1203, 801) << lifted;
+        WallpaperRecipe lower = fill;
+        lower.placement = Placement::At;
+        lower.place_x = -9;
+        lower.place_y = 23;
+        QTest::newRow("fill, lower than the frame's top") << QSize(397, 203) << lower;
+        lower.place_y = -150;
+        QTest::newRow("fill, mostly above the frame") << QSize(1203, 801) << lower;
+        lower.place_y = 400;
+        QTest::newRow("fill, below the frame") << QSize(397, 203) << lower;
+        WallpaperRecipe raised = frameOf(250, 101);
+        raised.scaling = Scaling::Stretch;
+        raised.placement = Placement::At;
+        raised.place_y = -30;
+        QTest::newRow("stretch across only, raised") << QSize(640, 101) << raised;
+        large.placement = Placement::At;
+        large.place_y = -41;
+        QTest::newRow("fill in bands, raised") << QSize(1501, 1003) << large;
     }
     void streamedIsTheWholePicturesWallpaper() {
         QFETCH(QSize, size);
@@ -565,6 +588,38 @@ class TestWallpaper : public QObject {
         file.write(fileBytes(plain).left(3000));
         file.close();
         QVERIFY(!streamedWallpaper(cutShort, readPictureHeader(cutShort), fill, 2));
+    }
+
+    // The rows below those a frame shows are not decoded, but their data is still read: a file
+    // that ends before its last rows is refused all the same, by one decoder or in bands.
+    void streamedJudgesRowsItDoesNotShow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one decoder") << QSize(800, 600) << 1;
+        QTest::newRow("helpers") << QSize(800, 600) << 3;
+        QTest::newRow("in bands") << QSize(1600, 1000) << 4;
+    }
+    void streamedJudgesRowsItDoesNotShow() {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        TempFolder folder;
+        const QString whole = folder.path("whole.jpg");
+        QVERIFY(QImageWriter(whole, "jpeg").write(patternPicture(size.width(), size.height())));
+        WallpaperRecipe top = frameOf(200, 60);  // the fill's top 60 rows of 150 or 125
+        top.scaling = Scaling::Fill;
+        top.placement = Placement::TopLeft;
+        const std::optional<Result<Wallpaper>> sound =
+            streamedWallpaper(whole, readPictureHeader(whole), top, threads);
+        QVERIFY(sound && sound->ok());
+        const QString cutShort = folder.path("short.jpg");
+        QFile file(cutShort);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = fileBytes(whole);
+        file.write(bytes.left(bytes.size() * 97 / 100));
+        file.close();
+        const PictureHeader header = readPictureHeader(cutShort);
+        QVERIFY(streamsWallpaper(header, top));
+        QVERIFY(!streamedWallpaper(cutShort, header, top, threads));
     }
 };
 

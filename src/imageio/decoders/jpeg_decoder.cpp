@@ -60,9 +60,12 @@ constexpr J_COLOR_SPACE kRgb32Layout =
 // decoder's (checked on every real photo at hand). The Huffman part is what cannot be shared:
 // measured at 0.4 to 0.64 of a photo's decoding, 0.55 sizes the bands so that they end together.
 constexpr double kHuffmanShare = 0.55;
-// Beyond four decoders the time hardly falls (0.57 of one decoder's at four, 0.55 at six)
-// while each adds the Huffman decoding again.
-constexpr int kMostBandDecoders = 4;
+// Two decoders at most: every decoder but the first Huffman-decodes the rows before its band
+// again, and the last one the whole file, so more of them add processor time far faster than
+// they take off the clock. Measured on an 8000 x 6000 photo filled to 1920 x 1080 on eight
+// processors: 0.17 s and 0.46 s of processor time with four, 0.17 to 0.18 s and 0.28 s with two,
+// 0.22 s on one processor alone.
+constexpr int kMostBandDecoders = 2;
 // Smaller pictures decode in a few milliseconds: not worth the decoders' set-up.
 constexpr std::int64_t kBandedPixels = std::int64_t(1) << 20;
 
@@ -291,11 +294,21 @@ class JpegSession {
             // before it, this one skips to the last band.
             const QSize size(int(cinfo_.output_width), int(cinfo_.output_height));
             if (!options_.rows->begin(size, int(bandStarts_.size()))) stop(Verdict::OutOfMemory);
+            needed_ = options_.rows->neededRows();
             toSink(0, int(first));
             const int own = startBands();
-            if (own > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(own) - first);
+            // Rows before those needed are skipped from an iMCU row's start, as a band's are:
+            // the rows after come out as a full decode makes them. The last row is always
+            // read: a skip to the very end would take the end marker as reached unread.
+            const int last = int(cinfo_.output_height) - 1;
+            const int from = std::min(std::max(own, wholeRowsBefore(needed_.first)), last);
+            if (from > int(first)) jpeg_skip_scanlines(&cinfo_, JDIMENSION(from) - first);
             while (cinfo_.output_scanline < cinfo_.output_height) {
                 const int at = int(cinfo_.output_scanline);
+                if (at >= needed_.second && at < last) {
+                    jpeg_skip_scanlines(&cinfo_, JDIMENSION(last - at));
+                    continue;
+                }
                 const JDIMENSION got =
                     jpeg_read_scanlines(&cinfo_, rows_.data(), JDIMENSION(batch));
                 toSink(at, int(got));
@@ -346,6 +359,10 @@ class JpegSession {
             cinfo_.scale_denom = unsigned(band_->scaleDenominator);
         }
         jpeg_start_decompress(&cinfo_);
+        if (band_->from >= band_->to) {  // none of its rows needed
+            jpeg_abort_decompress(&cinfo_);
+            return true;
+        }
         jpeg_skip_scanlines(&cinfo_, JDIMENSION(band_->from));
         const int batch = std::max(1, cinfo_.rec_outbuf_height);
         const bool toSink = band_->sink != nullptr;
@@ -398,8 +415,8 @@ class JpegSession {
         }
         bands_.resize(starts.size() - 1);
         for (std::size_t k = 0; k + 1 < starts.size(); ++k)
-            bands_[k] = JpegBand{starts[k],
-                                 starts[k + 1],
+            bands_[k] = JpegBand{std::max(starts[k], wholeRowsBefore(needed_.first)),
+                                 std::min(starts[k + 1], needed_.second),
                                  bits,
                                  stride,
                                  options_.rows,
@@ -421,6 +438,12 @@ class JpegSession {
         bandTasks_.reset();
         for (const Verdict verdict : bandVerdicts_)
             if (verdict != Verdict::Whole && bandVerdict_ == Verdict::Whole) bandVerdict_ = verdict;
+    }
+
+    // The start of the iMCU row that holds `row`: where a skip may end.
+    int wholeRowsBefore(int row) const {
+        const int step = std::max(1, cinfo_.max_v_samp_factor * cinfo_.min_DCT_scaled_size);
+        return std::max(0, row) / step * step;
     }
 
     bool takeRowPointers(int count) {
@@ -492,6 +515,7 @@ class JpegSession {
     const JpegBand* band_;  // only the rows of this band, when given
     // The decoders of the bands before this one's, and what stopped each.
     std::vector<int> bandStarts_;
+    std::pair<int, int> needed_{0, INT_MAX};  // the sink's rows, where there is one
     std::vector<JpegBand> bands_;
     std::optional<BandTasks> bandTasks_;
     std::vector<Verdict> bandVerdicts_;

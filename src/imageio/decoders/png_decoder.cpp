@@ -4,13 +4,18 @@
 #include <png.h>
 
 #include <array>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "core/row_bands.h"
 #include "imageio/byte_order.h"
+#include "imageio/hdr_tone_map.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -21,6 +26,15 @@ namespace ordelux {
 namespace {
 
 enum class Verdict { Whole, Damaged, CutShort, TooLarge, OutOfMemory };
+
+// An HDR picture read row by row is tone-mapped in bands of about this many bytes of 16-bit
+// samples, small enough to stay in the processor's cache between the decoding and the mapping,
+// a few of them at once so that the mapping on other threads keeps pace with the decoding.
+constexpr std::size_t kHdrBandBytes = std::size_t(1) << 20;
+constexpr int kHdrBandBuffers = 4;
+// Threads beside the decoder for the mapping: one keeps pace with libpng's decoding, the second
+// covers a busy machine.
+constexpr int kHdrMappers = 2;
 
 // Everything libpng touches lives here, built before the jump point and torn down after it,
 // so that a jump out of libpng skips no C++ object's end.
@@ -41,7 +55,9 @@ class PngSession {
 
     Result<SrgbPicture> run() {
         if (!png_ || !info_) return Result<SrgbPicture>::failure(reason::outOfMemory(QSize()));
-        if (decode()) return toSrgb();
+        const bool decoded = decode();
+        finishMapping(decoded);
+        if (decoded) return toSrgb();
         switch (verdict_) {
             case Verdict::CutShort:
                 return Result<SrgbPicture>::failure(reason::kIncomplete);
@@ -121,6 +137,9 @@ class PngSession {
         readExifChunk();
         // 16-bit samples with colours to convert keep their 16 bits until they are converted.
         deep_ = png_get_bit_depth(png_, info_) == 16 && !describesSrgb(colour_);
+        // HDR samples are tone-mapped in bands as libpng hands their rows over, rather than
+        // kept as a whole 16-bit picture; an interlaced picture's rows are whole only at the end.
+        if (deep_ && png_get_interlace_type(png_, info_) == PNG_INTERLACE_NONE) takeHdrConversion();
         png_set_expand(png_);  // palettes, small greys and transparency keys to full channels
         if (!deep_) png_set_scale_16(png_);
         png_set_gray_to_rgb(png_);
@@ -141,8 +160,19 @@ class PngSession {
             stop(Verdict::Damaged);
         alpha_ = alpha;
         if (beyondCeiling()) stop(Verdict::OutOfMemory);
-        if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
-        png_read_image(png_, rows_.data());
+        if (hdr_) {
+            if (!takeHdrBands(alpha)) stop(Verdict::OutOfMemory);
+            for (int from = 0; from < int(height_); from += bandRows_) {
+                const int buffer = freeBandBuffer();
+                const int rows = std::min(bandRows_, int(height_) - from);
+                png_bytepp pointers = rows_.data() + std::size_t(buffer) * std::size_t(bandRows_);
+                png_read_rows(png_, pointers, nullptr, png_uint_32(rows));
+                handOver({buffer, from, rows});
+            }
+        } else {
+            if (!takePicture(alpha)) stop(Verdict::OutOfMemory);
+            png_read_image(png_, rows_.data());
+        }
         png_read_end(png_, info_);  // an eXIf chunk may come after the pixels
         if (imageDataDamaged_) stop(Verdict::Damaged);
         readExifChunk();
@@ -180,6 +210,111 @@ class PngSession {
         }
         for (std::size_t y = 0; y < rows_.size(); ++y) rows_[y] = memory_->image().scanLine(int(y));
         return true;
+    }
+
+    void takeHdrConversion() {
+        if (const std::optional<HdrConversion> hdr =
+                hdrConversionOf(colour_, grey_ ? SampleLayout::Rgba16Grey : SampleLayout::Rgba16)) {
+            hdr_.emplace(hdr->source);
+            hdrVerdict_ = hdr->verdict;
+        }
+    }
+    // The 8-bit picture the mapping writes, the band buffers libpng's rows go to, and the
+    // threads that map them.
+    bool takeHdrBands(bool alpha) {
+        memory_.emplace(QSize(int(width_), int(height_)),
+                        alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (!memory_->ok()) return false;
+        (void)memory_->image().bits();  // writable once, before the mappers' threads share it
+        const std::size_t rowBytes = std::size_t(width_) * 8;
+        bandRows_ = int(std::clamp<std::size_t>(kHdrBandBytes / rowBytes, 1, height_));
+        try {
+            bandSamples_.resize(rowBytes / 2 * std::size_t(bandRows_) * kHdrBandBuffers);
+            rows_.resize(std::size_t(bandRows_) * kHdrBandBuffers);
+            freeBuffers_.reserve(kHdrBandBuffers);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rows_[i] = reinterpret_cast<png_bytep>(bandSamples_.data() + i * (rowBytes / 2));
+        for (int b = kHdrBandBuffers - 1; b >= 0; --b) freeBuffers_.push_back(b);
+        const int mappers = std::min(kHdrMappers, bandThreads() - 1);
+        if (mappers > 0) mappers_.emplace(mappers, [this](int) { mapHandedOver(); });
+        return true;
+    }
+
+    struct Band {
+        int buffer;
+        int from;  // the band's first row in the picture
+        int rows;
+    };
+    void mapBand(const Band& band) {
+        QImage& picture = memory_->image();
+        for (int i = 0; i < band.rows; ++i) {
+            const png_bytep samples = rows_[std::size_t(band.buffer * bandRows_ + i)];
+            hdr_->mapRow(
+                reinterpret_cast<const std::uint16_t*>(samples), int(width_),
+                reinterpret_cast<QRgb*>(const_cast<uchar*>(picture.constScanLine(band.from + i))));
+        }
+    }
+    // A buffer for the decoder's next band. With none free, the decoder maps a band waiting for
+    // its mapper itself, so that it never waits for a thread that may not come; else one is
+    // being mapped, and is free soon.
+    int freeBandBuffer() {
+        std::unique_lock lock(bandsMutex_);
+        while (freeBuffers_.empty()) {
+            if (handedOver_.empty()) {
+                bandsChanged_.wait(lock);
+                continue;
+            }
+            const Band band = handedOver_.front();
+            handedOver_.pop_front();
+            lock.unlock();
+            mapBand(band);
+            lock.lock();
+            freeBuffers_.push_back(band.buffer);
+        }
+        const int buffer = freeBuffers_.back();
+        freeBuffers_.pop_back();
+        return buffer;
+    }
+    void handOver(const Band& band) {
+        {
+            const std::lock_guard lock(bandsMutex_);
+            handedOver_.push_back(band);
+        }
+        bandsChanged_.notify_all();
+    }
+    // A mapper's work: the bands handed over, until the decoding is over.
+    void mapHandedOver() {
+        std::unique_lock lock(bandsMutex_);
+        for (;;) {
+            bandsChanged_.wait(lock, [this] { return !handedOver_.empty() || decodingOver_; });
+            if (handedOver_.empty()) return;
+            const Band band = handedOver_.front();
+            handedOver_.pop_front();
+            lock.unlock();
+            mapBand(band);
+            lock.lock();
+            freeBuffers_.push_back(band.buffer);
+            bandsChanged_.notify_all();
+        }
+    }
+    // Every band handed over mapped (the decoding's own when no mapper came), or, when the
+    // decoding stopped, dropped; the mappers gone before the memory they write is.
+    void finishMapping(bool decoded) {
+        if (!hdr_) return;
+        {
+            const std::lock_guard lock(bandsMutex_);
+            decodingOver_ = true;
+            if (!decoded) handedOver_.clear();
+        }
+        bandsChanged_.notify_all();
+        if (mappers_) mappers_->wait();
+        while (!handedOver_.empty()) {
+            mapBand(handedOver_.front());
+            handedOver_.pop_front();
+        }
     }
 
     // cICP first, as PNG's third edition orders them; then iCCP; without it sRGB, or gAMA with or
@@ -238,6 +373,8 @@ class PngSession {
 
     Result<SrgbPicture> toSrgb() {
         QImage& samples = memory_->image();
+        if (hdr_)
+            return Result<SrgbPicture>::success({std::move(samples), hdrVerdict_, orientation_});
         if (!deep_) {
             const ColourVerdict verdict =
                 convertToSrgb({samples.constBits(), samples.bytesPerLine(),
@@ -274,6 +411,18 @@ class PngSession {
     png_uint_32 height_ = 0;
     std::optional<PictureMemory> memory_;
     std::vector<png_bytep> rows_;
+    // The mapping of an HDR picture read in bands, and its bands: each buffer is free, handed
+    // over to the mappers, or being filled or mapped.
+    std::optional<HdrToSrgb> hdr_;
+    ColourVerdict hdrVerdict_ = ColourVerdict::ToneMapped;
+    int bandRows_ = 0;
+    std::vector<std::uint16_t> bandSamples_;
+    std::mutex bandsMutex_;
+    std::condition_variable bandsChanged_;
+    std::vector<int> freeBuffers_;
+    std::deque<Band> handedOver_;
+    bool decodingOver_ = false;
+    std::optional<BandTasks> mappers_;
 };
 
 }  // namespace
