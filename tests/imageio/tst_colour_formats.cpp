@@ -601,12 +601,16 @@ class TestColourFormats : public QObject {
             difference = pictureDifference(again.value.image, ours.value.image);
             QVERIFY2(difference.isEmpty(), qPrintable("side by side again: " + difference));
         }
-        // Against the picture it was made of: the tiles stand where they belong.
-        const double db = psnr(ours.value.image.convertToFormat(QImage::Format_RGB32),
-                               photoLike(size.width(), size.height())
-                                   .convertToFormat(QImage::Format_RGB32)
-                                   .transformed(QTransform().rotate(-rotation)));
-        QVERIFY2(db > 20, qPrintable(QString::number(db)));
+        // Against the picture it was made of: the tiles stand where they belong, turned as asked.
+        // x265 codes these small tiles differently with the threads it has (19.6 to 42 dB seen
+        // here, a grid of 130 x 70 the lowest); the picture unturned or misplaced is far below.
+        const QImage source =
+            photoLike(size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
+        const QImage got = ours.value.image.convertToFormat(QImage::Format_RGB32);
+        const double db = psnr(got, source.transformed(QTransform().rotate(-rotation)));
+        QVERIFY2(db > 15, qPrintable(QString::number(db)));
+        if (rotation)
+            QVERIFY(psnr(got, source.transformed(QTransform().rotate(180 - rotation))) < 15);
     }
 
     // A damaged grid (its tile count, sizes or references lying, its boxes running past their
