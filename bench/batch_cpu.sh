@@ -11,6 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_data.sh"
+# median, timed
+source "$root/bench/bench_timing.sh"
 bench_cli "${1:-}"
 older=${2:+$(realpath "$2")}
 rounds=${ROUNDS:-9}
@@ -37,33 +39,16 @@ done
 cpus=$(taskset -c "$pin" nproc)
 mkdir -p "$work/ours" "$work/older" "$work/sharp"
 
-# "wall-seconds user-seconds system-seconds" of one run; the processor times from a second run
-# under /usr/bin/time, whose own start would otherwise weigh on the wall time.
-timed() {
-  local t0 t1
-  sync
-  t0=$EPOCHREALTIME
-  # shellcheck disable=SC2086
-  $1 >/dev/null 2>&1
-  t1=$EPOCHREALTIME
-  sync
-  # shellcheck disable=SC2086
-  /usr/bin/time -f '%U %S' -o "$work/cpu" $1 >/dev/null 2>&1
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(tail -n 1 "$work/cpu")"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0) ? a / b : 0 }'; }
 
 compare() {  # name ours-command peer-command
-  local i ta ua sa tb ub sb walls=() cpus_r=() tas=() tbs=() cas=() cbs=() kas=() kbs=()
+  local i ta ca sa tb cb sb walls=() cpus_r=() tas=() tbs=() cas=() cbs=() kas=() kbs=()
   timed "$2" >/dev/null
   timed "$3" >/dev/null
   for ((i = 0; i < rounds; i++)); do
-    read -r ta ua sa < <(timed "$2")
-    read -r tb ub sb < <(timed "$3")
-    tas+=("$ta") tbs+=("$tb") kas+=("$sa") kbs+=("$sb")
-    cas+=("$(awk -v u="$ua" -v s="$sa" 'BEGIN { print u + s }')")
-    cbs+=("$(awk -v u="$ub" -v s="$sb" 'BEGIN { print u + s }')")
+    read -r ta _ ca sa < <(timed "$2")
+    read -r tb _ cb sb < <(timed "$3")
+    tas+=("$ta") tbs+=("$tb") kas+=("$sa") kbs+=("$sb") cas+=("$ca") cbs+=("$cb")
     walls+=("$(ratio "$ta" "$tb")")
     cpus_r+=("$(ratio "${cas[-1]}" "${cbs[-1]}")")
   done

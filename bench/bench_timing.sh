@@ -2,7 +2,7 @@
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# One timed run: "seconds peak-KB processor-seconds" of the command on the pinned processors. The time is of the
+# One timed run: "seconds peak-KB processor-seconds kernel-seconds" of the command on the pinned processors. The time is of the
 # command alone, started by this shell; its peak memory comes from a second run under
 # /usr/bin/time, whose own start (4 to 5 ms here) would otherwise weigh on the faster side of
 # every ratio; that run also gives its processor time (user + system), which no start of a
@@ -20,5 +20,5 @@ timed() {
   # shellcheck disable=SC2086
   /usr/bin/time -f '%M %U %S' -o "$work/peak" $1 >/dev/null 2>&1
   echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $(tail -n 1 "$work/peak" |
-    awk '{ print $1, $2 + $3 }')"
+    awk '{ print $1, $2 + $3, $3 }')"
 }

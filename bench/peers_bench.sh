@@ -54,8 +54,8 @@ pairs() {  # ours-command peer-command
   timed "$1" >/dev/null
   timed "$2" >/dev/null
   for ((i = 0; i < rounds; i++)); do
-    read -r ta ma ca < <(timed "$1")
-    read -r tb mb cb < <(timed "$2")
+    read -r ta ma ca _ < <(timed "$1")
+    read -r tb mb cb _ < <(timed "$2")
     tas+=("$ta") tbs+=("$tb") mas+=("$ma") mbs+=("$mb") cas+=("$ca") cbs+=("$cb")
     times+=("$(ratio "$ta" "$tb")") mems+=("$(ratio "$ma" "$mb")")
     # The clock's ticks are 10 ms: a run too short to have a tick on both sides has no ratio.

@@ -27,8 +27,8 @@ compare() {  # name ours-command peer-command
   timed "$2" >/dev/null
   timed "$3" >/dev/null
   for ((i = 0; i < rounds; i++)); do
-    read -r ta _ ca < <(timed "$2")
-    read -r tb _ cb < <(timed "$3")
+    read -r ta _ ca _ < <(timed "$2")
+    read -r tb _ cb _ < <(timed "$3")
     tas+=("$ta") tbs+=("$tb")
     walls+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { print a / b }')")
     # The clock's ticks are 10 ms: a run without a tick on both sides has no ratio.
