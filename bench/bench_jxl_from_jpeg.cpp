@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_loads.h"
 #include "core/usable_cpus.h"
 #include "imageio/picture_loader.h"
 
@@ -48,31 +49,6 @@ QImage photoLike(int width, int height) {
     return picture;
 }
 
-bool runTool(const QString& folder, QStringList command) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString program = command.takeFirst();
-    process.start(program, command);
-    return process.waitForFinished(600000) && process.exitCode() == 0;
-}
-
-// The median of nine loads of each file, in milliseconds, the two taken in turn so that a
-// machine busy with other work slows both alike.
-std::pair<double, double> loadMs(const QString& first, const QString& second) {
-    std::vector<double> ms[2];
-    for (int i = 0; i < 9; ++i) {
-        for (int which = 0; which < 2; ++which) {
-            QElapsedTimer timer;
-            timer.start();
-            const Result<QImage> loaded = LoadPicture(which == 0 ? first : second);
-            ms[which].push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (!loaded.ok()) return {-1, -1};
-        }
-    }
-    for (std::vector<double>& m : ms) std::sort(m.begin(), m.end());
-    return {ms[0][4], ms[1][4]};
-}
 
 }  // namespace
 
