@@ -739,6 +739,20 @@ class TestColourFormats : public QObject {
                 bool tiled = false;
                 const Result<SrgbPicture> ours =
                     decodeHeif(damaged, 0, HeifTiles::SideBySide, &tiled);
+                // The rows of a band: each given once, none outside it, and where the tiles were
+                // decoded side by side, the picture's.
+                RowsKept band({20, 50});
+                if (decodeHeifRows(damaged, band)) {
+                    const QString where = QString("rows, byte %1 ^ %2").arg(at).arg(change);
+                    for (int y = 0; y < int(band.given.size()); ++y)
+                        QVERIFY2(band.given[std::size_t(y)] == (y >= 20 && y < 50 ? 1 : 0),
+                                 qPrintable(where));
+                    if (tiled)
+                        QVERIFY2(largestDifference(band.kept.copy(0, 20, band.kept.width(), 30),
+                                                   ours.value.image.copy(
+                                                       0, 20, band.kept.width(), 30)) == 0,
+                                 qPrintable(where));
+                }
                 // Not tiled, it was libheif's own decode of the whole grid, as before: for a grid
                 // whose tiles overlap (coded larger than their place) that gives other pixels
                 // from one decode to the next, as its threads take the tiles.
