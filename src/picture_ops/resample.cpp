@@ -1,7 +1,9 @@
-// Lanczos-3 resampling in two passes (across, then down), fixed-point weights, SSE2.
+// Lanczos-3 resampling in two passes (across, then down), fixed-point weights, SSE2 (SSSE3
+// across, where the processor has it).
 #include "picture_ops/resample.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/row_bands.h"
 #include "core/usable_cpus.h"
 #include "imageio/picture_memory.h"
-#include "core/row_bands.h"
 
 namespace ordelux {
 
@@ -114,8 +116,13 @@ inline std::uint32_t packPixel(__m128i sums) {
     return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sums, sums)));
 }
 
-// One row across: out[i] = sum of in[first + k] * weight[k], channel by channel.
-void filterRow(const std::uint32_t* in, std::uint32_t* out, int outLength, const AxisTaps& taps) {
+// One row across: out[i] = sum of in[first + k] * weight[k], channel by channel. `interleave`
+// turns two neighbours' pixels (the low 8 bytes) into their channels as 16-bit pairs.
+template <typename Interleave>
+inline __attribute__((always_inline)) void filterRowWith(const std::uint32_t* in,
+                                                         std::uint32_t* out, int outLength,
+                                                         const AxisTaps& taps,
+                                                         Interleave interleave) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(kWeightOne / 2);
     const std::size_t pairsPerOutput = std::size_t(taps.stride) / 2;
@@ -126,9 +133,7 @@ void filterRow(const std::uint32_t* in, std::uint32_t* out, int outLength, const
         __m128i sums = half;
         for (; src + 1 < end; src += 2, ++w) {
             // Two neighbours' channels interleaved as 16-bit pairs: one multiply-add per pair.
-            __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
-            two = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
-            two = _mm_unpacklo_epi8(two, zero);
+            const __m128i two = interleave(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
             sums = _mm_add_epi32(sums, _mm_madd_epi16(two, pairAt(w)));
         }
         if (src < end) {
@@ -139,6 +144,34 @@ void filterRow(const std::uint32_t* in, std::uint32_t* out, int outLength, const
         }
         out[i] = packPixel(sums);
     }
+}
+
+void filterRowSse2(const std::uint32_t* in, std::uint32_t* out, int outLength,
+                   const AxisTaps& taps) {
+    const __m128i zero = _mm_setzero_si128();
+    filterRowWith(in, out, outLength, taps, [zero](__m128i two) {
+        two = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
+        return _mm_unpacklo_epi8(two, zero);
+    });
+}
+
+// The same sums, the interleave one shuffle instead of three steps.
+__attribute__((target("ssse3"))) void filterRowSsse3(const std::uint32_t* in, std::uint32_t* out,
+                                                     int outLength, const AxisTaps& taps) {
+    const __m128i order = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    filterRowWith(
+        in, out, outLength, taps, [order](__m128i two) __attribute__((target("ssse3"))) {
+            return _mm_shuffle_epi8(two, order);
+        });
+}
+
+// SSSE3 where the processor has it (the build's baseline, x86-64, does not promise it).
+void filterRow(const std::uint32_t* in, std::uint32_t* out, int outLength, const AxisTaps& taps) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        filterRowSsse3(in, out, outLength, taps);
+    else
+        filterRowSse2(in, out, outLength, taps);
 }
 
 // One output row down: out[x] = sum over k of rows[k][x] * weight[k], the weights as pairs.
