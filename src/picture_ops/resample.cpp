@@ -6,6 +6,7 @@
 #include <tmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -165,10 +166,12 @@ __attribute__((target("ssse3"))) void filterRowSsse3(const std::uint32_t* in, st
         });
 }
 
+std::atomic<bool> g_acrossKeptToSse2{false};
+
 // SSSE3 where the processor has it (the build's baseline, x86-64, does not promise it).
 void filterRow(const std::uint32_t* in, std::uint32_t* out, int outLength, const AxisTaps& taps) {
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3)
+    if (ssse3 && !g_acrossKeptToSse2.load(std::memory_order_relaxed))
         filterRowSsse3(in, out, outLength, taps);
     else
         filterRowSse2(in, out, outLength, taps);
@@ -352,6 +355,8 @@ bool RowResampler::streams(QSize from, QSize to) {
     return !from.isEmpty() && !to.isEmpty() && from.width() != to.width() &&
            goesAcrossFirst(from, to);
 }
+
+void keepAcrossToSse2(bool kept) { g_acrossKeptToSse2 = kept; }
 
 RowResampler::RowResampler(QSize from, QSize to, int threads, int decoders,
                            std::pair<int, int> shown)

@@ -27,6 +27,10 @@ int allCores();
 // format); work is split over up to `threads` threads (at least 1).
 QImage resampled(const QImage& picture, QSize size, int threads = allCores());
 
+// Whether the filter across keeps to SSE2 even where the processor has SSSE3, as on one without
+// it; the sums are the same either way (what the tests compare). Off by default.
+void keepAcrossToSse2(bool kept);
+
 struct AxisTaps;
 struct RowsOut;
 

@@ -154,7 +154,7 @@ class TestPictureOps : public QObject {
         QTest::newRow("one dot across") << QSize(1, 12) << QSize(5, 5);
     }
     // The vectorised passes, with their rounding between them, stay within one level of the
-    // exact result.
+    // exact result; the filter across gives the same pixels with SSSE3 as with SSE2 alone.
     void resamplerAgainstItsDefinition() {
         QFETCH(QSize, from);
         QFETCH(QSize, to);
@@ -162,6 +162,10 @@ class TestPictureOps : public QObject {
         const QImage actual = resampled(picture, to);
         QCOMPARE(actual.size(), to);
         QVERIFY(largestDifference(actual, referenceResample(picture, to)) <= 1);
+        keepAcrossToSse2(true);
+        const QImage sse2 = resampled(picture, to);
+        keepAcrossToSse2(false);
+        QCOMPARE_PICTURES(sse2, actual);
     }
 
     void constantStaysConstant_data() {
