@@ -155,4 +155,18 @@ QString runTool(QStringList command, const QString& folder) {
     return {};
 }
 
+QString writeHeifGrid(const QString& fixture, const QImage& picture, const QString& folder,
+                      int tile, int quality, int rotation, const QString& profile) {
+    if (!picture.save(folder + QStringLiteral("/src.png")))
+        return QStringLiteral("src.png unwritten");
+    QStringList make{fixture,
+                     QStringLiteral("src.png"),
+                     QString::number(tile),
+                     QString::number(quality),
+                     QStringLiteral("grid.heic"),
+                     QString::number(rotation)};
+    if (!profile.isEmpty()) make << profile;
+    return runTool(make, folder);
+}
+
 }  // namespace ordelux

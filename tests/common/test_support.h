@@ -62,6 +62,13 @@ QString testData(const QString& name);
 // Runs a tool (its program first) in `folder`, for two minutes at most; empty when it succeeded,
 // otherwise what it said.
 QString runTool(QStringList command, const QString& folder);
+// Writes `picture` as `folder`/grid.heic, a phone's kind of HEIC: a grid of `tile` x `tile` HEVC
+// tiles at `quality`, turned by an irot of `rotation` degrees, with `profile` ("p3", "broken" or
+// none) in place of the encoder's colours, made by heif_grid_fixture at `fixture`. Empty when it
+// went well, otherwise what failed.
+QString writeHeifGrid(const QString& fixture, const QImage& picture, const QString& folder,
+                      int tile, int quality, int rotation = 0, const QString& profile = {});
+
 #define RUN(folder, ...)                                                   \
     do {                                                                   \
         const QString failed_ = runTool(QStringList{__VA_ARGS__}, folder); \

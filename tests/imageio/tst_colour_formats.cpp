@@ -596,9 +596,10 @@ class TestColourFormats : public QObject {
         QFETCH(int, rotation);
         QFETCH(bool, sideBySide);
         TempFolder folder;
-        QVERIFY(photoLike(size.width(), size.height()).save(folder.path("src.png")));
-        RUN(folder.root(), ORDELUX_HEIF_GRID_FIXTURE, "src.png", QString::number(tile), "92",
-            "grid.heic", QString::number(rotation));
+        const QString failed =
+            writeHeifGrid(ORDELUX_HEIF_GRID_FIXTURE, photoLike(size.width(), size.height()),
+                          folder.root(), tile, 92, rotation);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const QByteArray data = fileBytes(folder.path("grid.heic"));
         bool tiled = !sideBySide;
         const Result<SrgbPicture> ours = decodeHeif(data, 0, HeifTiles::SideBySide, &tiled);
@@ -661,11 +662,9 @@ class TestColourFormats : public QObject {
         QFETCH(int, tiles);
         QFETCH(ColourVerdict, verdict);
         TempFolder folder;
-        QVERIFY(photoLike(200, 136).save(folder.path("src.png")));
-        QStringList make{ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "90", "grid.heic",
-                         QString::number(rotation)};
-        if (!profile.isEmpty()) make << profile;
-        QVERIFY2(runTool(make, folder.root()).isEmpty(), "the fixture failed");
+        const QString failed = writeHeifGrid(ORDELUX_HEIF_GRID_FIXTURE, photoLike(200, 136),
+                                             folder.root(), 64, 90, rotation, profile);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const QByteArray data = fileBytes(folder.path("grid.heic"));
         const Result<SrgbPicture> whole = decodeHeif(data, 0, HeifTiles::Whole);
         QVERIFY2(whole.ok(), qPrintable(describe(whole.error)));
@@ -716,9 +715,9 @@ class TestColourFormats : public QObject {
     void heifGridDamagedEndsAsTheWholeDecode() {
         QFETCH(int, rotation);
         TempFolder folder;
-        QVERIFY(photoLike(150, 72).save(folder.path("src.png")));
-        RUN(folder.root(), ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "60", "grid.heic",
-            QString::number(rotation));
+        const QString failed = writeHeifGrid(ORDELUX_HEIF_GRID_FIXTURE, photoLike(150, 72),
+                                             folder.root(), 64, 60, rotation);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const QByteArray data = fileBytes(folder.path("grid.heic"));
         const qsizetype meta = data.indexOf("meta") - 4;
         QVERIFY(meta > 0);

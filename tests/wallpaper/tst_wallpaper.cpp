@@ -414,11 +414,9 @@ class TestWallpaper : public QObject {
         QFETCH(QString, profile);
         QFETCH(WallpaperRecipe, recipe);
         TempFolder folder;
-        QVERIFY(patternPicture(300, 200).save(folder.path("src.png")));
-        QStringList make{ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "90", "grid.heic",
-                         QString::number(rotation)};
-        if (!profile.isEmpty()) make << profile;
-        QVERIFY2(runTool(make, folder.root()).isEmpty(), "the fixture failed");
+        const QString failed = writeHeifGrid(ORDELUX_HEIF_GRID_FIXTURE, patternPicture(300, 200),
+                                             folder.root(), 64, 90, rotation, profile);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const QString path = folder.path("grid.heic");
         const PictureHeader header = readPictureHeader(path);
         QVERIFY(streamsWallpaper(header, recipe));
