@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 #include <variant>
@@ -120,6 +122,42 @@ inline QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
 }
+
+// Smooth ramps, which filters and transforms predict well, with noise in a corner where none does.
+inline QImage rampsAndNoise(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(width * 7919 + height);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (x < width / 4 && y < height / 4) {
+                row[x] = 0xff000000u | random.generate();
+            } else {
+                row[x] = qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1),
+                              (x * 3 + y * 5) & 255);
+            }
+        }
+    }
+    return picture;
+}
+
+// Accepts `limit` bytes, then refuses every write, as a full disk does.
+class FillingDevice : public QIODevice {
+  public:
+    explicit FillingDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (written_ + size > limit_) return -1;
+        written_ += size;
+        return size;
+    }
+
+  private:
+    qint64 limit_;
+    qint64 written_ = 0;
+};
 
 inline qint64 freeBytes(const QString& folder) {
     struct statvfs info {};

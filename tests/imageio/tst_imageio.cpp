@@ -1,6 +1,7 @@
 // The picture-file wing's tests in one program: the loader's, the writer's, the header
-// reader's, the PNG encoder's, the BMP decoder's and the JPEG XL made from a JPEG's, each in a
-// file of its own. A test function named on the command line runs in the class that has it.
+// reader's, the PNG and JPEG encoders', the BMP decoder's and the JPEG XL made from a JPEG's,
+// each in a file of its own. A test function named on the command line runs in the class that
+// has it.
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QTest>
@@ -14,6 +15,7 @@ std::unique_ptr<QObject> makeTestPictureHeader();
 std::unique_ptr<QObject> makeTestColourFormats();
 std::unique_ptr<QObject> makeTestExifColour();
 std::unique_ptr<QObject> makeTestPngEncoder();
+std::unique_ptr<QObject> makeTestJpegEncoder();
 std::unique_ptr<QObject> makeTestBmpDecoder();
 std::unique_ptr<QObject> makeTestJxlFromJpeg();
 }  // namespace ordelux::test
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     suites.push_back(ordelux::test::makeTestColourFormats());
     suites.push_back(ordelux::test::makeTestExifColour());
     suites.push_back(ordelux::test::makeTestPngEncoder());
+    suites.push_back(ordelux::test::makeTestJpegEncoder());
     suites.push_back(ordelux::test::makeTestBmpDecoder());
     suites.push_back(ordelux::test::makeTestJxlFromJpeg());
 

@@ -814,12 +814,21 @@ class TestPictureWriter : public QObject {
     }
 
     void fullDisk_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
         QTest::addColumn<qint64>("shortBy");  // how much less room there is than the file needs
-        QTest::newRow("far too little room") << qint64(-1);
-        QTest::newRow("a few kilobytes short") << qint64(8 * 1024);
+        for (const QByteArray format : {"bmp", "jpeg"}) {
+            const QString name = "wall." + usualExtensionOf(format);
+            QTest::addRow("%s, far too little room", format.constData())
+                << name << format << qint64(-1);
+            QTest::addRow("%s, a few kilobytes short", format.constData())
+                << name << format << qint64(8 * 1024);
+        }
     }
     // A really full disk: a small tmpfs, filled so that the wallpaper cannot be written.
     void fullDisk() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
         QFETCH(qint64, shortBy);
         if (geteuid() != 0)
             QSKIP("mounting a small tmpfs needs root; run as root to check a full disk");
@@ -831,23 +840,27 @@ class TestPictureWriter : public QObject {
         const auto unmount = qScopeGuard([&mountPoint] { ::umount(mountPoint.constData()); });
 
         const QString disk = QFile::decodeName(mountPoint);
-        const QString path = disk + "/wall.bmp";
+        const QString path = disk + "/" + name;
         const QByteArray old = encoded(patternPicture(20, 20), "bmp");
         writeBytes(path, old);
 
-        const QImage wallpaper = patternPicture(1024, 768);
-        const qint64 needed = 54 + qint64(1024) * 3 * 768;
-        const qint64 room = shortBy < 0 ? 64 * 1024 : needed - shortBy;
+        const QImage wallpaper = rampsAndNoise(1024, 768);
+        // What the file needs, written where there is room.
+        const QString whole = folder.path(name);
+        QVERIFY(SavePicture(wallpaper, whole, format.constData()).ok());
+        const qint64 needed = QFileInfo(whole).size();
+        QVERIFY(needed > 128 * 1024);
+        const qint64 room = shortBy < 0 ? 32 * 1024 : needed - shortBy;
         const qint64 filler = freeBytes(disk) - room;
         QVERIFY(filler > 0);
         writeBytes(disk + "/filler", QByteArray(filler, 'f'));
         QVERIFY(freeBytes(disk) < needed);
 
-        const Status saved = SavePicture(wallpaper, path);
+        const Status saved = SavePicture(wallpaper, path, format.constData());
         QVERIFY2(!saved.ok(), "a write to a full disk was reported as success");
         QVERIFY2(saved.error.is(SaveError::DiskFull), qPrintable(describe(saved.error)));
         QCOMPARE(fileBytes(path), old);
-        QCOMPARE(entriesOf(disk), (QStringList{"filler", "wall.bmp"}));
+        QCOMPARE(entriesOf(disk), (QStringList{"filler", name}));
     }
 };
 

@@ -3,7 +3,6 @@
 
 #include <QBuffer>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <memory>
 
@@ -16,24 +15,6 @@
 using namespace ordelux;
 
 namespace {
-
-// Smooth ramps, so that every filter has rows it wins, with noise in a corner where none does.
-QImage rampsAndNoise(int width, int height) {
-    QImage picture(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(width * 7919 + height);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (x < width / 4 && y < height / 4) {
-                row[x] = 0xff000000u | random.generate();
-            } else {
-                row[x] = qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1),
-                              (x * 3 + y * 5) & 255);
-            }
-        }
-    }
-    return picture;
-}
 
 QByteArray encodedPng(const QImage& picture, const PngEncoding& encoding) {
     QByteArray bytes;
@@ -54,24 +35,6 @@ QByteArray zlibStreamOf(const QByteArray& png) {
     }
     return stream;
 }
-
-// Accepts `limit` bytes, then refuses every write, as a full disk does.
-class FillingDevice : public QIODevice {
-  public:
-    explicit FillingDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
-
-  protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override {
-        if (written_ + size > limit_) return -1;
-        written_ += size;
-        return size;
-    }
-
-  private:
-    qint64 limit_;
-    qint64 written_ = 0;
-};
 
 }  // namespace
 

@@ -24,7 +24,7 @@ Failure encodePngFile(const QImage& opaque, QIODevice& device, const EncodeSetti
 constexpr std::array<WrittenFormat, 4> kWrittenFormats{{
     {"bmp", {"bmp", nullptr}, false, -1, -1, false, fitsInBmp, encodeBmp, encodeBmpOnColour},
     {"png", {"png", nullptr}, false, -1, -1, false, nullptr, encodePngFile, nullptr},
-    {"jpeg", {"jpg", "jpeg"}, true, 90, -1, true, nullptr, encodeJpeg, nullptr},
+    {"jpeg", {"jpg", "jpeg"}, true, 90, -1, false, nullptr, encodeJpeg, nullptr},
     // Qt's WebP writer is lossless exactly at quality 100.
     {"webp", {"webp", nullptr}, true, 90, 100, true, nullptr, encodeWebP, nullptr},
 }};

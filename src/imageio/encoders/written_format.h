@@ -55,8 +55,8 @@ QString usualExtensionOf(QByteArrayView format);
 // Every extension that asks for a format, in the table's order: bmp, png, jpg, jpeg, webp.
 QStringList writtenExtensions();
 
-// Whether this format can be written here: BMP and PNG are ours, the others need Qt's image
-// format plugins (asking for those loads every plugin, so it is done only for them).
+// Whether this format can be written here: BMP, PNG and JPEG are ours, WebP needs Qt's image
+// format plugin (asking for those loads every plugin, so it is done only for them).
 bool canWriteFormat(QByteArrayView format);
 
 }  // namespace ordelux
