@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/row_bands.h"
+#include "imageio/jpeg_hook.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -179,13 +180,8 @@ class JpegSession {
 
   private:
     template <typename Manager>
-    struct Hook {
-        Manager manager{};
-        JpegSession* session = nullptr;
-    };
-    static JpegSession* of(j_common_ptr cinfo) {
-        return reinterpret_cast<Hook<jpeg_error_mgr>*>(cinfo->err)->session;
-    }
+    using Hook = JpegHook<Manager, JpegSession>;
+    static JpegSession* of(j_common_ptr cinfo) { return jpegSessionOf<JpegSession>(cinfo); }
     [[noreturn]] void stop(Verdict verdict) {
         verdict_ = verdict;
         std::longjmp(jump_, 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imageio/encoders/qt_image_writer.h"
+#include "imageio/jpeg_hook.h"
 #include "imageio/picture_errors.h"
 
 namespace ordelux {
@@ -100,12 +101,9 @@ class JpegCompressSession {
 
   private:
     template <typename Manager>
-    struct Hook {
-        Manager manager{};
-        JpegCompressSession* session = nullptr;
-    };
+    using Hook = JpegHook<Manager, JpegCompressSession>;
     static JpegCompressSession* of(j_common_ptr cinfo) {
-        return reinterpret_cast<Hook<jpeg_error_mgr>*>(cinfo->err)->session;
+        return jpegSessionOf<JpegCompressSession>(cinfo);
     }
     [[noreturn]] void stop(Stop why) {
         stop_ = why;
