@@ -94,28 +94,34 @@ Result<std::int64_t> ceilingOf(const QByteArray& data, const PictureLoadOptions&
 
 }  // namespace
 
-Result<bool> LoadPictureRows(const QString& path, PictureRowSink& sink,
-                             const PictureLoadOptions& options) {
+Result<bool> decodePictureRows(const QByteArray& data, PictureRowSink& sink,
+                               const PictureLoadOptions& options) {
     const QtMessagesHeld quiet;
-    const Result<QByteArray> file = readWholeFile(path);
-    if (!file.ok()) return Result<bool>::failure(file.error);
-    const PictureFormat format = pictureFormatOf(file.value.left(kFormatSignatureBytes));
+    const PictureFormat format = pictureFormatOf(data.left(kFormatSignatureBytes));
     if (format != PictureFormat::Jpeg && format != PictureFormat::Heif)
         return Result<bool>::success(false);
-    const Result<std::int64_t> ceiling = ceilingOf(file.value, options);
+    const Result<std::int64_t> ceiling = ceilingOf(data, options);
     if (!ceiling.ok()) return Result<bool>::failure(ceiling.error);
     const int threads = std::max(1, options.threads);
     if (format == PictureFormat::Heif) {
         // The tiles' decoding and the colours' conversion keep to the load's threads.
         const BandShare share(threads);
-        const std::optional<HeifRows> rows = decodeHeifRows(file.value, sink, ceiling.value);
+        const std::optional<HeifRows> rows = decodeHeifRows(data, sink, ceiling.value);
         if (rows) warnOfColour(rows->colour, options);
         return Result<bool>::success(rows.has_value());
     }
     const Result<JpegPicture> decoded = decodeJpeg(
-        file.value, JpegDecodeOptions{options.scaleDenominator, &sink, threads, ceiling.value});
+        data, JpegDecodeOptions{options.scaleDenominator, &sink, threads, ceiling.value});
     if (!decoded.ok()) return Result<bool>::failure(decoded.error);
     return Result<bool>::success(!decoded.value.declined);
+}
+
+Result<bool> LoadPictureRows(const QString& path, PictureRowSink& sink,
+                             const PictureLoadOptions& options) {
+    const QtMessagesHeld quiet;
+    const Result<QByteArray> file = readWholeFile(path);
+    if (!file.ok()) return Result<bool>::failure(file.error);
+    return decodePictureRows(file.value, sink, options);
 }
 
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options) {

@@ -34,7 +34,10 @@ Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& option
 Result<bool> LoadPictureRows(const QString& path, PictureRowSink& sink,
                              const PictureLoadOptions& options);
 
-// The decoding part of LoadPicture, over a whole file's bytes already in memory.
+// The decoding parts of LoadPicture and LoadPictureRows, over a whole file's bytes already in
+// memory.
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options = {});
+Result<bool> decodePictureRows(const QByteArray& data, PictureRowSink& sink,
+                               const PictureLoadOptions& options);
 
 }  // namespace ordelux

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the fuzzer's seed corpus: one small picture of every kind the loader reads.
 set -euo pipefail
+: "${HEIF_GRID_FIXTURE:=$(cd "$(dirname "$0")/../.." && pwd)/build/tests/common/heif_grid_fixture}"
 out=$(cd "$(dirname "$0")" && pwd)/corpus
 mkdir -p "$out"
 cd "$(mktemp -d)"
@@ -96,6 +97,11 @@ convert base.png -alpha set -channel A -evaluate set 50% +channel rgba.png
 heif-enc -q 40 base.png -o "$out/small.heic" >/dev/null
 heif-enc -q 40 base16.png -o "$out/deep.heic" >/dev/null
 heif-enc -q 40 rgba.png -o "$out/alpha.heic" >/dev/null
+# A phone's kind of HEIC, a grid of tiles (upright, and turned by its irot), written by the tests'
+# heif_grid_fixture (HEIF_GRID_FIXTURE=path; no Debian tool writes grids).
+convert -size 80x40 gradient:red-blue -fill yellow -draw 'circle 40,20 50,20' grid.png
+"$HEIF_GRID_FIXTURE" grid.png 32 40 "$out/grid.heic"
+"$HEIF_GRID_FIXTURE" grid.png 32 40 "$out/grid-turned.heic" 90
 avifenc -s 10 base.png "$out/small.avif" >/dev/null
 avifenc -s 10 -d 10 --irot 1 --imir 0 base.png "$out/turned10.avif" >/dev/null
 avifenc -s 10 --cicp 12/13/6 --ignore-icc base.png "$out/nclx.avif" >/dev/null
