@@ -1,10 +1,14 @@
 // What every format's handler shares: the warning of what became of a picture's colours.
 #include "imageio/formats/format_handler.h"
 
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_orientation.h"
 
 namespace ordelux {
 
+namespace {
+
+// Tells the warning, if any, of what became of a file's colours.
 void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
     if (!options.warn) return;
     if (verdict == ColourVerdict::Ignored) options.warn(PictureWarning::ColourProfileIgnored);
@@ -12,8 +16,12 @@ void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
         options.warn(PictureWarning::HdrPrimariesAssumed);
 }
 
+}  // namespace
+
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
+    if (decoded.value.colour == ColourVerdict::LibraryMissing)
+        return Result<QImage>::failure(codecLibraryMissing(colourLibraryFailure()));
     warnOfColour(decoded.value.colour, options);
     return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
 }
