@@ -229,7 +229,7 @@ struct SourceProfile {
 SourceProfile sourceProfile(const ColourDescription& c) {
     if (!c.icc.isEmpty())
         return {Profile(lcms2().cmsOpenProfileFromMemTHR(lcmsContext(), c.icc.constData(),
-                                                 cmsUInt32Number(c.icc.size()))),
+                                                         cmsUInt32Number(c.icc.size()))),
                 QByteArrayLiteral("icc:") + c.icc};
     if (c.gamma > 0) {
         const std::optional<MadeProfile> made = pngProfile(c);
@@ -301,8 +301,8 @@ std::shared_ptr<Transform> makeTransform(cmsHPROFILE source, SampleLayout layout
     // Samples of more than 8 bits keep their precision through the whole pipeline: lcms2's
     // precomputed tables would cost them most of what they have over 8 bits.
     if (T_BYTES(inFormat) == 2) flags |= cmsFLAGS_NOOPTIMIZE;
-    const cmsHTRANSFORM made = lcms2().cmsCreateTransformTHR(lcmsContext(), source, inFormat, srgb.get(),
-                                                     kQtRgb32, INTENT_PERCEPTUAL, flags);
+    const cmsHTRANSFORM made = lcms2().cmsCreateTransformTHR(
+        lcmsContext(), source, inFormat, srgb.get(), kQtRgb32, INTENT_PERCEPTUAL, flags);
     if (!made) return {};
     return std::make_shared<Transform>(made);
 }
@@ -536,12 +536,12 @@ HdrTransfer transferOfCurve(const cmsToneCurve* curve) {
 std::optional<HdrAnalysis> hdrOfProfile(const QByteArray& icc) {
     if (!lcms2Table().ok()) return std::nullopt;  // convertToSrgb says why
     const Profile profile(lcms2().cmsOpenProfileFromMemTHR(lcmsContext(), icc.constData(),
-                                                   cmsUInt32Number(icc.size())));
+                                                           cmsUInt32Number(icc.size())));
     if (!profile || lcms2().cmsGetColorSpace(profile.get()) != cmsSigRgbData) return std::nullopt;
     HdrAnalysis hdr;
     int cicpPrimaries = 0;
-    if (const auto* video =
-            static_cast<const cmsVideoSignalType*>(lcms2().cmsReadTag(profile.get(), cmsSigcicpTag))) {
+    if (const auto* video = static_cast<const cmsVideoSignalType*>(
+            lcms2().cmsReadTag(profile.get(), cmsSigcicpTag))) {
         hdr.source.transfer = hdrTransferOf(video->TransferCharacteristics);
         cicpPrimaries = video->ColourPrimaries;
     } else {
@@ -625,10 +625,10 @@ ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colou
     writableRows(out);
     inRowBands(out.height(), bandsFor(out.height()), [&](int, int from, int to) {
         if (from >= to) return;
-        lcms2().cmsDoTransformLineStride(transform->handle, in.bits + qsizetype(from) * in.bytesPerLine,
-                                 bandRow(out, from), cmsUInt32Number(width),
-                                 cmsUInt32Number(to - from), cmsUInt32Number(in.bytesPerLine),
-                                 cmsUInt32Number(out.bytesPerLine()), 0, 0);
+        lcms2().cmsDoTransformLineStride(
+            transform->handle, in.bits + qsizetype(from) * in.bytesPerLine, bandRow(out, from),
+            cmsUInt32Number(width), cmsUInt32Number(to - from), cmsUInt32Number(in.bytesPerLine),
+            cmsUInt32Number(out.bytesPerLine()), 0, 0);
         settleAlpha(in, inFormat, out, from, to);
     });
     return ColourVerdict::Converted;

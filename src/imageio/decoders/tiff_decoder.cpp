@@ -448,7 +448,7 @@ class TiffSession {
         if (!lab || !srgb) return Decoded::failure(reason::outOfMemory(size_));
         const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
             lcms2().cmsCreateTransform(lab.get(), TYPE_Lab_FLT, srgb.get(), TYPE_RGB_8,
-                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
+                                       INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
             lcms2().cmsDeleteTransform);
         if (!transform) return Decoded::failure(reason::outOfMemory(size_));
         const int width = size_.width();
@@ -482,7 +482,7 @@ class TiffSession {
                     labRow[3 * x + 2] = float(value.b);
                 }
                 lcms2().cmsDoTransform(transform.get(), labRow.data(), rgbRow.data(),
-                               cmsUInt32Number(width));
+                                       cmsUInt32Number(width));
                 auto* line = reinterpret_cast<QRgb*>(out.image().scanLine(y));
                 for (int x = 0; x < width; ++x) {
                     const unsigned a = alpha_ ? sample(std::size_t(x) * stride + 3) : 0xFFFF;

@@ -20,11 +20,11 @@ namespace {
 // Every function this decoder takes from libwebp and from libwebpdemux, named once: the table's
 // members and their binding. The headers' inline WebPGetFeatures, WebPInitDecoderConfig and
 // WebPDemux only pass their ABI version on to these *Internal functions.
-#define ORDELUX_LIBWEBP_FUNCTIONS(X)   \
-    X(WebPDecode)                      \
-    X(WebPFreeDecBuffer)               \
-    X(WebPGetFeaturesInternal)         \
-    X(WebPGetInfo)                     \
+#define ORDELUX_LIBWEBP_FUNCTIONS(X) \
+    X(WebPDecode)                    \
+    X(WebPFreeDecBuffer)             \
+    X(WebPGetFeaturesInternal)       \
+    X(WebPGetInfo)                   \
     X(WebPInitDecoderConfigInternal)
 #define ORDELUX_LIBWEBPDEMUX_FUNCTIONS(X) \
     X(WebPDemuxDelete)                    \
@@ -78,7 +78,8 @@ Failure reasonOf(VP8StatusCode status, QSize size) {
 VP8StatusCode decodeInto(const std::uint8_t* bytes, std::size_t length, QImage& image, int x, int y,
                          int width, int height) {
     WebPDecoderConfig config;
-    if (!libwebp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION)) return VP8_STATUS_INVALID_PARAM;
+    if (!libwebp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
+        return VP8_STATUS_INVALID_PARAM;
     const std::size_t stride = std::size_t(image.bytesPerLine());
     config.output.colorspace = kArgb32Layout;
     config.output.is_external_memory = 1;
