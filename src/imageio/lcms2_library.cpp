@@ -3,13 +3,10 @@
 
 namespace ordelux {
 
-const CodecTable<Lcms2Functions>& lcms2Table() {
-    static const CodecTable<Lcms2Functions> table = [] {
-        CodecTable<Lcms2Functions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBLCMS2_SONAME, ORDELUX_LCMS2_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
+void Lcms2Functions::open(CodecTable<Lcms2Functions>& table) {
+    ORDELUX_CODEC_OPEN(table, ORDELUX_LIBLCMS2_SONAME, ORDELUX_LCMS2_FUNCTIONS)
 }
+
+const CodecTable<Lcms2Functions>& lcms2Table() { return codecTable<Lcms2Functions>(); }
 
 }  // namespace ordelux

@@ -42,6 +42,7 @@ namespace ordelux {
 
 struct Lcms2Functions {
     ORDELUX_LCMS2_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<Lcms2Functions>& table);
 };
 
 // lcms2's table, opened once per process on the first call, from any thread; its failure()

@@ -69,6 +69,15 @@ QByteArray twoDotWebP() {
     return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(sizeof bytes));
 }
 
+// The first row of the picture a file loads as; nothing when it does not load.
+QList<QRgb> firstRowOf(const QString& path) {
+    const Result<QImage> loaded = LoadPicture(path);
+    QList<QRgb> row;
+    for (int x = 0; loaded.ok() && x < loaded.value.width(); ++x)
+        row.append(loaded.value.pixel(x, 0));
+    return row;
+}
+
 QString written(const QTemporaryDir& folder, const char* name, const QByteArray& bytes) {
     const QString path = folder.filePath(QString::fromLatin1(name));
     QFile file(path);
@@ -117,10 +126,7 @@ class TestCodecLibraries : public QObject {
         QCOMPARE(readPictureHeader(webp).size, QSize(2, 1));
         QVERIFY(mapped(ORDELUX_LIBWEBP_SONAME));
         QVERIFY(mapped(ORDELUX_LIBWEBPDEMUX_SONAME));
-        const Result<QImage> fromWebP = LoadPicture(webp);
-        QVERIFY(fromWebP.ok());
-        QCOMPARE(fromWebP.value.pixel(0, 0), qRgb(0x20, 0x40, 0x60));
-        QCOMPARE(fromWebP.value.pixel(1, 0), qRgb(0xE0, 0xC0, 0xA0));
+        QCOMPARE(firstRowOf(webp), (QList<QRgb>{qRgb(0x20, 0x40, 0x60), qRgb(0xE0, 0xC0, 0xA0)}));
         QVERIFY(!mapped(ORDELUX_LIBLCMS2_SONAME));
 
         QVERIFY(LoadPicture(profiled).ok());
@@ -128,10 +134,7 @@ class TestCodecLibraries : public QObject {
 
         QCOMPARE(readPictureHeader(tiff).size, QSize(2, 1));
         QVERIFY(mapped(ORDELUX_LIBTIFF_SONAME));
-        const Result<QImage> loaded = LoadPicture(tiff);
-        QVERIFY(loaded.ok());
-        QCOMPARE(loaded.value.pixel(0, 0), qRgb(0x20, 0x20, 0x20));
-        QCOMPARE(loaded.value.pixel(1, 0), qRgb(0xE0, 0xE0, 0xE0));
+        QCOMPARE(firstRowOf(tiff), (QList<QRgb>{qRgb(0x20, 0x20, 0x20), qRgb(0xE0, 0xE0, 0xE0)}));
         QVERIFY(!mapped(ORDELUX_LIBHEIF_SONAME));
         QVERIFY(!mapped(ORDELUX_LIBJXL_SONAME));
     }

@@ -7,6 +7,7 @@
 
 #include "crafted_pictures.h"
 #include "imageio/picture_loader.h"
+#include "test_support.h"
 
 namespace ordelux::test {
 
@@ -32,18 +33,6 @@ QByteArray bigEndian32(quint32 value) {
     QByteArray out;
     for (int shift = 24; shift >= 0; shift -= 8) out += char(value >> shift & 0xFF);
     return out;
-}
-
-// The largest difference of a channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
 }
 
 }  // namespace

@@ -31,16 +31,12 @@ constexpr QRgb kBlack = 0xFF000000u;
 
 struct GifFunctions {
     ORDELUX_GIFLIB_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<GifFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBGIF_SONAME, ORDELUX_GIFLIB_FUNCTIONS)
+    }
 };
 
-const CodecTable<GifFunctions>& giflibTable() {
-    static const CodecTable<GifFunctions> table = [] {
-        CodecTable<GifFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBGIF_SONAME, ORDELUX_GIFLIB_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<GifFunctions>& giflibTable() { return codecTable<GifFunctions>(); }
 // giflib's functions, once decodeGif has found them all there.
 const GifFunctions& giflib() { return giflibTable().functions; }
 

@@ -62,16 +62,12 @@ using Decoded = Result<SrgbPicture>;
 
 struct HeifFunctions {
     ORDELUX_LIBHEIF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<HeifFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBHEIF_SONAME, ORDELUX_LIBHEIF_FUNCTIONS)
+    }
 };
 
-const CodecTable<HeifFunctions>& libheifTable() {
-    static const CodecTable<HeifFunctions> table = [] {
-        CodecTable<HeifFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBHEIF_SONAME, ORDELUX_LIBHEIF_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<HeifFunctions>& libheifTable() { return codecTable<HeifFunctions>(); }
 // libheif's functions, once an entry point has found them all there.
 const HeifFunctions& libheif() { return libheifTable().functions; }
 

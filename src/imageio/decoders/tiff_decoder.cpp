@@ -62,16 +62,12 @@ using Decoded = Result<SrgbPicture>;
 
 struct TiffFunctions {
     ORDELUX_LIBTIFF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<TiffFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBTIFF_SONAME, ORDELUX_LIBTIFF_FUNCTIONS)
+    }
 };
 
-const CodecTable<TiffFunctions>& libtiffTable() {
-    static const CodecTable<TiffFunctions> table = [] {
-        CodecTable<TiffFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBTIFF_SONAME, ORDELUX_LIBTIFF_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<TiffFunctions>& libtiffTable() { return codecTable<TiffFunctions>(); }
 // libtiff's functions, once an entry point has found them all there.
 const TiffFunctions& libtiff() { return libtiffTable().functions; }
 

@@ -38,17 +38,13 @@ namespace {
 struct WebPFunctions {
     ORDELUX_LIBWEBP_FUNCTIONS(ORDELUX_CODEC_MEMBER)
     ORDELUX_LIBWEBPDEMUX_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<WebPFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBWEBP_SONAME, ORDELUX_LIBWEBP_FUNCTIONS)
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBWEBPDEMUX_SONAME, ORDELUX_LIBWEBPDEMUX_FUNCTIONS)
+    }
 };
 
-const CodecTable<WebPFunctions>& libwebpTable() {
-    static const CodecTable<WebPFunctions> table = [] {
-        CodecTable<WebPFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBWEBP_SONAME, ORDELUX_LIBWEBP_FUNCTIONS)
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBWEBPDEMUX_SONAME, ORDELUX_LIBWEBPDEMUX_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<WebPFunctions>& libwebpTable() { return codecTable<WebPFunctions>(); }
 // libwebp's functions, once an entry point has found them all there.
 const WebPFunctions& libwebp() { return libwebpTable().functions; }
 
