@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/row_bands.h"
+#include "imageio/decoders/heif_decoder.h"
 #include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/file_path.h"
+#include "imageio/formats/format_handler.h"
 #include "imageio/formats/format_table.h"
 #include "imageio/opaque_picture.h"
 #include "imageio/picture_header.h"
@@ -91,20 +94,26 @@ Result<std::int64_t> ceilingOf(const QByteArray& data, const PictureLoadOptions&
 
 }  // namespace
 
-Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads,
-                          std::optional<QSize> admittedSize) {
+Result<bool> LoadPictureRows(const QString& path, PictureRowSink& sink,
+                             const PictureLoadOptions& options) {
     const QtMessagesHeld quiet;
     const Result<QByteArray> file = readWholeFile(path);
     if (!file.ok()) return Result<bool>::failure(file.error);
-    if (pictureFormatOf(file.value.left(kFormatSignatureBytes)) != PictureFormat::Jpeg)
+    const PictureFormat format = pictureFormatOf(file.value.left(kFormatSignatureBytes));
+    if (format != PictureFormat::Jpeg && format != PictureFormat::Heif)
         return Result<bool>::success(false);
-    PictureLoadOptions load;
-    load.scaleDenominator = denominator;
-    load.admittedSize = admittedSize;
-    const Result<std::int64_t> ceiling = ceilingOf(file.value, load);
+    const Result<std::int64_t> ceiling = ceilingOf(file.value, options);
     if (!ceiling.ok()) return Result<bool>::failure(ceiling.error);
+    const int threads = std::max(1, options.threads);
+    if (format == PictureFormat::Heif) {
+        // The tiles' decoding and the colours' conversion keep to the load's threads.
+        const BandShare share(threads);
+        const std::optional<HeifRows> rows = decodeHeifRows(file.value, sink, ceiling.value);
+        if (rows) warnOfColour(rows->colour, options);
+        return Result<bool>::success(rows.has_value());
+    }
     const Result<JpegPicture> decoded = decodeJpeg(
-        file.value, JpegDecodeOptions{denominator, &sink, std::max(1, threads), ceiling.value});
+        file.value, JpegDecodeOptions{options.scaleDenominator, &sink, threads, ceiling.value});
     if (!decoded.ok()) return Result<bool>::failure(decoded.error);
     return Result<bool>::success(!decoded.value.declined);
 }

@@ -21,15 +21,18 @@ namespace ordelux {
 // words.
 Result<QImage> LoadPicture(const QString& path, const PictureLoadOptions& options = {});
 
-// A JPEG's rows at 1/denominator, given to the sink as they are decoded, for a picture whose
-// whole decoded form need not be held. True when the rows went to the sink, as LoadPicture would
-// have decoded them; false when the file is not a JPEG, names a turn or carries a colour
-// profile (LoadPicture's picture would differ from its rows): then nothing was decoded. A file
-// LoadPicture refuses is refused with its reason; rows may have gone to the sink before.
+// The rows of a picture whose whole decoded form need not be held, given to the sink as they are
+// decoded, as LoadPicture would decode them: a JPEG (at 1/scaleDenominator) that names no turn
+// and carries no colour profile, or a HEIF grid of 8-bit tiles, a phone's photo (its colours
+// converted as LoadPicture converts them, `warn` told as a load tells it; the tiles no needed row
+// lies on are not decoded). True when the rows went to the sink; false when the file is not one of
+// those (LoadPicture's picture would differ from its rows), or is a HEIF file that does not read
+// as its grid says: then the caller is to forget the rows and leave the judging to LoadPicture.
+// A JPEG LoadPicture refuses is refused with its reason; rows may have gone to the sink before.
 // The decoding takes up to `threads` threads where the file allows. Admitted at a size, the
 // decoding is held to what that size's load may take, as LoadPicture holds it.
-Result<bool> LoadJpegRows(const QString& path, int denominator, PictureRowSink& sink, int threads,
-                          std::optional<QSize> admittedSize = std::nullopt);
+Result<bool> LoadPictureRows(const QString& path, PictureRowSink& sink,
+                             const PictureLoadOptions& options);
 
 // The decoding part of LoadPicture, over a whole file's bytes already in memory.
 Result<QImage> decodePicture(const QByteArray& data, const PictureLoadOptions& options = {});

@@ -52,26 +52,33 @@ QSize fullSizeOf(QSize decoded, QSize declared, int denominator) {
     return decoded * denominator;
 }
 
-Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared,
-                                             int threads) {
-    using R = Result<PictureForWallpaper>;
+PictureLoadOptions wallpaperLoadOptions(int denominator, QSize declared, int threads,
+                                        QList<WallpaperWarning>& warnings) {
     PictureLoadOptions load;
     load.scaleDenominator = denominator;
     load.threads = std::max(1, threads);
     // The size its header declared is the one it was weighed and admitted with: the decoding
     // is held to what that size costs, whatever the rest of the file asks for.
     load.admittedSize = declared;
-    PictureForWallpaper out;
-    load.warn = [&out](PictureWarning warning) {
+    load.warn = [&warnings](PictureWarning warning) {
         switch (warning) {
             case PictureWarning::ColourProfileIgnored:
-                out.warnings << WallpaperWarning::ColourProfileIgnored;
+                warnings << WallpaperWarning::ColourProfileIgnored;
                 break;
             case PictureWarning::HdrPrimariesAssumed:
-                out.warnings << WallpaperWarning::HdrPrimariesAssumed;
+                warnings << WallpaperWarning::HdrPrimariesAssumed;
                 break;
         }
     };
+    return load;
+}
+
+Result<PictureForWallpaper> loadForWallpaper(const QString& path, int denominator, QSize declared,
+                                             int threads) {
+    using R = Result<PictureForWallpaper>;
+    PictureForWallpaper out;
+    const PictureLoadOptions load =
+        wallpaperLoadOptions(denominator, declared, threads, out.warnings);
     Result<QImage> loaded = LoadPicture(path, load);
     if (!loaded.ok()) return R::failure(loaded.error);
     if (denominator != 1) out.fullSize = fullSizeOf(loaded.value.size(), declared, denominator);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/result.h"
+#include "imageio/picture_load_options.h"
 #include "wallpaper/make_wallpaper.h"
 #include "wallpaper/wallpaper_recipe.h"
 
@@ -41,6 +42,12 @@ struct PictureForWallpaper {
     QSize fullSize;
     QList<WallpaperWarning> warnings;  // what the load warned of
 };
+
+// The options of a load for a wallpaper: at 1/denominator, held to what the size the header
+// declared costs (the size it was admitted with), on up to `threads` threads where the format
+// allows, each warning of the load added to `warnings`.
+PictureLoadOptions wallpaperLoadOptions(int denominator, QSize declared, int threads,
+                                        QList<WallpaperWarning>& warnings);
 
 // Loads the picture at 1/denominator (`declared`: the stored size its header gives), its
 // decoding on up to `threads` threads where the format allows.

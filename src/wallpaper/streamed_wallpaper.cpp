@@ -1,4 +1,4 @@
-// The wallpaper of a JPEG decoded in bands straight into the scaling's first pass.
+// The wallpaper of a JPEG or a HEIF grid decoded in bands straight into the scaling's first pass.
 #include "wallpaper/streamed_wallpaper.h"
 
 #include "imageio/picture_loader.h"
@@ -52,7 +52,9 @@ class ResamplingSink : public PictureRowSink {
 }  // namespace
 
 bool streamsWallpaper(const PictureHeader& header, const WallpaperRecipe& recipe) {
-    if (header.format != PictureFormat::Jpeg || header.orientation != 1 || header.size.isEmpty())
+    // A HEIF file streams only where it is a grid of tiles, which its load finds out.
+    if ((header.format != PictureFormat::Jpeg && header.format != PictureFormat::Heif) ||
+        header.orientation != 1 || header.size.isEmpty())
         return false;
     if (recipe.autoCutValue || recipe.scaling == Scaling::None || !recipe.spanParts.isEmpty() ||
         recipe.backdrop == Backdrop::Blur)
@@ -71,11 +73,16 @@ std::optional<Result<Wallpaper>> streamedWallpaper(const QString& path,
     const StreamPlan plan = planOf(header, recipe);
     // Rows the frame leaves out (a fill's top and bottom) are neither filtered across nor down.
     ResamplingSink sink(plan, threads, shownRowsOfScaled(plan.scaled, recipe));
-    const Result<bool> streamed = LoadJpegRows(path, plan.denominator, sink, threads, header.size);
+    QList<WallpaperWarning> loadWarnings;
+    const Result<bool> streamed = LoadPictureRows(
+        path, sink, wallpaperLoadOptions(plan.denominator, header.size, threads, loadWarnings));
     if (!streamed.ok() || !streamed.value) return std::nullopt;
     const QImage scaled = sink.finish();
     if (scaled.isNull()) return std::nullopt;
-    return makeWallpaperFromScaled(scaled, recipe, threads, flat);
+    Result<Wallpaper> made = makeWallpaperFromScaled(scaled, recipe, threads, flat);
+    // The load's warnings come first, as where the picture is loaded whole.
+    made.value.warnings = loadWarnings + made.value.warnings;
+    return made;
 }
 
 }  // namespace ordelux

@@ -3,6 +3,7 @@
 // through libheif's encoder, put together under a 'grid' item that is the primary image.
 #include <libheif/heif.h>
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -18,10 +19,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 int usage() {
     std::fputs(
-        "usage: heif_grid_fixture IN.png TILE QUALITY OUT.heic [ROTATION]\n"
+        "usage: heif_grid_fixture IN.png TILE QUALITY OUT.heic [ROTATION [PROFILE]]\n"
         "         IN.png as a grid of TILE x TILE tiles (the last row and column padded by\n"
         "         repeating the picture's edge), ROTATION (0, 90, 180, 270: anticlockwise)\n"
-        "         in an irot property of the grid\n",
+        "         in an irot property of the grid; PROFILE 'p3' gives grid and tiles Display\n"
+        "         P3's ICC profile instead of the encoder's colours, 'broken' a damaged one\n",
         stderr);
     return 2;
 }
@@ -139,11 +141,14 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 4 && args.size() != 5) return usage();
+    if (args.size() < 4 || args.size() > 6) return usage();
     const QImage picture = QImage(args[0]).convertToFormat(QImage::Format_RGB888);
     const int tileSide = args[1].toInt(), quality = args[2].toInt();
     const int rotation = args.value(4, "0").toInt();
-    if (picture.isNull() || tileSide < 16 || tileSide % 2 || rotation % 90) return usage();
+    const QString profile = args.value(5);
+    if (picture.isNull() || tileSide < 16 || tileSide % 2 || rotation % 90 ||
+        (!profile.isEmpty() && profile != "p3" && profile != "broken"))
+        return usage();
     const int width = picture.width(), height = picture.height();
     const int columns = (width + tileSide - 1) / tileSide,
               rows = (height + tileSide - 1) / tileSide;
@@ -171,6 +176,16 @@ int main(int argc, char** argv) {
         while (i < hvcCs.size() && hvcCs[i] != tile.hvcC) ++i;
         if (i == hvcCs.size()) hvcCs.push_back(tile.hvcC);
         hvcCOf.push_back(unsigned(i));
+    }
+    if (!profile.isEmpty()) {
+        // A 'colr' box of type 'prof' in place of the encoder's: the same property for all.
+        QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+        if (profile == "broken") icc = icc.left(60) + QByteArray(40, '\x5a');
+        Writer box;
+        box.box("colr"), box.type("prof");
+        box.out.insert(box.out.end(), icc.begin(), icc.end());
+        box.close();
+        for (Coded& tile : tiles) tile.colr = box.out;
     }
     const bool colr = !tiles[0].colr.empty();
     const unsigned irotIndex = colr ? 4 : 3;

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -140,6 +141,18 @@ QByteArray bmpHeader(qint32 width, qint32 height) {
     header[26] = 1;
     header[28] = 24;
     return header;
+}
+
+QString runTool(QStringList command, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString program = command.takeFirst();
+    process.start(program, command);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
+    return {};
 }
 
 }  // namespace ordelux

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,5 +58,14 @@ QByteArray bmpHeader(qint32 width, qint32 height);
 void writeBytes(const QString& path, const QByteArray& bytes);
 // A committed test file.
 QString testData(const QString& name);
+
+// Runs a tool (its program first) in `folder`, for two minutes at most; empty when it succeeded,
+// otherwise what it said.
+QString runTool(QStringList command, const QString& folder);
+#define RUN(folder, ...)                                                   \
+    do {                                                                   \
+        const QString failed_ = runTool(QStringList{__VA_ARGS__}, folder); \
+        QVERIFY2(failed_.isEmpty(), qPrintable(failed_));                  \
+    } while (false)
 
 }  // namespace ordelux

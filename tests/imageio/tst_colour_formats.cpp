@@ -8,10 +8,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QtEndian>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "core/row_bands.h"
 #include "crafted_pictures.h"
@@ -27,6 +30,8 @@
 
 using namespace ordelux;
 
+Q_DECLARE_METATYPE(ordelux::ColourVerdict)
+
 namespace {
 
 const QString kSrgbProfile = QStringLiteral("/usr/share/color/icc/colord/sRGB.icc");
@@ -34,24 +39,33 @@ const QString kAdobeProfile = QStringLiteral("/usr/share/color/icc/colord/AdobeR
 const QString kProPhotoProfile = QStringLiteral("/usr/share/color/icc/colord/ProPhotoRGB.icc");
 const QString kPressProfile = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
 
-// Runs a tool; empty when it succeeded, otherwise what it said.
-QString runTool(QStringList command, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString program = command.takeFirst();
-    process.start(program, command);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
-    return {};
-}
+// A sink that keeps the rows given it and counts how often each came, needing `needed`.
+class RowsKept : public PictureRowSink {
+  public:
+    explicit RowsKept(std::pair<int, int> needed) : needed_(needed) {}
+    bool begin(QSize size, int) override {
+        kept = QImage(size, QImage::Format_RGB32);
+        kept.fill(Qt::black);
+        (void)kept.bits();  // writable once, before the decoders' threads write
+        given.assign(std::size_t(size.height()), 0);
+        return true;
+    }
+    void rows(int at, const QRgb* const* rows, int count) override {
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(const_cast<uchar*>(kept.constScanLine(at + i)), rows[i],
+                        std::size_t(kept.width()) * 4);
+            const std::lock_guard lock(mutex_);
+            ++given[std::size_t(at + i)];
+        }
+    }
+    std::pair<int, int> neededRows() const override { return needed_; }
+    QImage kept;
+    std::vector<int> given;
 
-#define RUN(folder, ...)                                                   \
-    do {                                                                   \
-        const QString failed_ = runTool(QStringList{__VA_ARGS__}, folder); \
-        QVERIFY2(failed_.isEmpty(), qPrintable(failed_));                  \
-    } while (false)
+  private:
+    const std::pair<int, int> needed_;
+    std::mutex mutex_;
+};
 
 // Peak signal-to-noise ratio over R, G and B, in dB.
 double psnr(const QImage& a, const QImage& b) {
@@ -613,6 +627,81 @@ class TestColourFormats : public QObject {
             QVERIFY(psnr(got, source.transformed(QTransform().rotate(180 - rotation))) < 15);
     }
 
+    // The rows a sink needs of a grid: only the tiles they lie on are decoded, wherever the
+    // grid's turn puts them, and the rows given are the whole decode's, on one thread or in
+    // bands; a profile converts them as it converts the whole picture, a damaged one is told.
+    void heifGridRowsDecodeOnlyTheirTiles_data() {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<ColourVerdict>("verdict");
+        // 200 x 136 in tiles of 64: 4 columns, 3 rows, the last column 8 wide, the last row 8 high.
+        const ColourVerdict srgb = ColourVerdict::Srgb;
+        QTest::newRow("every row") << 0 << 0 << INT_MAX << "" << 12 << srgb;
+        QTest::newRow("the middle tile row") << 0 << 70 << 100 << "" << 4 << srgb;
+        QTest::newRow("across two tile rows") << 0 << 60 << 70 << "" << 8 << srgb;
+        QTest::newRow("the last row alone") << 0 << 135 << 136 << "" << 4 << srgb;
+        // Shown 136 x 200: a tile column x lands on rows 200 - x; column 3's 8 columns on 0 to 8.
+        QTest::newRow("turned a quarter: two tile columns") << 90 << 70 << 100 << "" << 6 << srgb;
+        QTest::newRow("turned a half: the last tile row") << 180 << 0 << 8 << "" << 4 << srgb;
+        QTest::newRow("turned three quarters: the last column")
+            << 270 << 192 << 200 << "" << 3 << srgb;
+        QTest::newRow("Display P3, converted")
+            << 0 << 70 << 100 << "p3" << 4 << ColourVerdict::Converted;
+        QTest::newRow("a damaged profile, taken as sRGB")
+            << 90 << 0 << 50 << "broken" << 6 << ColourVerdict::Ignored;
+    }
+    void heifGridRowsDecodeOnlyTheirTiles() {
+        QFETCH(int, rotation);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, profile);
+        QFETCH(int, tiles);
+        QFETCH(ColourVerdict, verdict);
+        TempFolder folder;
+        QVERIFY(photoLike(200, 136).save(folder.path("src.png")));
+        QStringList make{ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "90", "grid.heic",
+                         QString::number(rotation)};
+        if (!profile.isEmpty()) make << profile;
+        QVERIFY2(runTool(make, folder.root()).isEmpty(), "the fixture failed");
+        const QByteArray data = fileBytes(folder.path("grid.heic"));
+        const Result<SrgbPicture> whole = decodeHeif(data, 0, HeifTiles::Whole);
+        QVERIFY2(whole.ok(), qPrintable(describe(whole.error)));
+        QCOMPARE(whole.value.colour, verdict);
+        const QImage& picture = whole.value.image;
+        const int end = std::min(last, picture.height());
+        for (const int threads : {1, 3}) {
+            const BandShare share(threads);
+            RowsKept sink({first, last});
+            const std::optional<HeifRows> rows = decodeHeifRows(data, sink);
+            QVERIFY(rows.has_value());
+            QCOMPARE(rows->decodedTiles, tiles);
+            QCOMPARE(rows->colour, verdict);
+            QCOMPARE(sink.kept.size(), picture.size());
+            for (int y = 0; y < picture.height(); ++y) {
+                const bool needed = y >= first && y < end;
+                QVERIFY2(sink.given[std::size_t(y)] == (needed ? 1 : 0),
+                         qPrintable(QStringLiteral("row %1 given %2 times")
+                                        .arg(y)
+                                        .arg(sink.given[std::size_t(y)])));
+            }
+            QCOMPARE_PICTURES(sink.kept.copy(0, first, picture.width(), end - first),
+                              picture.copy(0, first, picture.width(), end - first));
+        }
+    }
+
+    // A picture of one image, not a grid, gives no rows: the whole load judges it.
+    void heifOfOneImageGivesNoRows() {
+        TempFolder folder;
+        QVERIFY(photoLike(96, 64).save(folder.path("src.png")));
+        RUN(folder.root(), "heif-enc", "-q", "80", "src.png", "-o", "one.heic");
+        RowsKept sink({0, INT_MAX});
+        QVERIFY(!decodeHeifRows(fileBytes(folder.path("one.heic")), sink).has_value());
+        QVERIFY(sink.kept.isNull());
+    }
+
     // A damaged grid (its tile count, sizes or references lying, its boxes running past their
     // ends): every byte of its 'meta' box changed in turn, the tiles are decoded side by side
     // only where that gives libheif's whole picture, and never written outside the picture
@@ -650,6 +739,20 @@ class TestColourFormats : public QObject {
                 bool tiled = false;
                 const Result<SrgbPicture> ours =
                     decodeHeif(damaged, 0, HeifTiles::SideBySide, &tiled);
+                // The rows of a band: each given once, none outside it, and where the tiles were
+                // decoded side by side, the picture's.
+                RowsKept band({20, 50});
+                if (decodeHeifRows(damaged, band)) {
+                    const QString where = QString("rows, byte %1 ^ %2").arg(at).arg(change);
+                    for (int y = 0; y < int(band.given.size()); ++y)
+                        QVERIFY2(band.given[std::size_t(y)] == (y >= 20 && y < 50 ? 1 : 0),
+                                 qPrintable(where));
+                    if (tiled)
+                        QVERIFY2(largestDifference(band.kept.copy(0, 20, band.kept.width(), 30),
+                                                   ours.value.image.copy(
+                                                       0, 20, band.kept.width(), 30)) == 0,
+                                 qPrintable(where));
+                }
                 // Not tiled, it was libheif's own decode of the whole grid, as before: for a grid
                 // whose tiles overlap (coded larger than their place) that gives other pixels
                 // from one decode to the next, as its threads take the tiles.

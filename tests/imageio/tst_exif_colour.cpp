@@ -455,8 +455,10 @@ class TestExifColour : public QObject {
         r98.index = "R98";
         writeBytes(folder.path("plain.jpg"), jpegWith(picture, exifOf(r98), {}));
         RowsCounted marked, plain;
-        const Result<bool> markedRows = LoadJpegRows(folder.path("marked.jpg"), 1, marked, 1);
-        const Result<bool> plainRows = LoadJpegRows(folder.path("plain.jpg"), 1, plain, 1);
+        PictureLoadOptions one;
+        one.threads = 1;
+        const Result<bool> markedRows = LoadPictureRows(folder.path("marked.jpg"), marked, one);
+        const Result<bool> plainRows = LoadPictureRows(folder.path("plain.jpg"), plain, one);
         QVERIFY(markedRows.ok() && plainRows.ok());
         QVERIFY(!markedRows.value);
         QCOMPARE(marked.given.load(), 0);

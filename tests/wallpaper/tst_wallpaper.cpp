@@ -384,6 +384,61 @@ class TestWallpaper : public QObject {
         }
     }
 
+    // A phone's HEIC, a grid of tiles, streams as a JPEG does: only the tiles the frame's rows
+    // lie on are decoded, and its wallpaper is the whole picture's, pixel for pixel and with the
+    // same warnings, wherever the fill cuts, however the grid is turned, whatever its profile.
+    void streamedHeifGridIsTheWholePicturesWallpaper_data() {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<WallpaperRecipe>("recipe");
+        WallpaperRecipe fill = frameOf(160, 60);
+        fill.scaling = Scaling::Fill;
+        fill.placement = Placement::Centre;
+        QTest::newRow("fill") << 0 << QString() << fill;
+        QTest::newRow("fill, turned a quarter") << 90 << QString() << fill;
+        WallpaperRecipe raised = fill;
+        raised.placement = Placement::At;
+        raised.place_y = -100;
+        raised.crop = true;
+        QTest::newRow("fill, turned three quarters, raised and cropped")
+            << 270 << QString() << raised;
+        WallpaperRecipe fit = frameOf(120, 90);
+        fit.scaling = Scaling::Fit;
+        fit.placement = Placement::Centre;
+        QTest::newRow("fit, turned a half") << 180 << QString() << fit;
+        QTest::newRow("fill, Display P3") << 0 << QStringLiteral("p3") << fill;
+        QTest::newRow("fill, a damaged profile") << 90 << QStringLiteral("broken") << fill;
+    }
+    void streamedHeifGridIsTheWholePicturesWallpaper() {
+        QFETCH(int, rotation);
+        QFETCH(QString, profile);
+        QFETCH(WallpaperRecipe, recipe);
+        TempFolder folder;
+        QVERIFY(patternPicture(300, 200).save(folder.path("src.png")));
+        QStringList make{ORDELUX_HEIF_GRID_FIXTURE, "src.png", "64", "90", "grid.heic",
+                         QString::number(rotation)};
+        if (!profile.isEmpty()) make << profile;
+        QVERIFY2(runTool(make, folder.root()).isEmpty(), "the fixture failed");
+        const QString path = folder.path("grid.heic");
+        const PictureHeader header = readPictureHeader(path);
+        QVERIFY(streamsWallpaper(header, recipe));
+        const Result<PictureForWallpaper> loaded = loadForWallpaper(path, 1, header.size, 1);
+        QVERIFY(loaded.ok());
+        const Result<Wallpaper> whole = makeWallpaper(loaded.value.picture, recipe, 3);
+        QVERIFY(whole.ok());
+        for (const int threads : {1, 3}) {
+            const std::optional<Result<Wallpaper>> streamed =
+                streamedWallpaper(path, header, recipe, threads);
+            QVERIFY(streamed.has_value());
+            QVERIFY(streamed->ok());
+            QCOMPARE_PICTURES(streamed->value.picture, whole.value.picture);
+            QCOMPARE(streamed->value.warnings, loaded.value.warnings + whole.value.warnings);
+        }
+        if (profile == "broken")
+            QCOMPARE(loaded.value.warnings,
+                     QList<WallpaperWarning>{WallpaperWarning::ColourProfileIgnored});
+    }
+
     // The rows of a picture fed to the resampler in any batches make resampled()'s picture,
     // wherever it streams; where resampled() would go down first, it does not stream.
     // The file job writes what makeWallpaper makes of the loaded picture, streamed or whole.

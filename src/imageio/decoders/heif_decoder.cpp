@@ -231,24 +231,31 @@ ShownTiles openShownTiles(const QByteArray& shown, int sizeLimit) {
     return opened;
 }
 
-// An 8-bit grid without alpha, each of its tiles decoded on its own (none larger than
-// `sizeLimit` on a side, as for the whole picture), side by side on the band threads, into
-// interleaved RGB samples of the whole picture: the same samples libheif puts together, without its
-// single thread turning the whole picture's YCbCr into RGB at the end. Nothing (and the whole
-// picture is decoded as one) for a grid whose tiles are not all alike or do not cover it, whose
-// tiles' YCbCr is described otherwise than the grid's, or whose tiles do not decode as their boxes
-// say: libheif then judges the file as it always has.
-QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* grid, QSize declared,
-                             int sizeLimit, std::int64_t memoryCeiling) {
-    const std::optional<HeifGridLayout> layout = heifGridLayoutOf(data);
-    if (!layout || layout->transformed) return {};
+// The rows [first, second) of the picture shown of an 8-bit grid without alpha, each of its tiles
+// that reaches them decoded on its own (none larger than `sizeLimit` on a side, as for the whole
+// picture), side by side on the band threads, into interleaved RGB samples of those rows: the
+// same samples libheif puts together, without its single thread turning the whole picture's YCbCr
+// into RGB at the end, nor the tiles no wanted row lies on decoded at all (`decodedTiles`, when
+// given, is told how many were). Nothing (and the whole picture is decoded as one) for a grid
+// whose tiles are not all alike or do not cover it, whose tiles' YCbCr is described otherwise than
+// the grid's, or whose tiles do not decode as their boxes say: libheif then judges the file as it
+// always has.
+QImage decodeTilesSideBySide(const QByteArray& data, const HeifGridLayout& grid,
+                             const heif_image_handle* gridHandle, QSize declared, int sizeLimit,
+                             std::int64_t memoryCeiling, std::pair<int, int> wanted,
+                             int* decodedTiles = nullptr) {
+    const HeifGridLayout* const layout = &grid;
+    if (layout->transformed) return {};
     const QSize size = layout->size;  // as the tiles are put together, before the grid's turn
     if ((layout->quarterTurns % 2 ? size.transposed() : size) != declared) return {};
+    const int first = std::clamp(wanted.first, 0, declared.height());
+    const int last = std::clamp(wanted.second, first, declared.height());
+    if (first == last) return {};
     const QByteArray shown = withTilesShown(data, *layout);
     const ShownTiles checked = openShownTiles(shown, sizeLimit);
     if (!checked.context) return {};
     heif_context* const context = checked.context.get();
-    const YcbcrDescription gridYcbcr = ycbcrOf(grid);
+    const YcbcrDescription gridYcbcr = ycbcrOf(gridHandle);
     std::vector<Owned<heif_image_handle, releaseHandle>> tiles;
     QSize tileSize;
     for (const std::uint32_t id : layout->tiles) {
@@ -272,7 +279,7 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
     // The copy of the file with its tiles shown, the picture's samples and ours after them, and on
     // each thread a tile's YCbCr, its RGB and libde265's own picture.
     const int workers = std::clamp(bandThreads(), 1, int(tiles.size()));
-    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    const std::int64_t pixels = std::int64_t(declared.width()) * (last - first);
     const std::int64_t tilePixels = std::int64_t(tileSize.width()) * tileSize.height();
     if (memoryCeiling > 0 &&
         data.size() + pixels * 3 + pixels * 4 + workers * tilePixels * 8 > memoryCeiling)
@@ -290,7 +297,22 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
                 return QPoint(size.height() - 1 - y, x);
         }
     };
-    auto samples = std::make_unique<PictureMemory>(declared, QImage::Format_RGB888);
+    // The rows of the picture shown that a tile's part [left, left + width) x [top, top + height)
+    // of the tiles put together lands on.
+    const auto shownRowsOf = [&](int left, int top, int width, int height) {
+        switch (turns) {
+            case 0:
+                return std::pair(top, top + height);
+            case 1:
+                return std::pair(size.width() - left - width, size.width() - left);
+            case 2:
+                return std::pair(size.height() - top - height, size.height() - top);
+            default:
+                return std::pair(left, left + width);
+        }
+    };
+    auto samples = std::make_unique<PictureMemory>(QSize(declared.width(), last - first),
+                                                   QImage::Format_RGB888);
     if (!samples->ok()) return {};
     const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
         libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
@@ -298,7 +320,7 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
     QImage& picture = samples->image();
     uchar* const into = picture.bits();  // writable once, before the threads
     const qsizetype intoStride = picture.bytesPerLine();
-    std::atomic<int> next{0};
+    std::atomic<int> next{0}, decoded{0};
     std::atomic<bool> failed{false};
     const int count = int(tiles.size());
     runBands(workers, [&](int) {
@@ -314,6 +336,12 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
             const int left = t % layout->columns * tileSize.width();
             const int top = t / layout->columns * tileSize.height();
             if (left >= size.width() || top >= size.height()) continue;
+            // Nor are the tiles no wanted row lies on.
+            const int width = std::min(tileSize.width(), size.width() - left);
+            const int height = std::min(tileSize.height(), size.height() - top);
+            const auto [shownFirst, shownLast] = shownRowsOf(left, top, width, height);
+            if (shownLast <= first || shownFirst >= last) continue;
+            ++decoded;
             heif_image_handle* rawHandle = nullptr;
             heif_image* raw = nullptr;
             if (libheif()
@@ -342,12 +370,11 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
                 failed = true;
                 return;
             }
-            const int width = std::min(tileSize.width(), size.width() - left);
-            const int height = std::min(tileSize.height(), size.height() - top);
             if (turns == 0) {
-                for (int y = 0; y < height; ++y)
-                    std::memcpy(into + qsizetype(top + y) * intoStride + qsizetype(left) * 3,
-                                plane + qsizetype(y) * stride, std::size_t(width) * 3);
+                for (int y = std::max(0, first - top); y < std::min(height, last - top); ++y)
+                    std::memcpy(
+                        into + qsizetype(top + y - first) * intoStride + qsizetype(left) * 3,
+                        plane + qsizetype(y) * stride, std::size_t(width) * 3);
                 continue;
             }
             // Turned as it is put in place: no second picture for the turn.
@@ -355,13 +382,16 @@ QImage decodeTilesSideBySide(const QByteArray& data, const heif_image_handle* gr
                 const std::uint8_t* from = plane + qsizetype(y) * stride;
                 for (int x = 0; x < width; ++x, from += 3) {
                     const QPoint to = turned(left + x, top + y);
-                    std::memcpy(into + qsizetype(to.y()) * intoStride + qsizetype(to.x()) * 3, from,
-                                3);
+                    if (to.y() < first || to.y() >= last) continue;
+                    std::memcpy(
+                        into + qsizetype(to.y() - first) * intoStride + qsizetype(to.x()) * 3, from,
+                        3);
                 }
             }
         }
     });
     if (failed) return {};
+    if (decodedTiles) *decodedTiles = decoded;
     return std::move(samples->image());
 }
 
@@ -397,49 +427,84 @@ HeifDeclared readHeifDeclared(const QByteArray& data) {
             libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8};
 }
 
-Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling, HeifTiles tiles,
-                               bool* sideBySide) {
-    if (sideBySide) *sideBySide = false;
-    if (!libheifTable().ok()) return Decoded::failure(codecLibraryMissing(libheifTable().failure));
-    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(
-        libheif().heif_context_alloc(), libheif().heif_context_free);
-    if (!context) return Decoded::failure(reason::outOfMemory(QSize()));
-    if (cutShort(data)) return Decoded::failure(reason::kIncomplete);
-    // libheif refuses larger pictures itself, before it takes their memory.
-    libheif().heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureLongSide);
-    libheif().heif_context_set_max_decoding_threads(context.get(), bandThreads());
-    heif_error error = libheif().heif_context_read_from_memory_without_copy(
-        context.get(), data.constData(), std::size_t(data.size()), nullptr);
-    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, QSize()));
-    heif_image_handle* rawHandle = nullptr;
-    error = libheif().heif_context_get_primary_image_handle(context.get(), &rawHandle);
-    if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, QSize()));
-    const Owned<heif_image_handle, releaseHandle> handle(rawHandle);
+namespace {
 
-    const QSize declared(libheif().heif_image_handle_get_width(handle.get()),
-                         libheif().heif_image_handle_get_height(handle.get()));
-    if (declared.width() <= 0 || declared.height() <= 0) return Decoded::failure(reason::kCorrupt);
+// The primary image of a whole file, opened and weighed, nothing of it decoded yet.
+struct Primary {
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context{nullptr,
+                                                                   libheif().heif_context_free};
+    Owned<heif_image_handle, releaseHandle> handle;
+    QSize declared;
+    int sizeLimit = 0;  // what decoding may make on a side, plus one
+    bool alpha = false;
+    bool deep = false;  // more than 8 bits a sample
+    ColourDescription colour;
+    // An HDR picture's light levels come with libheif's picture of the whole grid.
+    bool hdr() const { return colour.cicpTransfer == 16 || colour.cicpTransfer == 18; }
+};
+using Opened = Result<Primary>;
+
+// The file's primary image, refused as a load refuses it before decoding: a file cut short, a
+// size beyond the limits or beyond memory.
+Opened openPrimary(const QByteArray& data) {
+    if (!libheifTable().ok()) return Opened::failure(codecLibraryMissing(libheifTable().failure));
+    Primary primary;
+    primary.context.reset(libheif().heif_context_alloc());
+    heif_context* const context = primary.context.get();
+    if (!context) return Opened::failure(reason::outOfMemory(QSize()));
+    if (cutShort(data)) return Opened::failure(reason::kIncomplete);
+    // libheif refuses larger pictures itself, before it takes their memory.
+    libheif().heif_context_set_maximum_image_size_limit(context, kMaxPictureLongSide);
+    libheif().heif_context_set_max_decoding_threads(context, bandThreads());
+    heif_error error = libheif().heif_context_read_from_memory_without_copy(
+        context, data.constData(), std::size_t(data.size()), nullptr);
+    if (error.code != heif_error_Ok) return Opened::failure(reasonOf(error, QSize()));
+    heif_image_handle* rawHandle = nullptr;
+    error = libheif().heif_context_get_primary_image_handle(context, &rawHandle);
+    if (error.code != heif_error_Ok) return Opened::failure(reasonOf(error, QSize()));
+    primary.handle.reset(rawHandle);
+    const heif_image_handle* const handle = primary.handle.get();
+
+    const QSize declared(libheif().heif_image_handle_get_width(handle),
+                         libheif().heif_image_handle_get_height(handle));
+    if (declared.width() <= 0 || declared.height() <= 0) return Opened::failure(reason::kCorrupt);
     if (!pictureSizeAllowed(declared.width(), declared.height()))
-        return Decoded::failure(tooLargeReason(declared.width(), declared.height()));
+        return Opened::failure(tooLargeReason(declared.width(), declared.height()));
     // The decoded samples and our picture are both needed at once; libheif's own planes too.
     if (!pictureFitsInMemory(declared, QImage::Format_RGBA64))
-        return Decoded::failure(reason::outOfMemory(declared));
+        return Opened::failure(reason::outOfMemory(declared));
     // The picture's size before its turn and crop, padded to whole coding blocks, is the largest
     // that decoding may make: libheif then refuses a grid that claims a larger one (a 951-byte
     // file declaring 24 x 16 otherwise had it put together a 64536-wide picture, up to 23 GB of
     // memory). HEVC codes whole blocks of up to 64 x 64 (a 300 x 204 picture is coded 304 x 208,
     // a 16 x 16 one 64 x 64 by x265), cropped back by libheif; 128 covers AV1's superblocks too.
-    const int stored = std::max({libheif().heif_image_handle_get_ispe_width(handle.get()),
-                                 libheif().heif_image_handle_get_ispe_height(handle.get()),
+    const int stored = std::max({libheif().heif_image_handle_get_ispe_width(handle),
+                                 libheif().heif_image_handle_get_ispe_height(handle),
                                  declared.width(), declared.height()});
     constexpr int kLargestCodingBlock = 128;
     const int coded =
         (stored + kLargestCodingBlock - 1) / kLargestCodingBlock * kLargestCodingBlock;
-    libheif().heif_context_set_maximum_image_size_limit(context.get(), coded + 1);
+    libheif().heif_context_set_maximum_image_size_limit(context, coded + 1);
+    primary.declared = declared;
+    primary.sizeLimit = coded + 1;
+    primary.alpha = libheif().heif_image_handle_has_alpha_channel(handle);
+    primary.deep = libheif().heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+    primary.colour = colourOf(handle);
+    return Opened::success(std::move(primary));
+}
 
-    const bool alpha = libheif().heif_image_handle_has_alpha_channel(handle.get());
-    const int bits = libheif().heif_image_handle_get_luma_bits_per_pixel(handle.get());
-    const bool deep = bits > 8;
+}  // namespace
+
+Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling, HeifTiles tiles,
+                               bool* sideBySide) {
+    if (sideBySide) *sideBySide = false;
+    Opened opened = openPrimary(data);
+    if (!opened.ok()) return Decoded::failure(std::move(opened.error));
+    const Primary& primary = opened.value;
+    const heif_image_handle* const handle = primary.handle.get();
+    const QSize declared = primary.declared;
+    const bool alpha = primary.alpha;
+    const bool deep = primary.deep;
     // libheif's interleaved samples, our picture and, for deeper samples, their 16-bit words,
     // all held at once: within the load's ceiling before libheif is asked to decode.
     if (memoryCeiling > 0) {
@@ -455,12 +520,12 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
         libheif().heif_decoding_options_alloc(), libheif().heif_decoding_options_free);
     if (!options) return Decoded::failure(reason::outOfMemory(declared));
     options->convert_hdr_to_8bit = 0;  // we narrow, after the colours are converted
-    ColourDescription colour = colourOf(handle.get());
-    // An HDR picture's light levels come with libheif's picture of the whole grid.
-    const bool hdr = colour.cicpTransfer == 16 || colour.cicpTransfer == 18;
+    ColourDescription colour = primary.colour;
     QImage tiled;
-    if (tiles == HeifTiles::SideBySide && !alpha && !deep && !hdr)
-        tiled = decodeTilesSideBySide(data, handle.get(), declared, coded + 1, memoryCeiling);
+    if (tiles == HeifTiles::SideBySide && !alpha && !deep && !primary.hdr())
+        if (const std::optional<HeifGridLayout> grid = heifGridLayoutOf(data))
+            tiled = decodeTilesSideBySide(data, *grid, handle, declared, primary.sizeLimit,
+                                          memoryCeiling, {0, declared.height()});
     Owned<heif_image, releaseImage> image;
     QSize size = declared;
     int stride = 0;
@@ -471,8 +536,8 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
         stride = int(tiled.bytesPerLine());
     } else {
         heif_image* rawImage = nullptr;
-        error = libheif().heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma,
-                                            options.get());
+        const heif_error error = libheif().heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
+                                                             chroma, options.get());
         if (error.code != heif_error_Ok) return Decoded::failure(reasonOf(error, declared, true));
         image.reset(rawImage);
         size = QSize(libheif().heif_image_get_width(image.get(), heif_channel_interleaved),
@@ -503,9 +568,58 @@ Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeilin
     }
     QImage picture = std::move(out.image());
     // Premultiplied in the file: so it is flattened, without dividing by alpha first.
-    if (alpha && libheif().heif_image_handle_is_premultiplied_alpha(handle.get()))
+    if (alpha && libheif().heif_image_handle_is_premultiplied_alpha(handle))
         picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     return Decoded::success({std::move(picture), verdict});
+}
+
+std::optional<HeifRows> decodeHeifRows(const QByteArray& data, PictureRowSink& sink,
+                                       std::int64_t memoryCeiling) {
+    // Any other picture is declined before libheif reads the file.
+    const std::optional<HeifGridLayout> grid = heifGridLayoutOf(data);
+    if (!grid || grid->transformed) return std::nullopt;
+    const Opened opened = openPrimary(data);
+    if (!opened.ok()) return std::nullopt;
+    const Primary& primary = opened.value;
+    if (primary.alpha || primary.deep || primary.hdr()) return std::nullopt;
+    const QSize declared = primary.declared;
+    // Each band's thread turns its rows into sRGB and hands them over itself.
+    const int bands = bandsFor(declared.height());
+    if (!sink.begin(declared, bands)) return std::nullopt;
+    const auto [first, last] = sink.neededRows();
+    HeifRows out;
+    const QImage samples =
+        decodeTilesSideBySide(data, *grid, primary.handle.get(), declared, primary.sizeLimit,
+                              memoryCeiling, {first, last}, &out.decodedTiles);
+    if (samples.isNull()) return std::nullopt;
+    const int from = std::max(0, first);  // samples' first row
+    // A few rows at a time: the colours are converted as they are handed over, never held whole.
+    constexpr int kRowsAtOnce = 16;
+    std::atomic<bool> noMemory{false};
+    std::atomic<int> verdict{-1};
+    inRowBands(samples.height(), bands, [&](int, int begin, int end) {
+        QImage converted(declared.width(), kRowsAtOnce, QImage::Format_RGB32);
+        if (converted.isNull()) {
+            noMemory = true;
+            return;
+        }
+        std::vector<const QRgb*> rows(kRowsAtOnce);
+        for (int at = begin; at < end; at += kRowsAtOnce) {
+            const int count = std::min(kRowsAtOnce, end - at);
+            QImage part(converted.bits(), converted.width(), count, converted.bytesPerLine(),
+                        QImage::Format_RGB32);
+            const ColourVerdict given = convertToSrgb(
+                {samples.constScanLine(at), samples.bytesPerLine(), SampleLayout::Rgb8},
+                primary.colour, part);
+            verdict = int(given);
+            for (int i = 0; i < count; ++i)
+                rows[std::size_t(i)] = reinterpret_cast<const QRgb*>(converted.constScanLine(i));
+            sink.rows(from + at, rows.data(), count);
+        }
+    });
+    if (noMemory || verdict < 0) return std::nullopt;
+    out.colour = ColourVerdict(verdict.load());
+    return out;
 }
 
 }  // namespace ordelux

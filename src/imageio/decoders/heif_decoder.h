@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QSize>
 #include <cstdint>
+#include <optional>
 
 #include "core/result.h"
 #include "imageio/colour_profile.h"
+#include "imageio/picture_load_options.h"
 
 namespace ordelux {
 
@@ -35,5 +37,17 @@ HeifDeclared readHeifDeclared(const QByteArray& data);
 enum class HeifTiles { SideBySide, Whole };
 Result<SrgbPicture> decodeHeif(const QByteArray& data, std::int64_t memoryCeiling = 0,
                                HeifTiles tiles = HeifTiles::SideBySide, bool* sideBySide = nullptr);
+
+// The rows of a grid of 8-bit tiles without alpha (a phone's photo), as decodeHeif's picture
+// has them, given to the sink by the band threads: only the tiles the sink's needed rows lie on
+// are decoded, and the picture is never held whole in sRGB. None when the picture is another, or
+// its file or tiles do not read as the grid says (rows may have gone to the sink): decodeHeif then
+// judges the file. A tile no needed row lies on is not read at all, so a fault in it goes unseen.
+struct HeifRows {
+    ColourVerdict colour = ColourVerdict::Srgb;
+    int decodedTiles = 0;
+};
+std::optional<HeifRows> decodeHeifRows(const QByteArray& data, PictureRowSink& sink,
+                                       std::int64_t memoryCeiling = 0);
 
 }  // namespace ordelux
