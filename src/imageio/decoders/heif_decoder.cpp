@@ -582,6 +582,8 @@ std::optional<HeifRows> decodeHeifRows(const QByteArray& data, PictureRowSink& s
     if (!opened.ok()) return std::nullopt;
     const Primary& primary = opened.value;
     if (primary.alpha || primary.deep || primary.hdr()) return std::nullopt;
+    // Colours that need lcms2 where it cannot be opened: decodeHeif refuses the file, naming it.
+    if (!describesSrgb(primary.colour) && !colourLibraryFailure().isEmpty()) return std::nullopt;
     const QSize declared = primary.declared;
     // Each band's thread turns its rows into sRGB and hands them over itself.
     const int bands = bandsFor(declared.height());

@@ -6,17 +6,12 @@
 
 namespace ordelux {
 
-namespace {
-
-// Tells the warning, if any, of what became of a file's colours.
 void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
     if (!options.warn) return;
     if (verdict == ColourVerdict::Ignored) options.warn(PictureWarning::ColourProfileIgnored);
     if (verdict == ColourVerdict::ToneMappedPrimariesAssumed)
         options.warn(PictureWarning::HdrPrimariesAssumed);
 }
-
-}  // namespace
 
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);

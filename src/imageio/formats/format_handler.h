@@ -25,6 +25,8 @@ struct FormatHandler {
     Result<QImage> (*load)(const QByteArray& data, const PictureLoadOptions& options);
 };
 
+// Tells the warning, if any, of what became of a file's colours.
+void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options);
 // A decoded sRGB picture as a handler gives it, turned as its EXIF says, the warning of what
 // became of its colours told; refused in the dynamic linker's words when its colours needed
 // lcms2 and lcms2 could not be opened.
