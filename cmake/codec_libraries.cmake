@@ -1,5 +1,5 @@
-# The codec libraries of the rarer formats (HEIC/AVIF, JPEG XL, TIFF), opened by the decoders on
-# first use instead of linked: their sonames, read from the files pkg-config found, for the
+# The codec libraries that most runs never need (HEIC/AVIF, JPEG XL, TIFF, GIF, WebP, and lcms2
+# for colour profiles), opened by the decoders on first use instead of linked: their sonames, read from the files pkg-config found, for the
 # decoders; the packages that hold them, for the Debian package's dependencies.
 
 # Sets <prefix>_SONAME and <prefix>_FILE for the library lib<name>.so among a pkg-config
@@ -31,7 +31,12 @@ ordelux_codec_library(ORDELUX_LIBHEIF heif "${HEIF_LINK_LIBRARIES}")
 ordelux_codec_library(ORDELUX_LIBJXL jxl "${JXL_LINK_LIBRARIES}")
 ordelux_codec_library(ORDELUX_LIBJXL_THREADS jxl_threads "${JXL_LINK_LIBRARIES}")
 ordelux_codec_library(ORDELUX_LIBTIFF tiff "${TIFF_LINK_LIBRARIES}")
-set(ORDELUX_CODEC_LIBRARIES ORDELUX_LIBHEIF ORDELUX_LIBJXL ORDELUX_LIBJXL_THREADS ORDELUX_LIBTIFF)
+ordelux_codec_library(ORDELUX_LIBGIF gif "${GIF_LIBRARIES}")
+ordelux_codec_library(ORDELUX_LIBWEBP webp "${WEBP_LINK_LIBRARIES}")
+ordelux_codec_library(ORDELUX_LIBWEBPDEMUX webpdemux "${WEBP_LINK_LIBRARIES}")
+ordelux_codec_library(ORDELUX_LIBLCMS2 lcms2 "${LCMS2_LINK_LIBRARIES}")
+set(ORDELUX_CODEC_LIBRARIES ORDELUX_LIBHEIF ORDELUX_LIBJXL ORDELUX_LIBJXL_THREADS ORDELUX_LIBTIFF
+  ORDELUX_LIBGIF ORDELUX_LIBWEBP ORDELUX_LIBWEBPDEMUX ORDELUX_LIBLCMS2)
 
 # The sonames, one a line, for the package test: each must be covered by a dependency.
 set(codec_sonames "")

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -47,7 +49,15 @@ QIcon ownIcon(const QString& programDir, const QString& appId, const QString& bu
     const QStringList files = ownIconFiles(programDir, appId, buildIcons);
     if (files.isEmpty()) return QIcon::fromTheme(appId);
     QIcon icon;
-    for (const QString& file : files) icon.addFile(file);
+    for (const QString& file : files) {
+        // Read as the PNG it is, and nothing else: QIcon::addFile would first ask every image
+        // plugin of Qt's whether it reads the file, loading each one, and libtiff, libwebp,
+        // libmng and lcms2 behind them, at every start of the window.
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

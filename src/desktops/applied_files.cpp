@@ -65,9 +65,9 @@ QString stampOf(qint64 msecsSinceEpoch) {
 // that start in the same millisecond would otherwise write the same name and replace each
 // other's wallpaper before either applies it. The last moment given is kept in the folder's
 // applied.stamp, read and written under that file's lock; each new one is later.
-QString uniqueStamp(const QString& folder) {
+// `folder` is made ready (prepareDataFolder) already.
+QString uniqueStampIn(const QString& folder) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!prepareDataFolder(folder).ok()) return stampOf(now);
     const QByteArray path = nativePath(folder + QStringLiteral("/applied.stamp"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return stampOf(now);
@@ -83,6 +83,11 @@ QString uniqueStamp(const QString& folder) {
         (void)!::pwrite(fd, written.constData(), size_t(written.size()), 0);
     ::close(fd);  // and with it the lock
     return stampOf(stamp);
+}
+
+QString uniqueStamp(const QString& folder) {
+    if (!prepareDataFolder(folder).ok()) return stampOf(QDateTime::currentMSecsSinceEpoch());
+    return uniqueStampIn(folder);
 }
 
 // An applied file named after the moment: a desktop that caches pictures by name sees a new one.
@@ -135,7 +140,7 @@ Result<QString> freshAppliedName(const QString& file) {
     const QByteArray from = nativePath(file);
     int error = 0;
     // A name taken all the same (a file put there by hand) gets a counter.
-    const QString stamp = uniqueStamp(folder);
+    const QString stamp = uniqueStampIn(folder);
     for (int n = 0; n < 100; ++n) {
         const QString name = folder + QStringLiteral("/wallpaper-") + stamp +
                              (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') +

@@ -2,7 +2,6 @@
 // its samples lie, and one conversion over row bands with a cached transform.
 #include "imageio/colour_profile.h"
 
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,29 +12,31 @@
 
 #include "core/row_bands.h"
 #include "imageio/hdr_tone_map.h"
+#include "imageio/lcms2_library.h"
 
 namespace ordelux {
 
 namespace {
 
 // lcms2 words its errors through a handler of the context; they are ours to judge, not stderr's.
+// Only asked for once lcms2Table() is known to be whole.
 cmsContext lcmsContext() {
     static const cmsContext context = [] {
-        const cmsContext made = cmsCreateContext(nullptr, nullptr);
-        cmsSetLogErrorHandlerTHR(made, [](cmsContext, cmsUInt32Number, const char*) {});
+        const cmsContext made = lcms2().cmsCreateContext(nullptr, nullptr);
+        lcms2().cmsSetLogErrorHandlerTHR(made, [](cmsContext, cmsUInt32Number, const char*) {});
         return made;
     }();
     return context;
 }
 
 struct ProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
+    void operator()(void* profile) const { lcms2().cmsCloseProfile(profile); }
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
 struct Transform {
     explicit Transform(cmsHTRANSFORM made) : handle(made) {}
-    ~Transform() { cmsDeleteTransform(handle); }
+    ~Transform() { lcms2().cmsDeleteTransform(handle); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
     cmsHTRANSFORM handle;
@@ -210,12 +211,12 @@ Profile builtProfile(const MadeProfile& made) {
     // sRGB's curve: a power of 2.4 with a straight foot.
     const double srgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
     cmsToneCurve* curve = made.gamma == 0.0
-                              ? cmsBuildParametricToneCurve(lcmsContext(), 4, srgbCurve)
-                              : cmsBuildGamma(lcmsContext(), made.gamma);
+                              ? lcms2().cmsBuildParametricToneCurve(lcmsContext(), 4, srgbCurve)
+                              : lcms2().cmsBuildGamma(lcmsContext(), made.gamma);
     if (!curve) return Profile();
     cmsToneCurve* curves[3] = {curve, curve, curve};
-    Profile profile(cmsCreateRGBProfileTHR(lcmsContext(), &white, &primaries, curves));
-    cmsFreeToneCurve(curve);
+    Profile profile(lcms2().cmsCreateRGBProfileTHR(lcmsContext(), &white, &primaries, curves));
+    lcms2().cmsFreeToneCurve(curve);
     return profile;
 }
 
@@ -227,8 +228,8 @@ struct SourceProfile {
 };
 SourceProfile sourceProfile(const ColourDescription& c) {
     if (!c.icc.isEmpty())
-        return {Profile(cmsOpenProfileFromMemTHR(lcmsContext(), c.icc.constData(),
-                                                 cmsUInt32Number(c.icc.size()))),
+        return {Profile(lcms2().cmsOpenProfileFromMemTHR(lcmsContext(), c.icc.constData(),
+                                                         cmsUInt32Number(c.icc.size()))),
                 QByteArrayLiteral("icc:") + c.icc};
     if (c.gamma > 0) {
         const std::optional<MadeProfile> made = pngProfile(c);
@@ -261,7 +262,7 @@ SourceProfile sourceProfile(const ColourDescription& c) {
 }
 
 bool usableClass(cmsHPROFILE profile) {
-    switch (cmsGetDeviceClass(profile)) {
+    switch (lcms2().cmsGetDeviceClass(profile)) {
         case cmsSigInputClass:
         case cmsSigDisplayClass:
         case cmsSigOutputClass:
@@ -278,7 +279,7 @@ std::shared_ptr<Transform> makeTransform(cmsHPROFILE source, SampleLayout layout
     if (!source || !usableClass(source)) return {};
     const Family family = familyOf(layout);
     cmsUInt32Number inFormat = 0;
-    switch (cmsGetColorSpace(source)) {
+    switch (lcms2().cmsGetColorSpace(source)) {
         case cmsSigRgbData:
             if (family != Family::Cmyk) inFormat = colourFormat(layout);
             break;
@@ -292,7 +293,7 @@ std::shared_ptr<Transform> makeTransform(cmsHPROFILE source, SampleLayout layout
             break;
     }
     if (inFormat == 0) return {};
-    const Profile srgb(cmsCreate_sRGBProfileTHR(lcmsContext()));
+    const Profile srgb(lcms2().cmsCreate_sRGBProfileTHR(lcmsContext()));
     if (!srgb) return {};
     // No one-pixel cache: the bands of one picture run the same transform at once.
     cmsUInt32Number flags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE;
@@ -300,8 +301,8 @@ std::shared_ptr<Transform> makeTransform(cmsHPROFILE source, SampleLayout layout
     // Samples of more than 8 bits keep their precision through the whole pipeline: lcms2's
     // precomputed tables would cost them most of what they have over 8 bits.
     if (T_BYTES(inFormat) == 2) flags |= cmsFLAGS_NOOPTIMIZE;
-    const cmsHTRANSFORM made = cmsCreateTransformTHR(lcmsContext(), source, inFormat, srgb.get(),
-                                                     kQtRgb32, INTENT_PERCEPTUAL, flags);
+    const cmsHTRANSFORM made = lcms2().cmsCreateTransformTHR(
+        lcmsContext(), source, inFormat, srgb.get(), kQtRgb32, INTENT_PERCEPTUAL, flags);
     if (!made) return {};
     return std::make_shared<Transform>(made);
 }
@@ -522,7 +523,7 @@ HdrTransfer transferOfCurve(const cmsToneCurve* curve) {
     const double hlgTop = hlgToScene(1.0);
     for (int i = 1; i < 20; ++i) {
         const double e = i / 20.0;
-        const double v = cmsEvalToneCurveFloat(curve, float(e));
+        const double v = lcms2().cmsEvalToneCurveFloat(curve, float(e));
         const double pqValue = pqToNits(e) / 10000, hlgValue = hlgToScene(e) / hlgTop;
         pq = pq && std::abs(v - pqValue) <= 0.002 + 0.02 * pqValue;
         hlg = hlg && std::abs(v - hlgValue) <= 0.002 + 0.02 * hlgValue;
@@ -533,18 +534,19 @@ HdrTransfer transferOfCurve(const cmsToneCurve* curve) {
 // An ICC profile of HDR samples: by its H.273 tag (ICC.1:2022), else by curves that are PQ's
 // or HLG's over a matrix of colorants.
 std::optional<HdrAnalysis> hdrOfProfile(const QByteArray& icc) {
-    const Profile profile(cmsOpenProfileFromMemTHR(lcmsContext(), icc.constData(),
-                                                   cmsUInt32Number(icc.size())));
-    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return std::nullopt;
+    if (!lcms2Table().ok()) return std::nullopt;  // convertToSrgb says why
+    const Profile profile(lcms2().cmsOpenProfileFromMemTHR(lcmsContext(), icc.constData(),
+                                                           cmsUInt32Number(icc.size())));
+    if (!profile || lcms2().cmsGetColorSpace(profile.get()) != cmsSigRgbData) return std::nullopt;
     HdrAnalysis hdr;
     int cicpPrimaries = 0;
-    if (const auto* video =
-            static_cast<const cmsVideoSignalType*>(cmsReadTag(profile.get(), cmsSigcicpTag))) {
+    if (const auto* video = static_cast<const cmsVideoSignalType*>(
+            lcms2().cmsReadTag(profile.get(), cmsSigcicpTag))) {
         hdr.source.transfer = hdrTransferOf(video->TransferCharacteristics);
         cicpPrimaries = video->ColourPrimaries;
     } else {
         hdr.source.transfer = transferOfCurve(
-            static_cast<const cmsToneCurve*>(cmsReadTag(profile.get(), cmsSigRedTRCTag)));
+            static_cast<const cmsToneCurve*>(lcms2().cmsReadTag(profile.get(), cmsSigRedTRCTag)));
     }
     if (hdr.source.transfer == HdrTransfer::None) return std::nullopt;
     if (cicpChromaticities(cicpPrimaries) && cicpPrimaries != 2) {
@@ -552,13 +554,13 @@ std::optional<HdrAnalysis> hdrOfProfile(const QByteArray& icc) {
         return hdr;
     }
     // The colorants, adapted to the profile connection space's D50, against sRGB's own.
-    const Profile srgb(cmsCreate_sRGBProfileTHR(lcmsContext()));
+    const Profile srgb(lcms2().cmsCreate_sRGBProfileTHR(lcmsContext()));
     const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
                                      cmsSigBlueColorantTag};
     Matrix file{}, reference{};
     for (int c = 0; c < 3; ++c) {
-        const auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile.get(), tags[c]));
-        const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), tags[c]));
+        const auto* a = static_cast<const cmsCIEXYZ*>(lcms2().cmsReadTag(profile.get(), tags[c]));
+        const auto* b = static_cast<const cmsCIEXYZ*>(lcms2().cmsReadTag(srgb.get(), tags[c]));
         if (!a || !b) {
             takePrimaries(hdr, 0);
             return hdr;
@@ -594,6 +596,8 @@ bool describesSrgb(const ColourDescription& colour) {
     return false;  // EXIF's mark of Adobe RGB alone
 }
 
+QString colourLibraryFailure() { return lcms2Table().failure; }
+
 bool describesHdr(const ColourDescription& colour) { return hdrOf(colour).has_value(); }
 
 std::optional<HdrConversion> hdrConversionOf(const ColourDescription& colour, SampleLayout layout) {
@@ -612,17 +616,19 @@ ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colou
         return hdr->verdict;
     }
     if (colour.unreadable) return repack(in, out, ColourVerdict::Ignored);
+    // Not a damaged profile but a missing library: the load fails, naming it.
+    if (!lcms2Table().ok()) return ColourVerdict::LibraryMissing;
     const std::shared_ptr<Transform> transform = transformFor(colour, in.layout);
     if (!transform) return repack(in, out, ColourVerdict::Ignored);
-    const cmsUInt32Number inFormat = cmsGetTransformInputFormat(transform->handle);
+    const cmsUInt32Number inFormat = lcms2().cmsGetTransformInputFormat(transform->handle);
     const int width = out.width();
     writableRows(out);
     inRowBands(out.height(), bandsFor(out.height()), [&](int, int from, int to) {
         if (from >= to) return;
-        cmsDoTransformLineStride(transform->handle, in.bits + qsizetype(from) * in.bytesPerLine,
-                                 bandRow(out, from), cmsUInt32Number(width),
-                                 cmsUInt32Number(to - from), cmsUInt32Number(in.bytesPerLine),
-                                 cmsUInt32Number(out.bytesPerLine()), 0, 0);
+        lcms2().cmsDoTransformLineStride(
+            transform->handle, in.bits + qsizetype(from) * in.bytesPerLine, bandRow(out, from),
+            cmsUInt32Number(width), cmsUInt32Number(to - from), cmsUInt32Number(in.bytesPerLine),
+            cmsUInt32Number(out.bytesPerLine()), 0, 0);
         settleAlpha(in, inFormat, out, from, to);
     });
     return ColourVerdict::Converted;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 #include <array>
 #include <optional>
 
@@ -37,7 +38,10 @@ enum class ColourVerdict {
     Ignored,    // the description is damaged or of no use here: the samples were taken as sRGB
     ToneMapped,  // HDR (PQ or HLG), tone-mapped to sRGB
     // HDR, tone-mapped, but its primaries are not known: taken as BT.2020's, which HDR uses
-    ToneMappedPrimariesAssumed
+    ToneMappedPrimariesAssumed,
+    // The colours needed lcms2, which could not be opened (colourLibraryFailure says why): the
+    // picture is not written, and its load fails as for a missing codec library
+    LibraryMissing
 };
 
 // A decoded picture in sRGB (RGB32, or ARGB32 with transparency), and what became of what its
@@ -56,6 +60,10 @@ struct SrgbPicture {
 // by its inks alone. `in` may be out's own memory when both have 4 bytes a pixel. Alpha is
 // kept as it is. The work is split into row bands over bandThreads() threads.
 ColourVerdict convertToSrgb(const SampleRows& in, const ColourDescription& colour, QImage& out);
+
+// Why lcms2 could not be opened, in the dynamic linker's words; empty when it is there. Asking
+// opens it.
+QString colourLibraryFailure();
 
 // The tone mapping convertToSrgb gives samples of this description and layout, and its
 // verdict, for a decoder that maps rows as it hands them over; none when they are not HDR.

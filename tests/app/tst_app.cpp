@@ -7,6 +7,7 @@
 
 #include "app/desktop_identity.h"
 #include "app/start_arguments.h"
+#include "imageio/picture_writer.h"
 #include "test_support.h"
 
 using namespace ordelux;
@@ -16,6 +17,13 @@ using Action = StartRequest::Action;
 namespace {
 const QString kId = QStringLiteral("org.example.Test");
 
+// Whether any of Qt's image format plugins is mapped into this process.
+bool imagePluginMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains("/imageformats/");
+}
+
 // Under root: each file named, as a PNG of its folder's size (or 8 × 8) in one colour.
 void makeFiles(const QString& root, const QStringList& files, QColor colour = Qt::red) {
     for (const QString& file : files) {
@@ -23,7 +31,8 @@ void makeFiles(const QString& root, const QStringList& files, QColor colour = Qt
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         const QString size = QFileInfo(QFileInfo(path).path()).dir().dirName();
         const int side = qMax(1, size.section(QLatin1Char('x'), 0, 0).toInt());
-        QVERIFY(solidPicture(side, side, colour).save(path, "PNG"));
+        // The project's own PNG writer: Qt's would load every image plugin of Qt's.
+        QVERIFY(SavePicture(solidPicture(side, side, colour), path, "png").ok());
     }
 }
 }  // namespace
@@ -119,15 +128,19 @@ class TestApp : public QObject {
         for (QString& file : found) file = QDir(root.root()).relativeFilePath(file);
         QCOMPARE(found, expected);
     }
-    // The window's icon holds each file at its size, with the file's pixels.
+    // The window's icon holds each file at its size, with the file's pixels, and loads no image
+    // plugin of Qt's.
     void iconHoldsTheFiles() {
         TempFolder root;
         makeFiles(root.root(), {"share/icons/hicolor/16x16/apps/" + kId + ".png",
                                 "share/icons/hicolor/64x64/apps/" + kId + ".png"},
                   QColor(10, 200, 30));
         QVERIFY(QDir().mkpath(root.path("bin")));
+        QVERIFY(!imagePluginMapped());
         const QIcon icon = ownIcon(root.path("bin"), kId, QString());
         QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {64, 64}}));
+        // Its PNGs are read without asking every image plugin (and the libraries behind them).
+        QVERIFY(!imagePluginMapped());
         const QImage small = icon.pixmap(QSize(16, 16)).toImage();
         QCOMPARE(small.size(), QSize(16, 16));
         QCOMPARE(small.pixelColor(8, 8), QColor(10, 200, 30));

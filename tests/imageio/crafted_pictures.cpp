@@ -1,12 +1,12 @@
-// Picture files made in code for the loader's tests: encoders of their own (libjpeg, libwebp,
-// hand-written GIF and BMP) and the surgery that damages or oddly dresses a whole file.
+// Picture files made in code for the loader's tests: encoders of their own (libjpeg,
+// hand-written GIF and BMP; libwebp's in crafted_webp.cpp) and the surgery that damages or oddly
+// dresses a whole file.
 #include "crafted_pictures.h"
 
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
-#include <webp/encode.h>
 
 #include <QList>
 #include <vector>
@@ -182,6 +182,14 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
     return jpeg.left(2) + segment + exif + jpeg.mid(2);
 }
 
+QByteArray withIccProfile(const QByteArray& jpeg, const QByteArray& profile) {
+    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    QByteArray segment("\xFF\xE2");
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
 QByteArray withStuffedZerosBeforeFrame(QByteArray jpeg, int pairs) {
     const QList<qsizetype> frame = jpegMarkers(jpeg, 0xC0) + jpegMarkers(jpeg, 0xC2);
     QByteArray stuffed;
@@ -302,16 +310,6 @@ QByteArray bmp16(int width, int height, const QList<quint16>& pixels, bool rgb56
         bmp += row;
     }
     return bmp;
-}
-
-QByteArray losslessWebP(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    std::uint8_t* output = nullptr;
-    const std::size_t size = WebPEncodeLosslessBGRA(argb.constBits(), argb.width(), argb.height(),
-                                                    int(argb.bytesPerLine()), &output);
-    QByteArray bytes(reinterpret_cast<const char*>(output), qsizetype(size));
-    WebPFree(output);
-    return bytes;
 }
 
 namespace {

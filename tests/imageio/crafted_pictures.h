@@ -34,6 +34,8 @@ QByteArray withBadHuffmanCodes(const QByteArray& jpeg);
 QByteArray withJpegSize(QByteArray jpeg, int width, int height);
 // A JPEG with an EXIF block naming an orientation (1 to 8) right after its start.
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
+// A JPEG with an ICC profile in one APP2 segment, right after its start.
+QByteArray withIccProfile(const QByteArray& jpeg, const QByteArray& profile);
 // A JPEG with `pairs` stuffed zeros (FF 00), which libjpeg passes over, before its frame header.
 QByteArray withStuffedZerosBeforeFrame(QByteArray jpeg, int pairs);
 
@@ -53,7 +55,7 @@ QByteArray gifFrameOnScreen(QSize screen, QRect frame);
 // A 16-bit BMP of given pixel values (bit fields when masks are given, else 5-5-5).
 QByteArray bmp16(int width, int height, const QList<quint16>& pixels, bool rgb565);
 
-// libwebp's lossless encoding of a picture (its alpha kept).
+// libwebp's lossless encoding of a picture (its alpha kept), in crafted_webp.cpp.
 QByteArray losslessWebP(const QImage& picture);
 
 // An uncompressed little-endian TIFF of one strip: 8-bit samples as given, of `photometric`.

@@ -40,15 +40,6 @@ QImage gradientPicture(int width, int height) {
     return picture;
 }
 
-// A JPEG with an ICC profile in one APP2 segment, right after its start.
-QByteArray withIccProfile(const QByteArray& jpeg, const QByteArray& profile) {
-    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
-    QByteArray segment("\xFF\xE2");
-    segment += char((body.size() + 2) >> 8);
-    segment += char((body.size() + 2) & 0xFF);
-    return jpeg.left(2) + segment + body + jpeg.mid(2);
-}
-
 // A JPEG marked Adobe RGB by its EXIF alone, as cameras do: ColorSpace "uncalibrated" and the
 // interoperability index "R03", in a little-endian TIFF structure after "Exif\0\0".
 QByteArray withExifAdobeRgb(const QByteArray& jpeg) {

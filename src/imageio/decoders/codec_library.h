@@ -32,15 +32,26 @@ class CodecLibrary {
     QString failure_;
 };
 
-// A library's function table as its decoder lists them, or why it cannot be had. Each decoder
-// keeps one in a function-local static, so it is opened once per process, on first use, and
-// safely when pictures are loaded on several threads at once.
+// A library's function table as its decoder lists them, or why it cannot be had.
 template <typename Functions>
 struct CodecTable {
     Functions functions;
     QString failure;  // empty when every function was found
     bool ok() const { return failure.isEmpty(); }
 };
+
+// The table of `Functions`, whose static open(CodecTable<Functions>&) opens its libraries
+// (ORDELUX_CODEC_OPEN): kept in a function-local static, so it is opened once per process, on
+// first use, and safely when pictures are loaded on several threads at once.
+template <typename Functions>
+const CodecTable<Functions>& codecTable() {
+    static const CodecTable<Functions> table = [] {
+        CodecTable<Functions> loaded;
+        Functions::open(loaded);
+        return loaded;
+    }();
+    return table;
+}
 
 // The load's failure for a library that could not be opened: the system's words.
 Failure codecLibraryMissing(const QString& why);

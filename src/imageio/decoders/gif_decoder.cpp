@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
 
@@ -16,6 +17,28 @@ namespace ordelux {
 namespace {
 
 constexpr QRgb kBlack = 0xFF000000u;
+
+// Every giflib function this decoder calls, named once: the table's members and their binding.
+#define ORDELUX_GIFLIB_FUNCTIONS(X) \
+    X(DGifCloseFile)                \
+    X(DGifExtensionToGCB)           \
+    X(DGifGetExtension)             \
+    X(DGifGetExtensionNext)         \
+    X(DGifGetImageDesc)             \
+    X(DGifGetLine)                  \
+    X(DGifGetRecordType)            \
+    X(DGifOpen)
+
+struct GifFunctions {
+    ORDELUX_GIFLIB_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<GifFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBGIF_SONAME, ORDELUX_GIFLIB_FUNCTIONS)
+    }
+};
+
+const CodecTable<GifFunctions>& giflibTable() { return codecTable<GifFunctions>(); }
+// giflib's functions, once decodeGif has found them all there.
+const GifFunctions& giflib() { return giflibTable().functions; }
 
 // The file's bytes as giflib reads them; a read past the end tells a file cut short.
 struct GifSource {
@@ -37,9 +60,9 @@ int readBytes(GifFileType* gif, GifByteType* out, int wanted) {
 // giflib's decoder, closed whatever way the decode ends.
 class GifFile {
   public:
-    explicit GifFile(GifSource& source) { gif_ = DGifOpen(&source, readBytes, &error_); }
+    explicit GifFile(GifSource& source) { gif_ = giflib().DGifOpen(&source, readBytes, &error_); }
     ~GifFile() {
-        if (gif_) DGifCloseFile(gif_, &error_);
+        if (gif_) giflib().DGifCloseFile(gif_, &error_);
     }
     GifFile(const GifFile&) = delete;
     GifFile& operator=(const GifFile&) = delete;
@@ -77,35 +100,37 @@ Result<QImage> failureOf(int error, const GifSource& source, QSize size) {
 }  // namespace
 
 Result<QImage> decodeGif(const QByteArray& data, QSize screen, std::int64_t memoryCeiling) {
+    if (!giflibTable().ok())
+        return Result<QImage>::failure(codecLibraryMissing(giflibTable().failure));
     GifSource source{data};
     GifFile gif(source);
     if (!gif) return failureOf(gif.openError(), source, QSize());
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.operator->(), &record) == GIF_ERROR)
+        if (giflib().DGifGetRecordType(gif.operator->(), &record) == GIF_ERROR)
             return failureOf(gif->Error, source, QSize());
         if (record == TERMINATE_RECORD_TYPE) return Result<QImage>::failure(reason::kUnknownFormat);
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.operator->(), &code, &block) == GIF_ERROR)
+            if (giflib().DGifGetExtension(gif.operator->(), &code, &block) == GIF_ERROR)
                 return failureOf(gif->Error, source, QSize());
             // The last graphic control block before the frame says which index is transparent.
             if (code == GRAPHICS_EXT_FUNC_CODE && block) {
                 GraphicsControlBlock control{};
-                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                if (giflib().DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
                     transparent = control.TransparentColor;
             }
             while (block)
-                if (DGifGetExtensionNext(gif.operator->(), &block) == GIF_ERROR)
+                if (giflib().DGifGetExtensionNext(gif.operator->(), &block) == GIF_ERROR)
                     return failureOf(gif->Error, source, QSize());
             continue;
         }
         if (record == IMAGE_DESC_RECORD_TYPE) break;
         return Result<QImage>::failure(reason::kCorrupt);
     }
-    if (DGifGetImageDesc(gif.operator->()) == GIF_ERROR)
+    if (giflib().DGifGetImageDesc(gif.operator->()) == GIF_ERROR)
         return failureOf(gif->Error, source, QSize());
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
@@ -142,7 +167,7 @@ Result<QImage> decodeGif(const QByteArray& data, QSize screen, std::int64_t memo
         return Result<QImage>::failure(reason::outOfMemory(screen));
     }
     for (const int y : rowOrder(frame.Height, frame.Interlace)) {
-        if (DGifGetLine(gif.operator->(), line.data(), frame.Width) == GIF_ERROR)
+        if (giflib().DGifGetLine(gif.operator->(), line.data(), frame.Width) == GIF_ERROR)
             return failureOf(gif->Error, source, screen);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(frame.Top + y)) + frame.Left;
         for (int x = 0; x < frame.Width; ++x) out[x] = palette[line[std::size_t(x)]];

@@ -62,16 +62,12 @@ using Decoded = Result<SrgbPicture>;
 
 struct HeifFunctions {
     ORDELUX_LIBHEIF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<HeifFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBHEIF_SONAME, ORDELUX_LIBHEIF_FUNCTIONS)
+    }
 };
 
-const CodecTable<HeifFunctions>& libheifTable() {
-    static const CodecTable<HeifFunctions> table = [] {
-        CodecTable<HeifFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBHEIF_SONAME, ORDELUX_LIBHEIF_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<HeifFunctions>& libheifTable() { return codecTable<HeifFunctions>(); }
 // libheif's functions, once an entry point has found them all there.
 const HeifFunctions& libheif() { return libheifTable().functions; }
 
@@ -586,6 +582,8 @@ std::optional<HeifRows> decodeHeifRows(const QByteArray& data, PictureRowSink& s
     if (!opened.ok()) return std::nullopt;
     const Primary& primary = opened.value;
     if (primary.alpha || primary.deep || primary.hdr()) return std::nullopt;
+    // Colours that need lcms2 where it cannot be opened: decodeHeif refuses the file, naming it.
+    if (!describesSrgb(primary.colour) && !colourLibraryFailure().isEmpty()) return std::nullopt;
     const QSize declared = primary.declared;
     // Each band's thread turns its rows into sRGB and hands them over itself.
     const int bands = bandsFor(declared.height());

@@ -66,17 +66,13 @@ using Decoded = Result<SrgbPicture>;
 struct JxlFunctions {
     ORDELUX_LIBJXL_FUNCTIONS(ORDELUX_CODEC_MEMBER)
     ORDELUX_LIBJXL_THREADS_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<JxlFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBJXL_SONAME, ORDELUX_LIBJXL_FUNCTIONS)
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBJXL_THREADS_SONAME, ORDELUX_LIBJXL_THREADS_FUNCTIONS)
+    }
 };
 
-const CodecTable<JxlFunctions>& libjxlTable() {
-    static const CodecTable<JxlFunctions> table = [] {
-        CodecTable<JxlFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBJXL_SONAME, ORDELUX_LIBJXL_FUNCTIONS)
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBJXL_THREADS_SONAME, ORDELUX_LIBJXL_THREADS_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<JxlFunctions>& libjxlTable() { return codecTable<JxlFunctions>(); }
 // libjxl's functions, once an entry point has found them all there.
 const JxlFunctions& libjxl() { return libjxlTable().functions; }
 

@@ -1,7 +1,6 @@
 // TIFF over libtiff: the first page, as the file means it to be shown.
 #include "imageio/decoders/tiff_decoder.h"
 
-#include <lcms2.h>
 #include <tiffio.h>
 
 #include <QtEndian>
@@ -17,6 +16,7 @@
 #include "core/saturating.h"
 #include "imageio/byte_order.h"
 #include "imageio/decoders/codec_library.h"
+#include "imageio/lcms2_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -62,16 +62,12 @@ using Decoded = Result<SrgbPicture>;
 
 struct TiffFunctions {
     ORDELUX_LIBTIFF_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<TiffFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBTIFF_SONAME, ORDELUX_LIBTIFF_FUNCTIONS)
+    }
 };
 
-const CodecTable<TiffFunctions>& libtiffTable() {
-    static const CodecTable<TiffFunctions> table = [] {
-        CodecTable<TiffFunctions> loaded;
-        ORDELUX_CODEC_OPEN(loaded, ORDELUX_LIBTIFF_SONAME, ORDELUX_LIBTIFF_FUNCTIONS)
-        return loaded;
-    }();
-    return table;
-}
+const CodecTable<TiffFunctions>& libtiffTable() { return codecTable<TiffFunctions>(); }
 // libtiff's functions, once an entry point has found them all there.
 const TiffFunctions& libtiff() { return libtiffTable().functions; }
 
@@ -145,8 +141,8 @@ class LabWhiteAdaptation {
   public:
     static std::optional<LabWhiteAdaptation> from(const cmsCIExyY& white) {
         cmsCIEXYZ source{};
-        cmsxyY2XYZ(&source, &white);
-        const cmsCIEXYZ& d50 = *cmsD50_XYZ();
+        lcms2().cmsxyY2XYZ(&source, &white);
+        const cmsCIEXYZ& d50 = *lcms2().cmsD50_XYZ();
         if (std::abs(source.X - d50.X) < 1e-4 && std::abs(source.Z - d50.Z) < 1e-4)
             return std::nullopt;
         LabWhiteAdaptation adaptation;
@@ -155,7 +151,7 @@ class LabWhiteAdaptation {
         const cmsCIEXYZ units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         for (int c = 0; c < 3; ++c) {
             cmsCIEXYZ adapted{};
-            cmsAdaptToIlluminant(&adapted, &source, &d50, &units[c]);
+            lcms2().cmsAdaptToIlluminant(&adapted, &source, &d50, &units[c]);
             adaptation.m_[0][c] = adapted.X;
             adaptation.m_[1][c] = adapted.Y;
             adaptation.m_[2][c] = adapted.Z;
@@ -165,12 +161,12 @@ class LabWhiteAdaptation {
 
     cmsCIELab convert(const cmsCIELab& lab) const {
         cmsCIEXYZ xyz{};
-        cmsLab2XYZ(&white_, &xyz, &lab);
+        lcms2().cmsLab2XYZ(&white_, &xyz, &lab);
         const cmsCIEXYZ adapted{m_[0][0] * xyz.X + m_[0][1] * xyz.Y + m_[0][2] * xyz.Z,
                                 m_[1][0] * xyz.X + m_[1][1] * xyz.Y + m_[1][2] * xyz.Z,
                                 m_[2][0] * xyz.X + m_[2][1] * xyz.Y + m_[2][2] * xyz.Z};
         cmsCIELab out{};
-        cmsXYZ2Lab(cmsD50_XYZ(), &out, &adapted);
+        lcms2().cmsXYZ2Lab(lcms2().cmsD50_XYZ(), &out, &adapted);
         return out;
     }
 
@@ -431,7 +427,7 @@ class TiffSession {
         if (libtiff().TIFFGetField(tiff_, TIFFTAG_WHITEPOINT, &point) && point &&
             point[0] > 0 && point[1] > 0 && point[0] + point[1] < 1)
             return {point[0], point[1], 1.0};
-        return *cmsD50_xyY();
+        return *lcms2().cmsD50_xyY();
     }
 
     // --- decoding -------------------------------------------------------------------------
@@ -439,16 +435,17 @@ class TiffSession {
     // Lab relative to its white, through lcms2 to sRGB, row by row. An alpha sample after L,
     // a and b is kept.
     Decoded decodeLab() {
+        if (!lcms2Table().ok()) return Decoded::failure(codecLibraryMissing(lcms2Table().failure));
         PictureMemory out(size_, outFormat());
         if (!out.ok()) return Decoded::failure(reason::outOfMemory(size_));
         using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
-        const Profile lab(cmsCreateLab4Profile(nullptr), &cmsCloseProfile);
-        const Profile srgb(cmsCreate_sRGBProfile(), &cmsCloseProfile);
+        const Profile lab(lcms2().cmsCreateLab4Profile(nullptr), lcms2().cmsCloseProfile);
+        const Profile srgb(lcms2().cmsCreate_sRGBProfile(), lcms2().cmsCloseProfile);
         if (!lab || !srgb) return Decoded::failure(reason::outOfMemory(size_));
         const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
-            cmsCreateTransform(lab.get(), TYPE_Lab_FLT, srgb.get(), TYPE_RGB_8,
-                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
-            &cmsDeleteTransform);
+            lcms2().cmsCreateTransform(lab.get(), TYPE_Lab_FLT, srgb.get(), TYPE_RGB_8,
+                                       INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
+            lcms2().cmsDeleteTransform);
         if (!transform) return Decoded::failure(reason::outOfMemory(size_));
         const int width = size_.width();
         const std::size_t stride = std::size_t(samples_);
@@ -480,8 +477,8 @@ class TiffSession {
                     labRow[3 * x + 1] = float(value.a);
                     labRow[3 * x + 2] = float(value.b);
                 }
-                cmsDoTransform(transform.get(), labRow.data(), rgbRow.data(),
-                               cmsUInt32Number(width));
+                lcms2().cmsDoTransform(transform.get(), labRow.data(), rgbRow.data(),
+                                       cmsUInt32Number(width));
                 auto* line = reinterpret_cast<QRgb*>(out.image().scanLine(y));
                 for (int x = 0; x < width; ++x) {
                     const unsigned a = alpha_ ? sample(std::size_t(x) * stride + 3) : 0xFFFF;

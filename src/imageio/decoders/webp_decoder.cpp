@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "imageio/byte_order.h"
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"
@@ -15,6 +16,46 @@
 namespace ordelux {
 
 namespace {
+
+// Every function this decoder takes from libwebp and from libwebpdemux, named once: the table's
+// members and their binding. The headers' inline WebPGetFeatures, WebPInitDecoderConfig and
+// WebPDemux only pass their ABI version on to these *Internal functions.
+#define ORDELUX_LIBWEBP_FUNCTIONS(X) \
+    X(WebPDecode)                    \
+    X(WebPFreeDecBuffer)             \
+    X(WebPGetFeaturesInternal)       \
+    X(WebPGetInfo)                   \
+    X(WebPInitDecoderConfigInternal)
+#define ORDELUX_LIBWEBPDEMUX_FUNCTIONS(X) \
+    X(WebPDemuxDelete)                    \
+    X(WebPDemuxGetChunk)                  \
+    X(WebPDemuxGetFrame)                  \
+    X(WebPDemuxGetI)                      \
+    X(WebPDemuxInternal)                  \
+    X(WebPDemuxReleaseChunkIterator)      \
+    X(WebPDemuxReleaseIterator)
+
+struct WebPFunctions {
+    ORDELUX_LIBWEBP_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    ORDELUX_LIBWEBPDEMUX_FUNCTIONS(ORDELUX_CODEC_MEMBER)
+    static void open(CodecTable<WebPFunctions>& table) {
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBWEBP_SONAME, ORDELUX_LIBWEBP_FUNCTIONS)
+        ORDELUX_CODEC_OPEN(table, ORDELUX_LIBWEBPDEMUX_SONAME, ORDELUX_LIBWEBPDEMUX_FUNCTIONS)
+    }
+};
+
+const CodecTable<WebPFunctions>& libwebpTable() { return codecTable<WebPFunctions>(); }
+// libwebp's functions, once an entry point has found them all there.
+const WebPFunctions& libwebp() { return libwebpTable().functions; }
+
+// A demuxer of the whole file, deleted with it.
+using Demuxer = std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)>;
+Demuxer demuxerOf(const QByteArray& d) {
+    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
+                         std::size_t(d.size())};
+    return Demuxer(libwebp().WebPDemuxInternal(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION),
+                   libwebp().WebPDemuxDelete);
+}
 
 constexpr WEBP_CSP_MODE kArgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
 
@@ -33,15 +74,16 @@ Failure reasonOf(VP8StatusCode status, QSize size) {
 VP8StatusCode decodeInto(const std::uint8_t* bytes, std::size_t length, QImage& image, int x, int y,
                          int width, int height) {
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return VP8_STATUS_INVALID_PARAM;
+    if (!libwebp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION))
+        return VP8_STATUS_INVALID_PARAM;
     const std::size_t stride = std::size_t(image.bytesPerLine());
     config.output.colorspace = kArgb32Layout;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = image.bits() + std::size_t(y) * stride + std::size_t(x) * 4;
     config.output.u.RGBA.stride = int(stride);
     config.output.u.RGBA.size = stride * std::size_t(height - 1) + std::size_t(width) * 4;
-    const VP8StatusCode status = WebPDecode(bytes, length, &config);
-    WebPFreeDecBuffer(&config.output);
+    const VP8StatusCode status = libwebp().WebPDecode(bytes, length, &config);
+    libwebp().WebPFreeDecBuffer(&config.output);
     return status;
 }
 
@@ -54,16 +96,13 @@ bool beyondCeiling(QSize size, std::int64_t memoryCeiling) {
 }
 
 Result<QImage> firstFrame(const QByteArray& d, QSize size, std::int64_t memoryCeiling) {
-    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
-                         std::size_t(d.size())};
-    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
-                                                                       WebPDemuxDelete);
+    const Demuxer demuxer = demuxerOf(d);
     if (!demuxer) return Result<QImage>::failure(reason::kCorrupt);
     WebPIterator frame{};
-    if (!WebPDemuxGetFrame(demuxer.get(), 1, &frame))
+    if (!libwebp().WebPDemuxGetFrame(demuxer.get(), 1, &frame))
         return Result<QImage>::failure(reason::kCorrupt);
     const std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> releaseFrame(
-        &frame, WebPDemuxReleaseIterator);
+        &frame, libwebp().WebPDemuxReleaseIterator);
     if (frame.width <= 0 || frame.height <= 0 || frame.x_offset + frame.width > size.width() ||
         frame.y_offset + frame.height > size.height())
         return Result<QImage>::failure(reason::kCorrupt);
@@ -87,25 +126,22 @@ struct WebPMetadata {
 };
 WebPMetadata metadataOf(const QByteArray& d) {
     WebPMetadata metadata;
-    const WebPData whole{reinterpret_cast<const std::uint8_t*>(d.constData()),
-                         std::size_t(d.size())};
-    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demuxer(WebPDemux(&whole),
-                                                                       WebPDemuxDelete);
+    const Demuxer demuxer = demuxerOf(d);
     if (!demuxer) return metadata;
-    const std::uint32_t flags = WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS);
+    const std::uint32_t flags = libwebp().WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS);
     WebPChunkIterator chunk{};
     if (flags & ICCP_FLAG) {
-        if (WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) {
+        if (libwebp().WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) {
             metadata.colour.icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes),
                                              qsizetype(chunk.chunk.size));
-            WebPDemuxReleaseChunkIterator(&chunk);
+            libwebp().WebPDemuxReleaseChunkIterator(&chunk);
         } else {
             metadata.colour.unreadable = true;  // flagged, but not there
         }
     }
-    if ((flags & EXIF_FLAG) && WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) {
+    if ((flags & EXIF_FLAG) && libwebp().WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) {
         const ExifFacts facts = readExif(chunk.chunk.bytes, chunk.chunk.size);
-        WebPDemuxReleaseChunkIterator(&chunk);
+        libwebp().WebPDemuxReleaseChunkIterator(&chunk);
         metadata.orientation = facts.orientation;
         metadata.colour.exifAdobeRgb = facts.adobeRgb;
     }
@@ -119,7 +155,8 @@ Result<QImage> decodePixels(const QByteArray& d, std::int64_t memoryCeiling) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(d.constData());
     const std::size_t length = std::size_t(d.size());
     WebPBitstreamFeatures features{};
-    VP8StatusCode status = WebPGetFeatures(bytes, length, &features);
+    VP8StatusCode status =
+        libwebp().WebPGetFeaturesInternal(bytes, length, &features, WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) return Result<QImage>::failure(reasonOf(status, QSize()));
     const QSize size(features.width, features.height);
     if (!pictureSizeAllowed(size.width(), size.height()))
@@ -138,7 +175,19 @@ Result<QImage> decodePixels(const QByteArray& d, std::int64_t memoryCeiling) {
 
 }  // namespace
 
+QSize webpDeclaredSize(const QByteArray& start) {
+    if (!libwebpTable().ok()) return {};  // the load says why
+    int width = 0;
+    int height = 0;
+    if (!libwebp().WebPGetInfo(reinterpret_cast<const std::uint8_t*>(start.constData()),
+                               std::size_t(start.size()), &width, &height))
+        return {};
+    return QSize(width, height);
+}
+
 Result<SrgbPicture> decodeWebP(const QByteArray& d, std::int64_t memoryCeiling) {
+    if (!libwebpTable().ok())
+        return Result<SrgbPicture>::failure(codecLibraryMissing(libwebpTable().failure));
     Result<QImage> decoded = decodePixels(d, memoryCeiling);
     if (!decoded.ok()) return Result<SrgbPicture>::failure(decoded.error);
     QImage& image = decoded.value;

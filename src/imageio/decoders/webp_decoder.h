@@ -17,4 +17,8 @@ namespace ordelux {
 // of memory before it is taken.
 Result<SrgbPicture> decodeWebP(const QByteArray& data, std::int64_t memoryCeiling = 0);
 
+// The size a WebP file's first few dozen bytes declare (the extended header's canvas, or the
+// bitstream's own header); an empty size when they declare none.
+QSize webpDeclaredSize(const QByteArray& start);
+
 }  // namespace ordelux

@@ -1,6 +1,7 @@
 // What every format's handler shares: the warning of what became of a picture's colours.
 #include "imageio/formats/format_handler.h"
 
+#include "imageio/decoders/codec_library.h"
 #include "imageio/picture_orientation.h"
 
 namespace ordelux {
@@ -14,6 +15,8 @@ void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options) {
 
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options) {
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
+    if (decoded.value.colour == ColourVerdict::LibraryMissing)
+        return Result<QImage>::failure(codecLibraryMissing(colourLibraryFailure()));
     warnOfColour(decoded.value.colour, options);
     return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
 }

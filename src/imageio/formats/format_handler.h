@@ -28,7 +28,8 @@ struct FormatHandler {
 // Tells the warning, if any, of what became of a file's colours.
 void warnOfColour(ColourVerdict verdict, const PictureLoadOptions& options);
 // A decoded sRGB picture as a handler gives it, turned as its EXIF says, the warning of what
-// became of its colours told.
+// became of its colours told; refused in the dynamic linker's words when its colours needed
+// lcms2 and lcms2 could not be opened.
 Result<QImage> withColourWarning(Result<SrgbPicture> decoded, const PictureLoadOptions& options);
 
 }  // namespace ordelux

@@ -131,8 +131,10 @@ Result<QImage> loadJpeg(const QByteArray& data, const PictureLoadOptions& option
         decodeJpeg(data, JpegDecodeOptions{options.scaleDenominator, nullptr, options.threads,
                                            options.memoryCeiling});
     if (!decoded.ok()) return Result<QImage>::failure(decoded.error);
-    warnOfColour(decoded.value.colour, options);
-    return applyOrientation(std::move(decoded.value.image), decoded.value.orientation);
+    return withColourWarning(
+        Result<SrgbPicture>::success(
+            {std::move(decoded.value.image), decoded.value.colour, decoded.value.orientation}),
+        options);
 }
 
 }  // namespace
