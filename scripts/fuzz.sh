@@ -19,10 +19,12 @@ export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp
 # Inputs of up to 64 KB: huge declared sizes still come from headers; allocation failures are
-# answered with null, so that the memory paths are walked too.
+# answered with null, so that the memory paths are walked too. The dictionary's box types and
+# markers let mutations reach past a HEIF file's boxes and a JPEG's headers.
 /usr/bin/time -f "cpu: %U s user, %S s system, %e s wall" \
   ./tests/fuzz/fuzz_loader -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" \
   -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  -dict="$root/tests/fuzz/heif-jpeg.dict" \
   -artifact_prefix="$root/tests/fuzz/crashes/" \
   "$work" "$root/tests/fuzz/corpus" 2>&1 | tee "$root/build-fuzz/fuzz.log" | grep -E "INFO: fuzz|==ERROR|SUMMARY|stat::|cpu:" || true
 grep -E "^#[0-9]+" "$root/build-fuzz/fuzz.log" | tail -n 1
