@@ -13,6 +13,9 @@ bench_cli() {
     cli=$root/build/src/cli/ordelux-cli
   fi
   cli=$(realpath "$cli")
+  # The build folder the command line was built in (it lies in src/cli/), where the bench's own
+  # tools are built beside it.
+  build=$(realpath "$(dirname "$cli")/../..")
 }
 
 fetch_mate() {

@@ -10,8 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_data.sh"
 bench_cli "${1:-}"
-make_profile=$(dirname "$cli")/../../bench/make_profile  # the build folder holds src/cli and bench
-[ -x "$make_profile" ] || { echo "make_profile is not built beside $cli" >&2; exit 1; }
+make_profile=$build/bench/make_profile
+[ -x "$make_profile" ] || { echo "make_profile is not built in $build" >&2; exit 1; }
 work=$(mktemp -d /tmp/ordelux-colour.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

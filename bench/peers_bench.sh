@@ -12,7 +12,7 @@ source "$root/bench/bench_data.sh"
 # median, timed
 source "$root/bench/bench_timing.sh"
 bench_cli "${1:-}"
-compare=$(realpath "$(dirname "$cli")/../bench/picture_compare")
+compare=$build/bench/picture_compare
 rounds=${ROUNDS:-7}
 pin=${PIN:-$(taskset -pc $$ | sed 's/.*: //')}
 # This shell and every command it starts run on those processors: no wrapper is timed.

@@ -19,7 +19,6 @@ for arg in "$@"; do
 done
 source "$root/bench/bench_data.sh"
 bench_cli "$cli_arg"
-build=$(realpath "$(dirname "$cli")/../..")
 fixture=$build/tests/common/hdr_fixture
 compare=$build/bench/picture_compare
 for tool in "$fixture" "$compare"; do

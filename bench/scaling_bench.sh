@@ -7,9 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_data.sh"
 bench_cli "${1:-}"
-compare=$(dirname "$cli")/../bench/picture_compare
-[ -x "$compare" ] || { echo "picture_compare is not built beside $cli" >&2; exit 1; }
-compare=$(realpath "$compare")
+compare=$build/bench/picture_compare
+[ -x "$compare" ] || { echo "picture_compare is not built in $build" >&2; exit 1; }
 rounds=${ROUNDS:-3}
 work=$(mktemp -d /tmp/ordelux-scaling.XXXXXX)
 trap 'rm -rf "$work"' EXIT
