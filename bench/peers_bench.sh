@@ -160,6 +160,11 @@ threads=$(most_threads "$cli $big --fill --size 1920x1080 -o $work/ours.png --ov
 echo "threads of a fill to PNG on 2 processors ($two): $threads at most, the main thread included"
 
 if [ $readme = 1 ]; then
+  # The page's own sections (from its first "## " heading on) are kept as they are, without the
+  # lines this table writes under itself.
+  kept=$(awk '/^## / { on = 1 } /^Threads: a fill to PNG/ { skip = 1 }
+              on && !skip { print } skip && /against Qt.s writer\)\.$/ { skip = 0 }' \
+    "$root/bench/README.md")
   {
     echo "# Benchmarks"
     echo
@@ -186,6 +191,8 @@ if [ $readme = 1 ]; then
     echo "Also: \`bench/scaling_bench.sh\` (scaling quality: PSNR, moiré, ringing), \`bench/cli_bench.sh\`,"
     echo "\`bench/memory_stress.sh\`, and \`build/bench/bench_png_encoder PICTURE\` (the PNG encoder by"
     echo "zlib level and threads against Qt's writer)."
-  } >"$root/bench/README.md"
+    [ -z "$kept" ] || printf '\n%s\n' "$kept"
+  } >"$work/README.md"
+  cp "$work/README.md" "$root/bench/README.md"
   echo "written: bench/README.md"
 fi
