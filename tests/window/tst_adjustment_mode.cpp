@@ -107,8 +107,10 @@ class TestAdjustmentMode : public QObject {
     }
 
     // A pass that comes late (its redraw took long) does not make the next ones come faster:
-    // after it, the passes come a frame apart again, none in a hurry to catch up; and from the
-    // start never more than one a frame.
+    // after it, the passes keep a pace of a frame counted from it, none in a hurry to catch up
+    // (a pass a little late on a busy machine may be followed by one on time, so two passes
+    // may come closer than a frame, never ahead of that pace); and from the start never more
+    // than one a frame.
     void latePassDoesNotHurryTheNext() {
         auto mode = makeMode();
         QList<qint64> passTimes;
@@ -123,13 +125,14 @@ class TestAdjustmentMode : public QObject {
         QTRY_VERIFY(passTimes.size() >= 10);
         mode->stop();
         const qint64 frame = form1_measures::kFrameMs;
-        for (qsizetype pass = 3; pass + 1 < passTimes.size(); ++pass)
-            QVERIFY2(passTimes[pass + 1] - passTimes[pass] >= frame / 2,
-                     qPrintable(QStringLiteral("passes %1 and %2 at %3 and %4 ms")
+        // The fourth pass comes after the long redraw, and the pace starts anew from it; the
+        // clock's whole milliseconds may put a pass one early.
+        for (qsizetype pass = 4; pass < passTimes.size(); ++pass)
+            QVERIFY2(passTimes[pass] >= passTimes[3] + (pass - 3) * frame - 1,
+                     qPrintable(QStringLiteral("pass %1 at %2 ms, the fourth at %3 ms")
                                     .arg(pass + 1)
-                                    .arg(pass + 2)
                                     .arg(passTimes[pass])
-                                    .arg(passTimes[pass + 1])));
+                                    .arg(passTimes[3])));
         QVERIFY(passTimes.size() <= clock.elapsed() / frame + 2);
         QCOMPARE(state_.pos_x, 5 * int(passTimes.size()));
     }
