@@ -4,7 +4,7 @@
 
 #include <lcms2.h>
 
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 
 // Every lcms2 function the colour conversion and the TIFF decoder call, named once: the
 // table's members and their binding. The format words (TYPE_RGB_8, ...), the flags and the

@@ -9,7 +9,7 @@
 #include <QtEndian>
 
 #include "crafted_pictures.h"
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/picture_header.h"
 #include "imageio/picture_loader.h"
 

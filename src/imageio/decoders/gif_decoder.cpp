@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_reasons.h"
 

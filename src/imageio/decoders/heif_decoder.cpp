@@ -13,7 +13,7 @@
 
 #include "core/row_bands.h"
 #include "imageio/byte_order.h"
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/decoders/heif_grid.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"

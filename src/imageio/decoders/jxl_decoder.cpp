@@ -20,7 +20,7 @@
 #include "core/row_bands.h"
 #include "core/saturating.h"
 #include "imageio/byte_order.h"
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/decoders/jpeg_decoder.h"
 #include "imageio/hdr_tone_map.h"
 #include "imageio/picture_limits.h"

@@ -15,7 +15,7 @@
 
 #include "core/saturating.h"
 #include "imageio/byte_order.h"
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/lcms2_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"

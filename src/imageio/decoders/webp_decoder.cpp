@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "imageio/byte_order.h"
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/picture_limits.h"
 #include "imageio/picture_memory.h"
 #include "imageio/picture_orientation.h"

@@ -1,7 +1,7 @@
 // What every format's handler shares: the warning of what became of a picture's colours.
 #include "imageio/formats/format_handler.h"
 
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 #include "imageio/picture_orientation.h"
 
 namespace ordelux {

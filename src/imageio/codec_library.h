@@ -1,4 +1,5 @@
-// The codec libraries of the rarer formats, opened the first time a picture of theirs is read.
+// Shared libraries that only some pictures need (the rarer codecs, colour management), opened
+// the first time a picture needs them.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,5 @@
 // The codec libraries of the rarer formats, opened the first time a picture of theirs is read.
-#include "imageio/decoders/codec_library.h"
+#include "imageio/codec_library.h"
 
 #include <dlfcn.h>
 
