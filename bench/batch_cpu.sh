@@ -11,13 +11,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_data.sh"
-# median, timed
+# pin_shell, median, timed
 source "$root/bench/bench_timing.sh"
 bench_cli "${1:-}"
 older=${2:+$(realpath "$2")}
 rounds=${ROUNDS:-9}
-pin=${PIN:-$(taskset -pc $$ | sed 's/.*: //')}
-taskset -pc "$pin" $$ >/dev/null
+pin_shell
 work=$(mktemp -d /tmp/ordelux-batchcpu.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fetch_sharp

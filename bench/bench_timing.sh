@@ -1,5 +1,12 @@
 # Timing shared by the benches that run ours and a peer in turn; sourced after $work is set.
 
+# Pins this shell, and so every command it starts, to $PIN (default: all it may use): no wrapper
+# is timed. Sets pin.
+pin_shell() {
+  pin=${PIN:-$(taskset -pc $$ | sed 's/.*: //')}
+  taskset -pc "$pin" $$ >/dev/null
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One timed run: "seconds peak-KB processor-seconds kernel-seconds" of the command on the pinned processors. The time is of the

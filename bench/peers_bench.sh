@@ -9,14 +9,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 readme=0
 if [ "${1:-}" = --readme ]; then readme=1; shift; fi
 source "$root/bench/bench_data.sh"
-# median, timed
+# pin_shell, median, timed
 source "$root/bench/bench_timing.sh"
 bench_cli "${1:-}"
 compare=$build/bench/picture_compare
 rounds=${ROUNDS:-7}
-pin=${PIN:-$(taskset -pc $$ | sed 's/.*: //')}
-# This shell and every command it starts run on those processors: no wrapper is timed.
-taskset -pc "$pin" $$ >/dev/null
+pin_shell
 work=$(mktemp -d /tmp/ordelux-peers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
