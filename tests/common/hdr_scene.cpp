@@ -8,17 +8,21 @@
 
 namespace ordelux {
 
-QImage photoLike(int width, int height) {
-    QImage picture(width, height, QImage::Format_RGB32);
-    QPainter painter(&picture);
+void paintHueRamps(QPainter& painter, int width, int height, int shadeAlpha) {
     QLinearGradient hues(0, 0, width, 0);
     const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta};
     for (int i = 0; i < 6; ++i) hues.setColorAt(i / 5.0, stops[i]);
-    painter.fillRect(0, 0, width, height / 2, hues);
-    QLinearGradient shade(0, 0, 0, height / 2);
-    shade.setColorAt(0, QColor(255, 255, 255, 150));
-    shade.setColorAt(1, QColor(0, 0, 0, 150));
-    painter.fillRect(0, 0, width, height / 2, shade);
+    painter.fillRect(0, 0, width, height, hues);
+    QLinearGradient shade(0, 0, 0, height);
+    shade.setColorAt(0, QColor(255, 255, 255, shadeAlpha));
+    shade.setColorAt(1, QColor(0, 0, 0, shadeAlpha));
+    painter.fillRect(0, 0, width, height, shade);
+}
+
+QImage photoLike(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    paintHueRamps(painter, width, height / 2, 150);
     QLinearGradient grey(0, 0, width, 0);
     grey.setColorAt(0, Qt::black);
     grey.setColorAt(1, Qt::white);

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 
 namespace ordelux {
+
+// Ramps of every hue across [0, width) x [0, height), under a shade from white to black
+// (each of that alpha) down it: the colourful part of the pictures the tests draw.
+void paintHueRamps(QPainter& painter, int width, int height, int shadeAlpha);
 
 // Smooth ramps of every hue, saturated patches at the gamut's edge and a grey ramp, so that a
 // wrong gamut or curve shows everywhere.

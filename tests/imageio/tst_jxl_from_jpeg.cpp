@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "crafted_pictures.h"
+#include "hdr_scene.h"
 #include "imageio/picture_loader.h"
 #include "imageio/picture_reasons.h"
 #include "imageio_fixtures.h"
@@ -25,14 +26,7 @@ namespace {
 QImage gradientPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     QPainter painter(&picture);
-    QLinearGradient hues(0, 0, width, 0);
-    const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta};
-    for (int i = 0; i < 6; ++i) hues.setColorAt(i / 5.0, stops[i]);
-    painter.fillRect(0, 0, width, height * 3 / 4, hues);
-    QLinearGradient shade(0, 0, 0, height * 3 / 4);
-    shade.setColorAt(0, QColor(255, 255, 255, 150));
-    shade.setColorAt(1, QColor(0, 0, 0, 150));
-    painter.fillRect(0, 0, width, height * 3 / 4, shade);
+    paintHueRamps(painter, width, height * 3 / 4, 150);
     QLinearGradient grey(0, 0, width, 0);
     grey.setColorAt(0, Qt::black);
     grey.setColorAt(1, Qt::white);
