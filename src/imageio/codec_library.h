@@ -33,7 +33,7 @@ class CodecLibrary {
     QString failure_;
 };
 
-// A library's function table as its decoder lists them, or why it cannot be had.
+// A library's function table as the code that calls it lists them, or why it cannot be had.
 template <typename Functions>
 struct CodecTable {
     Functions functions;

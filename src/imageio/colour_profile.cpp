@@ -2,7 +2,6 @@
 // its samples lie, and one conversion over row bands with a cached transform.
 #include "imageio/colour_profile.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -23,8 +23,8 @@ class PictureRowSink {
     // `count` rows of RGB32 pixels from row `at` on; they live until the call returns.
     virtual void rows(int at, const QRgb* const* rows, int count) = 0;
     // The rows [first, second) the sink has use for, asked once begin() said yes. The decoder
-    // may skip the others (their data still read, so that the whole file is judged) and give
-    // them to the sink or not.
+    // may skip the others and give them to the sink or not. A JPEG's still has their data read,
+    // so that the whole file is judged; a HEIF grid's leaves out the tiles they alone lie on.
     virtual std::pair<int, int> neededRows() const { return {0, INT_MAX}; }
 };
 
